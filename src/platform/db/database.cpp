@@ -1,0 +1,445 @@
+#include "db/database.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace zq {
+
+DbError::DbError(const QString& message, int code) : std::runtime_error(message.toStdString()), code_(code) {}
+
+namespace {
+
+QString errorText(sqlite3* db, int rc)
+{
+    switch (rc) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("数据库文件无法打开：文件不是本系统的数据库，或数据库密码不正确。");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库文件正被其他程序锁定，请稍后再试。");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("数据库文件无法打开。");
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库文件只读，无法写入。");
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满，无法写入数据库。");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("数据库文件已损坏。");
+    default:
+        break;
+    }
+    if (db)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+[[noreturn]] void fail(sqlite3* db, int rc, const QString& context = {})
+{
+    QString text = errorText(db, rc);
+    if (!context.isEmpty())
+        text += QStringLiteral(" (") + context + QStringLiteral(")");
+    throw DbError(text, rc);
+}
+
+sqlite3* openHandle(const Database::Options& options, int flags)
+{
+    sqlite3* db = nullptr;
+    const QByteArray path = options.path.toUtf8();
+    int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        QString text = errorText(db, rc);
+        sqlite3_close(db);
+        throw DbError(text + QStringLiteral("：") + options.path, rc);
+    }
+    const QByteArray key = options.key.toUtf8();
+    rc = sqlite3_key(db, key.constData(), key.size());
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        throw DbError(QStringLiteral("数据库密码设置失败。"), rc);
+    }
+    sqlite3_busy_timeout(db, options.shared ? options.busyTimeoutMs : 2000);
+    return db;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(Database* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_)
+{
+    other.stmt_ = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        db_ = other.db_;
+        stmt_ = other.stmt_;
+        other.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(stmt_);
+}
+
+Statement& Statement::bind(int index, const QVariant& value)
+{
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(stmt_, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(stmt_, index, value.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+            rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt_, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob(stmt_, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDate: {
+            const QByteArray text = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+            rc = sqlite3_bind_text(stmt_, index, text.constData(), text.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QByteArray text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+            rc = sqlite3_bind_text(stmt_, index, text.constData(), text.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt_, index, text.constData(), text.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        fail(db_->handle(), rc, QStringLiteral("bind %1").arg(index));
+    return *this;
+}
+
+Statement& Statement::bind(const QString& name, const QVariant& value)
+{
+    const int index = sqlite3_bind_parameter_index(stmt_, name.toUtf8().constData());
+    if (index == 0)
+        throw DbError(QStringLiteral("SQL 参数不存在：") + name);
+    return bind(index, value);
+}
+
+Statement& Statement::bindAll(const QVariantList& values)
+{
+    const int expected = sqlite3_bind_parameter_count(stmt_);
+    if (values.size() != expected)
+        throw DbError(QStringLiteral("SQL 参数个数不符：需要 %1 个，给了 %2 个").arg(expected).arg(values.size()));
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values.at(i));
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(stmt_);
+    fail(db_->handle(), rc);
+}
+
+int Statement::exec()
+{
+    while (step()) {
+    }
+    return sqlite3_changes(db_->handle());
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(stmt_);
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+}
+
+int Statement::columnIndex(const QString& name) const
+{
+    const int n = columnCount();
+    for (int i = 0; i < n; ++i)
+        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Statement::value(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt_, column));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
+                                          sqlite3_column_bytes(stmt_, column)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, column)),
+                                   sqlite3_column_bytes(stmt_, column)));
+    default:
+        return QVariant();
+    }
+}
+
+QVariant Statement::value(const QString& name) const
+{
+    const int index = columnIndex(name);
+    if (index < 0)
+        throw DbError(QStringLiteral("字段不存在：") + name);
+    return value(index);
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+// ---------------------------------------------------------------- Database
+
+Database::Database(sqlite3* db, Options options) : db_(db), options_(std::move(options)) {}
+
+Database::~Database()
+{
+    sqlite3_close_v2(db_);
+}
+
+std::unique_ptr<Database> Database::open(const Options& options)
+{
+    if (!QFileInfo::exists(options.path))
+        throw DbError(QStringLiteral("数据库文件不存在：") + options.path, SQLITE_CANTOPEN);
+    sqlite3* handle = openHandle(options, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    std::unique_ptr<Database> db(new Database(handle, options));
+    // Reading the schema is the first moment the key is tried.
+    try {
+        db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        const QString mode = options.shared ? QStringLiteral("DELETE") : QStringLiteral("WAL");
+        db->scalar(QStringLiteral("PRAGMA journal_mode=") + mode);
+    } catch (const DbError& e) {
+        throw DbError(e.message() + QStringLiteral("：") + options.path, e.code());
+    }
+    return db;
+}
+
+std::unique_ptr<Database> Database::create(const Options& options)
+{
+    if (QFileInfo::exists(options.path))
+        throw DbError(QStringLiteral("数据库文件已存在：") + options.path, SQLITE_CANTOPEN);
+    sqlite3* handle = openHandle(options, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    std::unique_ptr<Database> db(new Database(handle, options));
+    db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (!options.shared)
+        db->scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
+    return db;
+}
+
+Statement Database::prepare(const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, &tail);
+    if (rc != SQLITE_OK)
+        fail(db_, rc);
+    if (!stmt)
+        throw DbError(QStringLiteral("SQL 语句为空。"));
+    if (tail && QByteArray(tail).trimmed().size() > 0) {
+        // Anything but blanks and a lone ";" after the first statement is a second statement.
+        QByteArray rest = QByteArray(tail).trimmed();
+        while (rest.startsWith(';'))
+            rest = rest.mid(1).trimmed();
+        if (!rest.isEmpty()) {
+            sqlite3_finalize(stmt);
+            throw DbError(QStringLiteral("一次只能执行一条 SQL 语句。"));
+        }
+    }
+    return Statement(this, stmt);
+}
+
+int Database::exec(const QString& sql, const QVariantList& params)
+{
+    Statement st = prepare(sql);
+    st.bindAll(params);
+    return st.exec();
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params)
+{
+    Statement st = prepare(sql);
+    st.bindAll(params);
+    if (!st.step())
+        return QVariant();
+    return st.value(0);
+}
+
+void Database::execScript(const QString& sql)
+{
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString text = error ? QString::fromUtf8(error) : errorText(db_, rc);
+        sqlite3_free(error);
+        throw DbError(text, rc);
+    }
+}
+
+qint64 Database::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
+int Database::changes() const
+{
+    return sqlite3_changes(db_);
+}
+
+QString Database::lastErrorMessage() const
+{
+    return QString::fromUtf8(sqlite3_errmsg(db_));
+}
+
+void Database::afterCommit(std::function<void()> fn)
+{
+    if (depth_ == 0)
+        fn();
+    else
+        afterCommit_.emplace_back(depth_, std::move(fn));
+}
+
+bool Database::tableExists(const QString& table)
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+                  {table})
+               .toInt() > 0;
+}
+
+QStringList Database::columnNames(const QString& table)
+{
+    QStringList names;
+    // The table name cannot be bound; it must name an existing table first.
+    if (!tableExists(table))
+        return names;
+    Statement st = prepare(QStringLiteral("PRAGMA table_info(\"") + QString(table).replace('"', "\"\"") + "\")");
+    while (st.step())
+        names << st.value(1).toString();
+    return names;
+}
+
+void Database::begin()
+{
+    if (depth_ == 0)
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        exec(QStringLiteral("SAVEPOINT zq_%1").arg(depth_));
+    ++depth_;
+}
+
+void Database::commit()
+{
+    if (depth_ <= 0)
+        throw DbError(QStringLiteral("没有打开的事务。"));
+    if (depth_ == 1) {
+        exec(QStringLiteral("COMMIT"));
+        depth_ = 0;
+        auto pending = std::move(afterCommit_);
+        afterCommit_.clear();
+        for (auto& entry : pending)
+            entry.second();
+    } else {
+        exec(QStringLiteral("RELEASE zq_%1").arg(depth_ - 1));
+        --depth_;
+        // What the released savepoint registered now belongs to its parent.
+        for (auto& entry : afterCommit_)
+            entry.first = std::min(entry.first, depth_);
+    }
+}
+
+void Database::rollback()
+{
+    if (depth_ <= 0)
+        return;
+    if (depth_ == 1) {
+        // A failed statement may already have ended the transaction.
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        depth_ = 0;
+        afterCommit_.clear();
+    } else {
+        const QByteArray name = QStringLiteral("zq_%1").arg(depth_ - 1).toUtf8();
+        sqlite3_exec(db_, ("ROLLBACK TO " + name).constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, ("RELEASE " + name).constData(), nullptr, nullptr, nullptr);
+        --depth_;
+        // Actions registered inside the rolled-back savepoint never happen.
+        std::erase_if(afterCommit_, [this](const auto& entry) { return entry.first > depth_; });
+    }
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Database& db) : db_(db)
+{
+    db_.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (open_)
+        db_.rollback();
+}
+
+void Transaction::commit()
+{
+    if (!open_)
+        throw DbError(QStringLiteral("事务已结束。"));
+    open_ = false;
+    db_.commit();
+}
+
+void Transaction::rollback()
+{
+    if (open_) {
+        open_ = false;
+        db_.rollback();
+    }
+}
+
+}  // namespace zq

@@ -1,0 +1,133 @@
+#pragma once
+// Thin wrapper over SQLCipher's C API: one connection, prepared statements with
+// bound values, and nested transactions through SAVEPOINTs.
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zq {
+
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString& message, int code = 0);
+    QString message() const { return QString::fromUtf8(what()); }
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+class Database;
+
+// A prepared statement. Values are always bound, never spliced into the text.
+class Statement {
+public:
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    // Parameters are numbered from 1, as in SQLite.
+    Statement& bind(int index, const QVariant& value);
+    Statement& bind(const QString& name, const QVariant& value);  // ":name"
+    Statement& bindAll(const QVariantList& values);
+
+    // Advances to the next row; false when done. Throws DbError on failure.
+    bool step();
+    // Runs a statement that returns no rows; returns the changed row count.
+    int exec();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    int columnIndex(const QString& name) const;  // case-blind; -1 when absent
+    QVariant value(int column) const;            // NULL as a null QVariant
+    QVariant value(const QString& name) const;
+    bool isNull(int column) const;
+
+private:
+    friend class Database;
+    Statement(Database* db, sqlite3_stmt* stmt);
+    Database* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Database {
+public:
+    struct Options {
+        QString path;
+        QString key;
+        bool shared = false;        // a path on another machine: rollback journal, busy time-out
+        int busyTimeoutMs = 10000;
+    };
+
+    // Opens an existing file read-write; never creates one. Throws DbError.
+    static std::unique_ptr<Database> open(const Options& options);
+    // Makes a new, empty, encrypted file; fails when the file already exists.
+    static std::unique_ptr<Database> create(const Options& options);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // One statement per call: a non-empty tail after it is an error.
+    Statement prepare(const QString& sql);
+    int exec(const QString& sql, const QVariantList& params = {});
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Runs a trusted script of several statements (the shipped schema).
+    void execScript(const QString& sql);
+
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    QString path() const { return options_.path; }
+    const Options& options() const { return options_; }
+    sqlite3* handle() const { return db_; }
+    QString lastErrorMessage() const;
+
+    // Nesting depth of open transactions (0 = none).
+    int transactionDepth() const { return depth_; }
+    // Runs fn after the outermost transaction commits (at once when none is open);
+    // dropped when it rolls back.
+    void afterCommit(std::function<void()> fn);
+
+    bool tableExists(const QString& table);
+    QStringList columnNames(const QString& table);
+
+private:
+    friend class Transaction;
+    friend class Statement;
+    explicit Database(sqlite3* db, Options options);
+    void begin();
+    void commit();
+    void rollback();
+
+    sqlite3* db_ = nullptr;
+    Options options_;
+    int depth_ = 0;
+    std::vector<std::pair<int, std::function<void()>>> afterCommit_;  // (depth, action)
+};
+
+// RAII transaction: rolls back unless commit() was called. Nested guards use SAVEPOINTs.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    void commit();
+    void rollback();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Database& db_;
+    bool open_ = true;
+};
+
+}  // namespace zq

@@ -1,0 +1,58 @@
+#include "support/test_env.h"
+
+#include "fresh_database.h"
+#include "shell/program_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace zq::test {
+
+TempProgramDir::TempProgramDir()
+{
+    hadPrevious_ = qEnvironmentVariableIsSet("ZELQUA_HOME");
+    previous_ = qgetenv("ZELQUA_HOME");
+    qputenv("ZELQUA_HOME", dir_.path().toUtf8());
+    ResetProgramDir();
+}
+
+TempProgramDir::~TempProgramDir()
+{
+    if (hadPrevious_)
+        qputenv("ZELQUA_HOME", previous_);
+    else
+        qunsetenv("ZELQUA_HOME");
+    ResetProgramDir();
+}
+
+void TempProgramDir::write(const QString& name, const QByteArray& content) const
+{
+    const QString path = file(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    f.write(content);
+}
+
+void DbTest::SetUp()
+{
+    home = std::make_unique<TempProgramDir>();
+    clock = std::make_unique<FixedClock>(QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
+    Clock::setInstance(clock.get());
+    dm().reset();
+    dm().setDatabase(CreateFreshDatabase(home->file(QStringLiteral("data/data.db")), DefaultDatabaseKey()));
+    dm().login.CurrentUserCode = QStringLiteral("000");
+    dm().login.CurrentUserName = QStringLiteral("sa");
+}
+
+void DbTest::TearDown()
+{
+    dm().reset();
+    Clock::setInstance(nullptr);
+    clock.reset();
+    home.reset();
+}
+
+}  // namespace zq::test
