@@ -1,0 +1,83 @@
+#pragma once
+// Every key of the settings file Default.ini with the default its readers pass.
+// Where the settings window shows another value for a missing key, that value
+// is `windowDefault`. Read through these names so a key is spelt in one place.
+#include <QString>
+
+namespace zq {
+
+class IniFile;
+
+struct SettingKey {
+    const char* section;
+    const char* key;
+    const char* defaultValue;   // what every reader but the settings window passes
+    const char* windowDefault;  // what the settings window shows for a missing key
+};
+
+namespace settings {
+// [dl] login
+inline constexpr SettingKey dl_user{"dl", "user", "sa", "sa"};
+inline constexpr SettingKey dl_mm{"dl", "mm", "806", "806"};  // remembered-login token, never a password
+inline constexpr SettingKey dl_bcmm{"dl", "bcmm", "T", "T"};
+inline constexpr SettingKey dl_srtx{"dl", "srtx", "T", "T"};
+inline constexpr SettingKey dl_cs{"dl", "cs", "0", "0"};
+// [dbdz] database location (edited by hand)
+inline constexpr SettingKey dbdz_sfdz{"dbdz", "sfdz", "F", "F"};
+inline constexpr SettingKey dbdz_Tdbdz{"dbdz", "Tdbdz", "T", "T"};
+inline constexpr SettingKey dbdz_dbmm{"dbdz", "dbmm", "Kp8vRz2qMw5tXn7b", "Kp8vRz2qMw5tXn7b"};  // database key
+// [xsd] documents, printing and devices
+inline constexpr SettingKey xsd_yl{"xsd", "yl", "F", "T"};
+inline constexpr SettingKey xsd_skdy{"xsd", "skdy", "F", "T"};
+inline constexpr SettingKey xsd_gdxp{"xsd", "gdxp", "F", "F"};
+inline constexpr SettingKey xsd_zdkd{"xsd", "zdkd", "F", "T"};
+inline constexpr SettingKey xsd_qk{"xsd", "qk", "T", "T"};
+inline constexpr SettingKey xsd_tcqx{"xsd", "tcqx", "F", "F"};
+inline constexpr SettingKey xsd_NOFKC{"xsd", "NOFKC", "F", "F"};
+inline constexpr SettingKey xsd_dyqx{"xsd", "dyqx", "F", "F"};
+inline constexpr SettingKey xsd_KH_SK{"xsd", "KH_SK", "F", "F"};
+inline constexpr SettingKey xsd_DDH{"xsd", "DDH", "F", "F"};
+inline constexpr SettingKey xsd_CZQX{"xsd", "CZQX", "F", "F"};
+inline constexpr SettingKey xsd_JSJF{"xsd", "JSJF", "0", "0"};
+inline constexpr SettingKey xsd_tcqx1{"xsd", "tcqx1", "F", ""};
+inline constexpr SettingKey xsd_tcqx2{"xsd", "tcqx2", "F", ""};
+inline constexpr SettingKey xsd_tcqx3{"xsd", "tcqx3", "F", ""};
+inline constexpr SettingKey xsd_tcqxFS{"xsd", "tcqxFS", "F", "1"};
+inline constexpr SettingKey xsd_GXXH{"xsd", "GXXH", "", ""};
+inline constexpr SettingKey xsd_GXDK{"xsd", "GXDK", "", ""};
+inline constexpr SettingKey xsd_YLTP{"xsd", "YLTP", "F", "F"};
+inline constexpr SettingKey xsd_ML{"xsd", "ML", "不抹零", "不抹零"};
+inline constexpr SettingKey xsd_TSJ{"xsd", "TSJ", "0", "0"};
+inline constexpr SettingKey xsd_dyld1{"xsd", "dyld1", "F", "F"};
+inline constexpr SettingKey xsd_dyld2{"xsd", "dyld2", "F", "F"};
+inline constexpr SettingKey xsd_dyld1_DZ{"xsd", "dyld1_DZ", "F", "F"};
+inline constexpr SettingKey xsd_dyld2_DZ{"xsd", "dyld2_DZ", "F", "F"};
+inline constexpr SettingKey xsd_srtxS{"xsd", "srtxS", "30", "30"};
+// other sections
+inline constexpr SettingKey SP_TM{"SP", "TM", "18", "18"};
+inline constexpr SettingKey RKD_TCM{"RKD", "TCM", "T", "T"};
+inline constexpr SettingKey CZGHD_SFFS{"CZGHD", "SFFS", "计次收费", "计次收费"};
+inline constexpr SettingKey dc_tlj{"dc", "tlj", "a", "a"};
+inline constexpr SettingKey dxqf_GSMM{"dxqf", "GSMM", "Zelqua软件", "Zelqua软件"};
+inline constexpr SettingKey dxqf_ts{"dxqf", "ts", "1", "1"};
+inline constexpr SettingKey dxqf_T_SRTS{"dxqf", "T_SRTS", "7", "7"};
+inline constexpr SettingKey dxqf_T_SRLR{"dxqf", "T_SRLR", "生日快乐", "生日快乐"};
+inline constexpr SettingKey dxqf_T_ZD{"dxqf", "T_ZD", "F", "F"};
+inline constexpr SettingKey dxqf_T_SRTSRQ{"dxqf", "T_SRTSRQ", "2010-01-01", "2010-01-01"};
+// Device mapping of this system (a Linux shop names its ports itself).
+inline constexpr SettingKey dev_LPT1{"devices", "LPT1", "/dev/usb/lp0", "/dev/usb/lp0"};
+inline constexpr SettingKey dev_LPT2{"devices", "LPT2", "/dev/usb/lp1", "/dev/usb/lp1"};
+inline constexpr SettingKey dev_ReceiptQueue{"devices", "ReceiptQueue", "", ""};  // empty: the LPT1 mapping
+}  // namespace settings
+
+// Path of Default.ini in the program folder.
+QString SettingsPath();
+// Reads a key from Default.ini with the readers' default (or the window's).
+QString ReadSetting(const SettingKey& key);
+QString ReadWindowSetting(const SettingKey& key);
+// "T" test of a yes/no key with the readers' default.
+bool SettingIsT(const SettingKey& key);
+// Writes one key at once; false when the file cannot be written.
+bool WriteSetting(const SettingKey& key, const QString& value);
+
+}  // namespace zq

@@ -1,0 +1,11 @@
+#include "shell_hooks.h"
+
+namespace zq {
+
+ShellHooks& ShellHooks::instance()
+{
+    static ShellHooks hooks;
+    return hooks;
+}
+
+}  // namespace zq

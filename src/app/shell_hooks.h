@@ -1,0 +1,27 @@
+#pragma once
+// What windows of the shell ask of the main window and of one another without
+// including each other. The main window and the later subsystems fill these in;
+// an empty hook does nothing.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace zq {
+
+struct ShellHooks {
+    // The company window's close: background picture path and heading text.
+    std::function<void(const QString& picture, const QString& heading)> applyCompanyLook;
+    // Re-reads the current operator's menu rights (the rights editor's close).
+    std::function<void()> reloadRights;
+    // Opens the window of a menu item as if it had been clicked (respecting rights).
+    std::function<void(const QString& menuItem)> openMenuItem;
+    // Close protocol: the backup question; false keeps the program running.
+    std::function<bool(QWidget* parent)> askBackupOnClose;
+    // Close protocol: the weekday copy of the database.
+    std::function<void()> weekdayCopy;
+
+    static ShellHooks& instance();
+};
+
+}  // namespace zq
