@@ -1,0 +1,93 @@
+#pragma once
+// The company window "公司信息" and the one row of bm_gsxx it edits: the shop's
+// name, telephone and address, the main window's background picture, the backup
+// folder, the default supplier and customer, the money per point and the
+// store-wide discount factor.
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace zq {
+
+class Database;
+
+struct CompanyInfo {
+    bool exists = false;  // the table held a row
+    QString GSMC, DH, DZ, LOG, BF, MR_GHS, MR_GHSMC, MR_KH, MR_KHMC;
+    QVariant XJF;  // null when the column is empty
+    QVariant TZK;  // null when the column is empty (counts as 1)
+};
+
+// The first row of bm_gsxx (exists = false when the table has none).
+CompanyInfo ReadCompanyInfo(Database& db);
+// Stores the record in the one row, in one transaction; a table without a row gets one.
+// `xjf` and `tzkCents` are the checked numbers of the window (TZK in hundredths).
+void WriteCompanyInfo(Database& db, const CompanyInfo& info, int xjf, qint64 tzkCents);
+
+// What the main window shows after the company record changed.
+struct CompanyLook {
+    QString picture;   // full path of the background picture
+    QString heading;   // the company name
+    bool fallback = false;  // the record's picture could not be loaded: "image.jpg" instead
+};
+CompanyLook CompanyLookFor(const CompanyInfo& info);
+
+// A whole number 1 to 10000 ("消费 ... 元，积一分"), or nothing.
+std::optional<int> ParsePointsAmount(const QString& text);
+// A discount factor with at most two places, 0.01 to 1, in hundredths; an empty text is 1.
+std::optional<qint64> ParseDiscountFactor(const QString& text);
+
+class TBM_GSXX : public QWidget {
+    Q_OBJECT
+public:
+    explicit TBM_GSXX(QWidget* parent = nullptr);
+
+    // Handlers, public so tests can drive them as the controls do.
+    void Image1Click();
+    void Image2Click();
+    // Leaving the code boxes: the name from the table, or "您所输入的编码不存在！".
+    bool MR_GHSExit();
+    bool MR_KHExit();
+    bool XJFExit();
+    bool BitBtn1Click();
+    // Applies the stored record to the main window (what closing the window does).
+    void ApplyCompanyLook();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildUi();
+    void loadRecord();
+    bool lookUpPartner(const QString& table, QLineEdit* code, QLineEdit* name);
+    void openSqlConsole();
+    void closeWindow();
+
+    QLineEdit* GSMC = nullptr;
+    QLineEdit* DH = nullptr;
+    QLineEdit* DZ = nullptr;
+    QLineEdit* MR_GHS = nullptr;
+    QLineEdit* GHSMC = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QLineEdit* MR_KH = nullptr;
+    QLineEdit* KHMC = nullptr;
+    QPushButton* BitBtn4 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QToolButton* Image1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QToolButton* Image2 = nullptr;
+    QLineEdit* XJF = nullptr;
+    QLineEdit* TZK = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    bool inExit_ = false;
+};
+
+}  // namespace zq
