@@ -236,12 +236,12 @@ void TBMSZ::buildUi()
     page3->setObjectName(QStringLiteral("TabSheet3"));
     auto* layout3 = new QFormLayout(page3);
     layout3->setVerticalSpacing(3);
-    auto* hint = new QLabel(QStringLiteral("端口对应的设备文件（如 /dev/usb/lp0）或打印队列名："), page3);
+    auto* hint = new QLabel(QStringLiteral("各端口对应的设备文件（如 /dev/usb/lp0）或打印队列（cups:队列名）："), page3);
     layout3->addRow(hint);
     QLineEdit* lpt1 = makeEdit(page3, "Edit_LPT1");
     QLineEdit* lpt2 = makeEdit(page3, "Edit_LPT2");
     QLineEdit* queue = makeEdit(page3, "Edit_ReceiptQueue");
-    queue->setPlaceholderText(QStringLiteral("空：使用 LPT1"));
+    queue->setPlaceholderText(QStringLiteral("空：与 LPT1 相同"));
     layout3->addRow(QStringLiteral("LPT1："), lpt1);
     layout3->addRow(QStringLiteral("LPT2："), lpt2);
     layout3->addRow(QStringLiteral("小票打印机："), queue);
