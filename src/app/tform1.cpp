@@ -49,6 +49,24 @@ QMdiSubWindow* hostFrame(QWidget* window)
 {
     return window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
 }
+
+// The frame of a work-area window: once its close is accepted, the kind has no
+// live window any more (a new choice creates a new one at once).
+class WorkAreaFrame : public QMdiSubWindow {
+public:
+    explicit WorkAreaFrame(QString key) : key_(std::move(key)) { setAttribute(Qt::WA_DeleteOnClose); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        QMdiSubWindow::closeEvent(event);
+        if (event->isAccepted() && WindowRegistry::instance().live(key_) == widget())
+            WindowRegistry::instance().setLive(key_, nullptr);
+    }
+
+private:
+    QString key_;
+};
 }  // namespace
 
 void PlaceInMainWindow(QWidget* window)
@@ -388,21 +406,38 @@ void Tform1::SetupQX()
             QAction* action = menuItem(QString::fromLatin1(items[p].name));
             if (!action || items[p].isSeparator())
                 continue;
-            const bool allowed = MenuItemAllowed(code, rights, MenuRightCode(g + 1, p));
-            action->setEnabled(allowed && registry.provides(action->objectName()));
+            const bool allowed = MenuItemAllowed(code, rights, MenuRightCode(g + 1, p))
+                                 && registry.provides(action->objectName());
+            // A hidden action always reports itself disabled; what it may do is kept aside.
+            action->setProperty("allowed", allowed);
+            action->setEnabled(allowed);
         }
     }
     // The help group is never restricted; only an About box that nobody registered stays off.
-    if (QAction* about = menuItem(QStringLiteral("BZ_GY")))
+    if (QAction* about = menuItem(QStringLiteral("BZ_GY"))) {
+        about->setProperty("allowed", registry.provides(QStringLiteral("BZ_GY")));
         about->setEnabled(registry.provides(QStringLiteral("BZ_GY")));
+    }
+}
+
+bool Tform1::MenuItemEnabled(const QString& name) const
+{
+    QAction* action = menuItem(name);
+    if (!action || action->isSeparator())
+        return false;
+    const QVariant allowed = action->property("allowed");
+    return allowed.isValid() ? allowed.toBool() : action->isEnabled();
 }
 
 void Tform1::ClickMenuItem(const QString& name)
 {
-    QAction* action = menuItem(name);
-    if (!action || action->isSeparator() || !action->isEnabled())
+    if (!MenuItemEnabled(name))
         return;
-    action->trigger();
+    QAction* action = menuItem(name);
+    if (action->isVisible())
+        action->trigger();
+    else
+        OpenWindow(action->objectName());  // a hidden item still opens for whoever may use it
 }
 
 void Tform1::bringForward(QWidget* window)
@@ -438,8 +473,7 @@ QWidget* Tform1::OpenWindow(const QString& key)
     const Placement placement = registry.placement(key);
     if (placement == Placement::Fill || placement == Placement::TopLeft) {
         const QSize wanted = window->size();
-        auto* sub = new QMdiSubWindow;
-        sub->setAttribute(Qt::WA_DeleteOnClose);
+        auto* sub = new WorkAreaFrame(key);
         sub->setWidget(window);
         MDIClient->addSubWindow(sub);
         sub->show();

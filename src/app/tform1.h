@@ -49,6 +49,8 @@ public:
     // Enables each menu item by the operator's rights (and whether it can be opened).
     void SetupQX();
 
+    // Whether the operator may choose the item (also for hidden items).
+    bool MenuItemEnabled(const QString& name) const;
     // Chooses a menu item as a click would: nothing happens when it is disabled.
     void ClickMenuItem(const QString& name);
     // Opens (or brings forward) the registered window of a key; null for actions.
