@@ -1,0 +1,16 @@
+#include "maintenance_windows.h"
+
+#include "tggdc.h"
+#include "tsql_yj.h"
+#include "window_registry.h"
+
+namespace zq {
+
+void RegisterMaintenanceWindows()
+{
+    WindowRegistry& registry = WindowRegistry::instance();
+    registry.add(QStringLiteral("XT_DRDC"), [] { return new TGGDC; });
+    registry.add(QStringLiteral("TSQL_YJ"), [] { return new TSQL_YJ; });
+}
+
+}  // namespace zq
