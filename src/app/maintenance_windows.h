@@ -2,7 +2,8 @@
 
 namespace zq {
 
-// Adds the import/export window and the SQL console to the window registry.
+// Adds the upgrade, initialisation and import/export windows and the SQL
+// console to the window registry.
 void RegisterMaintenanceWindows();
 
 }  // namespace zq
