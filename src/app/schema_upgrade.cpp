@@ -86,53 +86,90 @@ QString QuoteName(const QString& name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-// A column added to an existing table cannot be NOT NULL without a default value.
-QString DefinitionForAddedColumn(const ColumnDef& column)
+struct ExistingColumn {
+    QString name;
+    QString type;
+};
+
+std::vector<ExistingColumn> ExistingColumns(Database& db, const QString& table)
 {
-    QString def = column.definition;
-    if (def.contains(QStringLiteral("NOT NULL"), Qt::CaseInsensitive) &&
-        !def.contains(QStringLiteral("DEFAULT"), Qt::CaseInsensitive)) {
-        static const QRegularExpression notNull(QStringLiteral("\\s*NOT NULL(\\s+ON CONFLICT\\s+\\w+)?"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        def.replace(notNull, QString());
+    std::vector<ExistingColumn> columns;
+    Statement st = db.prepare(QStringLiteral("PRAGMA table_info(") + QuoteName(table) + QLatin1Char(')'));
+    while (st.step())
+        columns.push_back({st.value(1).toString(), st.value(2).toString()});
+    return columns;
+}
+
+bool IsRequiredWithoutDefault(const ColumnDef& column)
+{
+    return column.definition.contains(QStringLiteral("NOT NULL"), Qt::CaseInsensitive) &&
+           !column.definition.contains(QStringLiteral("DEFAULT"), Qt::CaseInsensitive);
+}
+
+// SQLite cannot change a column's declaration, and an older table may lack the
+// case-blind comparison or the zero defaults. So the table is built anew as the
+// schema says and its rows copied over in their order; columns the schema does not
+// know are kept as they were.
+void RebuildTable(Database& db, const TableDef& table)
+{
+    const std::vector<ExistingColumn> existing = ExistingColumns(db, table.name);
+    auto has = [&existing](const QString& name) {
+        for (const ExistingColumn& column : existing)
+            if (column.name.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    QStringList definitions;
+    QStringList targets;
+    QStringList sources;
+    for (const ColumnDef& column : table.columns) {
+        definitions << QuoteName(column.name) + QLatin1Char(' ') + column.definition;
+        if (!has(column.name)) {
+            if (IsRequiredWithoutDefault(column)) {  // a required code the old table never had
+                targets << QuoteName(column.name);
+                sources << QStringLiteral("''");
+            }
+            continue;
+        }
+        targets << QuoteName(column.name);
+        sources << (IsRequiredWithoutDefault(column)
+                        ? QStringLiteral("IFNULL(") + QuoteName(column.name) + QStringLiteral(", '')")
+                        : QuoteName(column.name));
     }
-    return def;
+    for (const ExistingColumn& column : existing) {
+        bool known = false;
+        for (const ColumnDef& def : table.columns)
+            known = known || def.name.compare(column.name, Qt::CaseInsensitive) == 0;
+        if (known)
+            continue;
+        definitions << QuoteName(column.name) + QLatin1Char(' ') + column.type;
+        targets << QuoteName(column.name);
+        sources << QuoteName(column.name);
+    }
+    const QString building = table.name + QStringLiteral("__upgrade");
+    db.exec(QStringLiteral("CREATE TABLE ") + QuoteName(building) + QStringLiteral(" (\n    ") +
+            definitions.join(QStringLiteral(",\n    ")) + QStringLiteral("\n)"));
+    if (!targets.isEmpty())
+        db.exec(QStringLiteral("INSERT INTO ") + QuoteName(building) + QStringLiteral(" (") +
+                targets.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") + sources.join(QStringLiteral(", ")) +
+                QStringLiteral(" FROM ") + QuoteName(table.name) + QStringLiteral(" ORDER BY rowid"));
+    db.exec(QStringLiteral("DROP TABLE ") + QuoteName(table.name));
+    db.exec(QStringLiteral("ALTER TABLE ") + QuoteName(building) + QStringLiteral(" RENAME TO ") +
+            QuoteName(table.name));
 }
 
-// The constant after DEFAULT, for filling the empty values of an older column.
-QString DefaultValue(const ColumnDef& column)
-{
-    static const QRegularExpression def(QStringLiteral("DEFAULT\\s+('[^']*'|[-0-9.]+)"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    const auto m = def.match(column.definition);
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
-// Creates what is missing: tables, columns, indexes. Columns that count empty as
-// a value get that value where an older database left them empty.
+// Brings every table to the declaration of the schema file (keeping its rows) and
+// creates what is missing: tables, columns, indexes.
 void EnsureSchema(Database& db)
 {
     const SchemaDef schema = ParseSchema(SchemaScript());
     for (const TableDef& table : schema.tables) {
-        if (!db.tableExists(table.name)) {
-            db.exec(table.createSql);
+        if (table.name.compare(QStringLiteral("schema_version"), Qt::CaseInsensitive) == 0)
             continue;
-        }
-        QStringList existing;
-        for (const QString& name : db.columnNames(table.name))
-            existing << name.toLower();
-        for (const ColumnDef& column : table.columns) {
-            if (!existing.contains(column.name.toLower())) {
-                db.exec(QStringLiteral("ALTER TABLE ") + QuoteName(table.name) + QStringLiteral(" ADD COLUMN ") +
-                        QuoteName(column.name) + QLatin1Char(' ') + DefinitionForAddedColumn(column));
-                continue;
-            }
-            const QString value = DefaultValue(column);
-            if (!value.isEmpty() && column.definition.contains(QStringLiteral("NOT NULL"), Qt::CaseInsensitive))
-                db.exec(QStringLiteral("UPDATE ") + QuoteName(table.name) + QStringLiteral(" SET ") +
-                        QuoteName(column.name) + QStringLiteral(" = ") + value + QStringLiteral(" WHERE ") +
-                        QuoteName(column.name) + QStringLiteral(" IS NULL"));
-        }
+        if (db.tableExists(table.name))
+            RebuildTable(db, table);
+        else
+            db.exec(table.createSql);
     }
     for (int i = 0; i < schema.indexSql.size(); ++i) {
         try {
