@@ -118,6 +118,15 @@ TEST(RawPrinter, WritesEveryByteUnchangedToTheMappedDeviceFile)
     EXPECT_EQ(HexBytes(readFile(lp0)), QStringLiteral("1B 70 07"));
 }
 
+TEST(RawPrinter, WritesEveryByteUnchangedToATerminalDevice)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    ScopedPortMapping mapping({{QStringLiteral("LPT1"), pty.slavePath()}});
+    RawPrinter().writeToPort(QStringLiteral("LPT1"), everyByte());
+    EXPECT_EQ(pty.read(256), everyByte());
+}
+
 TEST(RawPrinter, PortFailuresAreDeviceErrorsNamingThePort)
 {
     QTemporaryDir dir;

@@ -4,7 +4,13 @@
 #include "devices/port_mapping.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <cups/cups.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace zq {
 
@@ -46,19 +52,52 @@ void printRawJob(const QString& queueName, const QByteArray& data)
         throw DeviceError(QStringLiteral("打印机“%1”没有收到全部数据：%2").arg(shown, cupsMessage()));
 }
 
+// A printer that is switched off or out of paper stops taking bytes; the bound
+// keeps that from freezing the window for ever (the bytes are a few hundred at most).
+constexpr int deviceStallMs = 10000;
+
+QString systemMessage(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 void writeDeviceFile(const QString& portName, const QString& path, const QByteArray& data)
 {
-    QFile device(path);
-    // A port is never created: a missing device file means the port is not there.
-    if (!device.open(QIODevice::WriteOnly | QIODevice::ExistingOnly | QIODevice::Unbuffered))
-        throw DeviceError(
-            QStringLiteral("无法打开端口 %1（%2）：%3").arg(portName, path, device.errorString()));
-    const qint64 written = device.write(data);
-    const bool flushed = device.flush();
-    device.close();
-    if (written != data.size() || !flushed)
-        throw DeviceError(
-            QStringLiteral("写入端口 %1（%2）失败：%3").arg(portName, path, device.errorString()));
+    // Never O_CREAT: a missing device file means the port is not there.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw DeviceError(QStringLiteral("无法打开端口 %1（%2）：%3").arg(portName, path, systemMessage(errno)));
+    // A printer on a serial line (a USB adapter mapped as LPT): the line must
+    // pass every byte as it is, not turn line feeds into CR LF.
+    if (::isatty(fd)) {
+        termios line{};
+        if (::tcgetattr(fd, &line) == 0) {
+            ::cfmakeraw(&line);
+            ::tcsetattr(fd, TCSANOW, &line);
+        }
+    }
+    qsizetype done = 0;
+    QString failure;
+    while (done < data.size() && failure.isEmpty()) {
+        const ssize_t written = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (written > 0) {
+            done += written;
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && errno == EAGAIN) {
+            pollfd ready{fd, POLLOUT, 0};
+            const int polled = ::poll(&ready, 1, deviceStallMs);
+            if (polled == 0)
+                failure = QStringLiteral("设备没有响应");
+            else if (polled < 0 && errno != EINTR)
+                failure = systemMessage(errno);
+        } else {
+            failure = systemMessage(written < 0 ? errno : EIO);
+        }
+    }
+    ::close(fd);
+    if (!failure.isEmpty())
+        throw DeviceError(QStringLiteral("写入端口 %1（%2）失败：%3").arg(portName, path, failure));
 }
 
 }  // namespace
