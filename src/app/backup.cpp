@@ -2,6 +2,7 @@
 
 #include "data_module.h"
 #include "db/database.h"
+#include "schema_upgrade.h"
 #include "shell/clock.h"
 #include "shell/program_dir.h"
 #include "ui/dialogs.h"
@@ -70,6 +71,8 @@ public:
 
 void BackupDatabaseTo(Database& db, const QString& target)
 {
+    if (db.transactionDepth() > 0)
+        throw DbError(QStringLiteral("复制数据库时不能有未完成的事务。"));
     const QFileInfo info(target);
     if (!info.absoluteDir().exists())
         throw DbError(QStringLiteral("备份文件夹不存在：") + info.absolutePath());
@@ -128,8 +131,10 @@ void CheckRestoreSource(const QString& file, const QString& key)
     const QString check = source->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
     if (check != QLatin1String("ok"))
         throw DbError(QStringLiteral("备份文件已损坏：") + check);
-    if (!source->tableExists(QStringLiteral("bm_yg")) || !source->tableExists(QStringLiteral("bm_gsxx")))
-        throw DbError(QStringLiteral("所选文件不是本系统的帐套：") + file);
+    if (!IsShopDatabase(*source))
+        throw DbError(NotShopDatabaseMessage());
+    if (SchemaVersion(*source) > CurrentSchemaVersion())
+        throw DbError(QStringLiteral("账套版本比本程序支持的版本新。"));
 }
 
 void RestoreDatabaseFrom(const QString& source)
@@ -146,6 +151,9 @@ void RestoreDatabaseFrom(const QString& source)
         throw DbError(QStringLiteral("无法复制文件：") + source);
     try {
         CheckRestoreSource(incoming, options.key);
+        // A copy from an older build is brought up to date before it replaces anything.
+        auto restored = Database::open(checkOptions(incoming, options.key));
+        UpgradeSchema(*restored);
     } catch (...) {
         removeWithSidecars(incoming);
         throw;

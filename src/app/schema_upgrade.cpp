@@ -1,5 +1,7 @@
 #include "schema_upgrade.h"
 
+#include "backup.h"
+
 #include "fresh_database.h"
 
 #include <QFile>
@@ -267,34 +269,6 @@ QString NotShopDatabaseMessage()
     return QStringLiteral("所选的数据库文件不是本系统的账套，无法打开。");
 }
 
-void ExportDatabaseCopy(Database& db, const QString& path)
-{
-    if (db.transactionDepth() > 0)
-        throw DbError(QStringLiteral("复制数据库时不能有未完成的事务。"));
-    const QString partial = path + QStringLiteral(".part");
-    QFile::remove(partial);
-    db.exec(QStringLiteral("ATTACH DATABASE ? AS bak KEY ?"), {partial, db.options().key});
-    try {
-        db.scalar(QStringLiteral("SELECT sqlcipher_export('bak')"));
-    } catch (...) {
-        try {
-            db.exec(QStringLiteral("DETACH DATABASE bak"));
-        } catch (const DbError&) {
-        }
-        QFile::remove(partial);
-        throw;
-    }
-    db.exec(QStringLiteral("DETACH DATABASE bak"));
-    if (QFileInfo::exists(path) && !QFile::remove(path)) {
-        QFile::remove(partial);
-        throw DbError(QStringLiteral("无法替换备份文件：") + path);
-    }
-    if (!QFile::rename(partial, path)) {
-        QFile::remove(partial);
-        throw DbError(QStringLiteral("无法写入备份文件：") + path);
-    }
-}
-
 void UpgradeSchema(Database& db, const QString& backupCopyPath)
 {
     if (!IsShopDatabase(db))
@@ -310,7 +284,7 @@ void UpgradeSchema(Database& db, const QString& backupCopyPath)
     if (db.transactionDepth() > 0)
         throw DbError(QStringLiteral("账套升级不能在未完成的事务中进行。"));
     if (!backupCopyPath.isEmpty())
-        ExportDatabaseCopy(db, backupCopyPath);
+        BackupDatabaseTo(db, backupCopyPath);
     for (const UpgradeStep& step : Steps()) {
         if (step.toVersion <= version)
             continue;

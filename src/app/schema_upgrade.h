@@ -30,8 +30,5 @@ QString NotShopDatabaseMessage();
 // an open transaction. Nothing is done (and no copy made) when already current.
 void UpgradeSchema(Database& db, const QString& backupCopyPath = {});
 
-// Copies the open database into a new encrypted file with the same key (an
-// existing file at path is replaced once the copy is complete).
-void ExportDatabaseCopy(Database& db, const QString& path);
 
 }  // namespace zq

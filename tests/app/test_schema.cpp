@@ -1,6 +1,7 @@
 // The shop database: structure, seed rows of a new shop, and the upgrade of older files.
 #include "fresh_database.h"
 #include "password_hash.h"
+#include "backup.h"
 #include "schema_upgrade.h"
 #include "support/test_env.h"
 
@@ -414,7 +415,7 @@ TEST(SchemaUpgrade, CopyReplacesAnOlderFileOfTheSameName)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("not a database");
     }
-    ExportDatabaseCopy(*db, copy);
+    BackupDatabaseTo(*db, copy);
     auto copied = OpenFile(copy);
     EXPECT_EQ(SchemaVersion(*copied), CurrentSchemaVersion());
     EXPECT_EQ(copied->scalar(QStringLiteral("SELECT MC FROM bm_kh WHERE BM = '999'")).toString(),
