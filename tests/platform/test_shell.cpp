@@ -3,6 +3,8 @@
 #include "shell/single_instance.h"
 #include "support/fake_dialogs.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -47,6 +49,25 @@ TEST(SingleInstanceGuard, SecondGuardInTheSameProcessIsRefused)
 
     first.reset();  // the first copy ends
     EXPECT_TRUE(SingleInstanceGuard(title).acquired());
+}
+
+TEST(SingleInstanceGuard, AFolderWhereNoLockCanBeMadeDoesNotStopTheProgram)
+{
+    QTemporaryDir dir;
+    const QString notAFolder = dir.filePath(QStringLiteral("file"));
+    QFile file(notAFolder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("XDG_RUNTIME_DIR", notAFolder.toUtf8());
+    qputenv("TMPDIR", notAFolder.toUtf8());
+    const bool acquired = SingleInstanceGuard(uniqueTitle()).acquired();
+    hadRuntime ? qputenv("XDG_RUNTIME_DIR", runtime) : qunsetenv("XDG_RUNTIME_DIR");
+    hadTmp ? qputenv("TMPDIR", tmp) : qunsetenv("TMPDIR");
+    EXPECT_TRUE(acquired);
 }
 
 TEST(SingleInstanceGuard, ACopyInAnotherProcessHoldsTheLockUntilItDies)
