@@ -1,12 +1,16 @@
 // The program's entry: one running copy, the data module, the main window with
 // its login, then the dialogs that live for the whole run.
+#include "backup.h"
 #include "data_module.h"
+#include "maintenance_windows.h"
 #include "shell/single_instance.h"
+#include "shell_hooks.h"
 #include "shell_windows.h"
 #include "startup.h"
 #include "tdl.h"
 #include "tform1.h"
 #include "ui/dialogs.h"
+#include "window_registry.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -55,7 +59,17 @@ int main(int argc, char* argv[])
     }
 
     zq::DataModule::instance();
+
+    // Every window and action a menu item can reach; items left out stay disabled.
     zq::RegisterShellWindows();
+    zq::RegisterMaintenanceWindows();
+    zq::WindowRegistry& registry = zq::WindowRegistry::instance();
+    registry.addAction(QStringLiteral("XT_ZTBF"), [](QWidget* main) { zq::BackupMenuAction(main); });
+    registry.addAction(QStringLiteral("XT_ZTHF"), [](QWidget* main) { zq::RestoreMenuAction(main); });
+    registry.addAction(QStringLiteral("XT_YSXF"), [](QWidget* main) { zq::CompactMenuAction(main); });
+    zq::ShellHooks& hooks = zq::ShellHooks::instance();
+    hooks.askBackupOnClose = [](QWidget* main) { return zq::CloseBackupQuestion(main); };
+    hooks.weekdayCopy = [] { zq::WeekdayBackup(zq::Tform1::instance()); };
 
     bool loggedIn = false;
     if (smoke) {

@@ -134,6 +134,7 @@ TEST_F(LoginTest, SuccessfulLoginSetsLoginValuesAndStoresNoPassword)
     home->write(QStringLiteral("Default.ini"),
                 "[xsd]\nDDH=T\nCZQX=T\nGXXH=CD5220\nGXDK=COM2\n");
     auto dialog = openDialog();
+    db().exec(QStringLiteral("UPDATE bm_yg SET QXQT = '' WHERE BM = '000'"));
     dialog->show();
     dialog->CheckBox2->setChecked(false);
     dialog->BitBtn4Click();
@@ -160,7 +161,7 @@ TEST_F(LoginTest, SuccessfulLoginSetsLoginValuesAndStoresNoPassword)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("806")) << "the password never reaches the settings file";
 
-    // The clear initial password was replaced by its hash; the token's hash is kept.
+    // Only hashes are kept: the password's and the token's.
     const QString stored = db().scalar(QStringLiteral("SELECT MM FROM bm_yg WHERE BM = '000'")).toString();
     EXPECT_NE(stored, QStringLiteral("806"));
     bool legacy = true;
