@@ -59,13 +59,41 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override
     {
+        closing_ = true;
         QMdiSubWindow::closeEvent(event);
-        if (event->isAccepted() && WindowRegistry::instance().live(key_) == widget())
-            WindowRegistry::instance().setLive(key_, nullptr);
+        if (!event->isAccepted()) {
+            closing_ = false;
+            return;
+        }
+        forget();
+    }
+
+    // A window that closes itself (its own exit button) takes the frame with it.
+    // Once its close is through and it is hidden, the frame goes without asking again.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::Close && !closing_) {
+            QTimer::singleShot(0, this, [this] {
+                if (closing_ || !widget() || !widget()->isHidden())
+                    return;
+                closing_ = true;
+                forget();
+                hide();
+                deleteLater();
+            });
+        }
+        return QMdiSubWindow::eventFilter(watched, event);
     }
 
 private:
+    void forget()
+    {
+        if (WindowRegistry::instance().live(key_) == widget())
+            WindowRegistry::instance().setLive(key_, nullptr);
+    }
+
     QString key_;
+    bool closing_ = false;
 };
 }  // namespace
 

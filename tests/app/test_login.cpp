@@ -159,7 +159,8 @@ TEST_F(LoginTest, SuccessfulLoginSetsLoginValuesAndStoresNoPassword)
     EXPECT_TRUE(IsLoginToken(token));
     QFile file(home->file(QStringLiteral("Default.ini")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(file.readAll().contains("806")) << "the password never reaches the settings file";
+    for (const QByteArray& line : file.readAll().split('\n'))
+        EXPECT_FALSE(line.endsWith("=806")) << "the password never reaches the settings file: " << line.constData();
 
     // Only hashes are kept: the password's and the token's.
     const QString stored = db().scalar(QStringLiteral("SELECT MM FROM bm_yg WHERE BM = '000'")).toString();

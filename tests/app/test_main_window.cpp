@@ -327,6 +327,16 @@ TEST_F(MainWindowTest, OneWindowPerKindBroughtForwardAndFreedOnClose)
     w.ClickMenuItem(QStringLiteral("YW_XSD"));
     EXPECT_NE(WindowRegistry::instance().live(QStringLiteral("YW_XSD")), nullptr);
     EXPECT_EQ(openCount(), 2);
+
+    // A window that closes itself takes its frame with it.
+    QPointer<QWidget> self = WindowRegistry::instance().live(QStringLiteral("YW_RKD"));
+    ASSERT_FALSE(self.isNull());
+    self->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(self.isNull());
+    EXPECT_EQ(WindowRegistry::instance().live(QStringLiteral("YW_RKD")), nullptr);
+    EXPECT_EQ(openCount(), 1);
 }
 
 TEST_F(MainWindowTest, CloseAsksEveryWindowThenBackupThenWeekdayCopy)

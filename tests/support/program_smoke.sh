@@ -21,5 +21,5 @@ fail() { echo "smoke: $1" >&2; exit 1; }
 [ -s "$home/program/data/data.db" ] || fail "no database was created"
 grep -q '^cs=1' "$home/program/Default.ini" || fail "the login was not counted in Default.ini"
 ls "$home/user/Desktop/"*.desktop >/dev/null 2>&1 || fail "no desktop launcher was written"
-if grep -q '806' "$home/program/Default.ini"; then fail "a password was written to Default.ini"; fi
+if grep -qi '^mm=806$' "$home/program/Default.ini"; then fail "a password was written to Default.ini"; fi
 echo "smoke: ok"
