@@ -564,3 +564,35 @@ TEST_F(MainWindowTest, AboutBoxAndPasswordWindowPlaceThemselves)
 }
 
 }  // namespace zq::test
+
+namespace zq::test {
+
+TEST(StartupDialogs, CreatedInTheFixedOrderWhateverTheRegistrationOrder)
+{
+    ClearStartupDialogs();
+    QStringList created;
+    QWidget owner;
+    const auto creator = [&created](const QString& name) {
+        return [&created, name](QWidget* mainWindow) {
+            created << name;
+            auto* w = new QWidget(mainWindow, Qt::Window);
+            w->show();  // the list keeps it hidden until it is used
+            return static_cast<QWidget*>(w);
+        };
+    };
+    for (const QString& name : {QStringLiteral("TXSDCM"), QStringLiteral("LaterWindow"), QStringLiteral("Txzkh"),
+                                QStringLiteral("TXSDJZ")})
+        RegisterStartupDialog(name, creator(name));
+    const QStringList expected{QStringLiteral("Txzkh"), QStringLiteral("TXSDJZ"), QStringLiteral("TXSDCM"),
+                               QStringLiteral("LaterWindow")};
+    EXPECT_EQ(CreateStartupDialogs(&owner), expected);
+    EXPECT_EQ(created, expected);
+    ASSERT_NE(StartupDialog(QStringLiteral("txsdjz")), nullptr);
+    EXPECT_FALSE(StartupDialog(QStringLiteral("TXSDJZ"))->isVisible());
+    EXPECT_EQ(StartupDialog(QStringLiteral("TXSDJZ"))->parentWidget(), &owner);
+    EXPECT_EQ(StartupDialog(QStringLiteral("TGG_DJ")), nullptr);
+    EXPECT_EQ(StartupDialogOrder().size(), 20);
+    ClearStartupDialogs();
+}
+
+}  // namespace zq::test
