@@ -9,8 +9,8 @@ namespace zq {
 void RegisterSettingsWindows()
 {
     WindowRegistry& registry = WindowRegistry::instance();
-    registry.add(QStringLiteral("XT_XTSZ"), [] { return new TBMSZ; });
-    registry.add(QStringLiteral("JC_GSXX"), [] { return new TBM_GSXX; });
+    registry.add(QStringLiteral("XT_XTSZ"), [] { return new TBMSZ; }, Placement::TopLeft);
+    registry.add(QStringLiteral("JC_GSXX"), [] { return new TBM_GSXX; }, Placement::TopLeft);
 }
 
 }  // namespace zq

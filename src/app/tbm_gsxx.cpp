@@ -3,6 +3,7 @@
 #include "data_module.h"
 #include "shell/program_dir.h"
 #include "shell_hooks.h"
+#include "startup.h"
 #include "ui/dialogs.h"
 #include "window_registry.h"
 
@@ -274,8 +275,9 @@ void TBM_GSXX::buildUi()
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { closeWindow(); });
 
-    for (QLineEdit* edit : findChildren<QLineEdit*>())
-        edit->installEventFilter(this);
+    for (QWidget* control : findChildren<QWidget*>())
+        if (control->focusPolicy() != Qt::NoFocus)
+            control->installEventFilter(this);
 }
 
 void TBM_GSXX::loadRecord()
@@ -303,6 +305,14 @@ void TBM_GSXX::loadRecord()
 
 bool TBM_GSXX::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Ctrl+F12 belongs to this window while it has the focus, not to the main window.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F12 && (key->modifiers() & Qt::ControlModifier)) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F12 && (key->modifiers() & Qt::ControlModifier)) {
@@ -340,10 +350,23 @@ void TBM_GSXX::keyPressEvent(QKeyEvent* event)
 
 void TBM_GSXX::openSqlConsole()
 {
+    // The console lives for the whole run once created (at start, or on its first
+    // use here); it is shown, never waited for.
     const QString console = QStringLiteral("TSQL_YJ");
-    ShellHooks& hooks = ShellHooks::instance();
-    if (WindowRegistry::instance().has(console) && hooks.openMenuItem)
-        hooks.openMenuItem(console);
+    WindowRegistry& registry = WindowRegistry::instance();
+    QWidget* window = StartupDialog(console);
+    if (!window)
+        window = registry.live(console);
+    if (!window && registry.has(console)) {
+        window = registry.factory(console)();
+        if (window)
+            registry.setLive(console, window);
+    }
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void TBM_GSXX::Image1Click()

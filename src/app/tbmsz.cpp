@@ -2,6 +2,8 @@
 
 #include "cash_drawer.h"
 #include "data_module.h"
+#include "device_settings.h"
+#include "devices/port_mapping.h"
 #include "devices/device_error.h"
 #include "settings/ini_file.h"
 #include "ui/dialogs.h"
@@ -231,20 +233,36 @@ void TBMSZ::buildUi()
     layout2->addStretch();
     PageControl1->addTab(page2, QStringLiteral("其他设置"));
 
-    // Page "设备": what the port names of the drawer and the receipt mean on this machine.
+    // Page "设备": what the port names of the drawer, the receipt and the display mean on this machine.
     auto* page3 = new QWidget;
     page3->setObjectName(QStringLiteral("TabSheet3"));
-    auto* layout3 = new QFormLayout(page3);
+    auto* layout3 = new QGridLayout(page3);
     layout3->setVerticalSpacing(3);
-    auto* hint = new QLabel(QStringLiteral("各端口对应的设备文件（如 /dev/usb/lp0）或打印队列（cups:队列名）："), page3);
-    layout3->addRow(hint);
+    layout3->addWidget(new QLabel(QStringLiteral("各端口对应的设备文件（如 /dev/usb/lp0）或打印队列（cups:队列名）："), page3),
+                       0, 0, 1, 4);
     QLineEdit* lpt1 = makeEdit(page3, "Edit_LPT1");
     QLineEdit* lpt2 = makeEdit(page3, "Edit_LPT2");
     QLineEdit* queue = makeEdit(page3, "Edit_ReceiptQueue");
     queue->setPlaceholderText(QStringLiteral("空：与 LPT1 相同"));
-    layout3->addRow(QStringLiteral("LPT1："), lpt1);
-    layout3->addRow(QStringLiteral("LPT2："), lpt2);
-    layout3->addRow(QStringLiteral("小票打印机："), queue);
+    const std::pair<QString, QLineEdit*> printers[] = {
+        {QStringLiteral("LPT1："), lpt1}, {QStringLiteral("LPT2："), lpt2}, {QStringLiteral("小票打印机："), queue}};
+    int row = 1;
+    for (const auto& [label, edit] : printers) {
+        layout3->addWidget(new QLabel(label, page3), row, 0);
+        layout3->addWidget(edit, row++, 1);
+    }
+    const SettingKey comKeys[] = {dev_COM1, dev_COM2, dev_COM3, dev_COM4, dev_COM5, dev_COM6};
+    std::vector<std::pair<QLineEdit*, SettingKey>> serial;
+    row = 1;
+    for (const SettingKey& k : comKeys) {
+        const QString port = QString::fromLatin1(k.key);
+        QLineEdit* edit = makeEdit(page3, "");
+        edit->setObjectName(QStringLiteral("Edit_") + port);
+        layout3->addWidget(new QLabel(port + QStringLiteral("："), page3), row, 2);
+        layout3->addWidget(edit, row++, 3);
+        serial.emplace_back(edit, k);
+    }
+    layout3->setRowStretch(row, 1);
     PageControl1->addTab(page3, QStringLiteral("设备"));
 
     checks_ = {
@@ -265,6 +283,11 @@ void TBMSZ::buildUi()
         {lpt2, dev_LPT2, dev_LPT2},
         {queue, dev_ReceiptQueue, dev_ReceiptQueue},
     };
+    for (const auto& [edit, k] : serial)
+        texts_.push_back({edit, k, k});
+    portBoxes_ = {{QStringLiteral("LPT1"), lpt1}, {QStringLiteral("LPT2"), lpt2}};
+    for (const auto& [edit, k] : serial)
+        portBoxes_.emplace_back(QString::fromLatin1(k.key), edit);
 }
 
 void TBMSZ::loadSettings()
@@ -307,6 +330,18 @@ void TBMSZ::BitBtn1Click()
     drawer.DrawerDriverMode = QXFST->text();
     drawer.DrawerCommand = ComboBox_QXKZF->currentText();
     drawer.DrawerBaud = ComboBox_QXBTL->currentText();
+    // The ports, too, lead where the device page says now.
+    const PortMapping saved = CurrentPortMapping();
+    SetPortMapping([boxes = portBoxes_](const QString& port) {
+        for (const auto& [name, edit] : boxes)
+            if (name.compare(port.trimmed(), Qt::CaseInsensitive) == 0)
+                return edit->text().trimmed();
+        return DefaultPortTarget(port);
+    });
+    struct Restore {
+        PortMapping mapping;
+        ~Restore() { SetPortMapping(mapping); }
+    } restore{saved};
     try {
         OpenCashDrawer();
     } catch (const DeviceError& e) {

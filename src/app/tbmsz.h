@@ -50,6 +50,7 @@ private:
     };
     std::vector<CheckBinding> checks_;
     std::vector<TextBinding> texts_;
+    std::vector<std::pair<QString, QLineEdit*>> portBoxes_;  // port name -> its device box
 
     QToolButton* SpeedButton2 = nullptr;
     QToolButton* SpeedButton1 = nullptr;

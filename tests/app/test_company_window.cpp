@@ -2,6 +2,7 @@
 #include "settings_windows.h"
 #include "shell/program_dir.h"
 #include "shell_hooks.h"
+#include "startup.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "tbm_gsxx.h"
@@ -15,9 +16,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace zq::test {
 
@@ -388,17 +391,51 @@ TEST_F(CompanyWindowTest, APictureThatCannotBeLoadedFallsBackToTheShippedOne)
 
 TEST_F(CompanyWindowTest, CtrlF12OpensTheSqlConsoleWhenItExists)
 {
-    QStringList opened;
-    ShellHooks::instance().openMenuItem = [&](const QString& item) { opened << item; };
+    // The window sits in a frame that reacts to Ctrl+F12 itself, as the main window does.
+    QWidget host;
+    int hostShortcut = 0;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12), &host);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, [&] { ++hostShortcut; });
+    auto* layout = new QVBoxLayout(&host);
+    auto* w = new TBM_GSXX;
+    layout->addWidget(w);
+    showActive(host);
+    edit(*w, "DZ")->setFocus();
+    QTest::keyClick(edit(*w, "DZ"), Qt::Key_F12, Qt::ControlModifier);  // no console in this program
+    EXPECT_EQ(WindowRegistry::instance().live(QStringLiteral("TSQL_YJ")), nullptr);
+
+    int built = 0;
+    WindowRegistry::instance().add(QStringLiteral("TSQL_YJ"), [&built] {
+        ++built;
+        auto* console = new QWidget(nullptr, Qt::Tool);
+        console->setAttribute(Qt::WA_DeleteOnClose);
+        return console;
+    });
+    QTest::keyClick(edit(*w, "DZ"), Qt::Key_F12, Qt::ControlModifier);
+    QWidget* console = WindowRegistry::instance().live(QStringLiteral("TSQL_YJ"));
+    ASSERT_NE(console, nullptr);
+    EXPECT_TRUE(console->isVisible());
+    console->hide();
+    QTest::keyClick(edit(*w, "XJF"), Qt::Key_F12, Qt::ControlModifier);
+    EXPECT_TRUE(console->isVisible());
+    EXPECT_EQ(built, 1);  // shown again, not built again
+    EXPECT_EQ(hostShortcut, 0);
+    console->close();
+}
+
+TEST_F(CompanyWindowTest, CtrlF12ShowsTheConsoleCreatedAtStart)
+{
+    QWidget main;
+    RegisterStartupDialog(QStringLiteral("TSQL_YJ"), [](QWidget* owner) { return new QWidget(owner, Qt::Tool); });
+    CreateStartupDialogs(&main);
     TBM_GSXX w;
     showActive(w);
-    edit(w, "DZ")->setFocus();
-    QTest::keyClick(edit(w, "DZ"), Qt::Key_F12, Qt::ControlModifier);
-    EXPECT_TRUE(opened.isEmpty());  // no console in this program yet
-
-    WindowRegistry::instance().add(QStringLiteral("TSQL_YJ"), [] { return new QWidget; });
-    QTest::keyClick(edit(w, "DZ"), Qt::Key_F12, Qt::ControlModifier);
-    EXPECT_EQ(opened, QStringList{QStringLiteral("TSQL_YJ")});
+    edit(w, "GSMC")->setFocus();
+    QTest::keyClick(edit(w, "GSMC"), Qt::Key_F12, Qt::ControlModifier);
+    ASSERT_NE(StartupDialog(QStringLiteral("TSQL_YJ")), nullptr);
+    EXPECT_TRUE(StartupDialog(QStringLiteral("TSQL_YJ"))->isVisible());
+    ClearStartupDialogs();
 }
 
 TEST_F(CompanyWindowTest, EnterMovesToTheNextBox)

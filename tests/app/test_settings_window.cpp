@@ -1,5 +1,7 @@
 // The settings file's catalogue and the settings window "系统设置".
 #include "data_module.h"
+#include "device_settings.h"
+#include "devices/fake_devices.h"
 #include "settings/ini_file.h"
 #include "settings_catalog.h"
 #include "settings_windows.h"
@@ -145,7 +147,7 @@ TEST_F(SettingsWindowTest, MissingFileShowsTheWindowsDefaults)
         EXPECT_EQ(child<QComboBox>(w, name)->currentText(), QString::fromUtf8(text)) << name;
     const std::pair<const char*, const char*> edits[] = {
         {"QXFST", "1"},  {"JF", "0"}, {"TMWS", "18"}, {"Edit_LPT1", "/dev/usb/lp0"}, {"Edit_LPT2", "/dev/usb/lp1"},
-        {"Edit_ReceiptQueue", ""},
+        {"Edit_ReceiptQueue", ""}, {"Edit_COM1", "/dev/ttyS0"}, {"Edit_COM6", "/dev/ttyS5"},
     };
     for (auto [name, text] : edits)
         EXPECT_EQ(child<QLineEdit>(w, name)->text(), QString::fromUtf8(text)) << name;
@@ -207,6 +209,7 @@ TEST_F(SettingsWindowTest, SavingWritesEveryKeyAndAReopenedWindowShowsThem)
         child<QLineEdit>(w, "Edit_LPT1")->setText(QStringLiteral("/dev/usb/lp3"));
         child<QLineEdit>(w, "Edit_LPT2")->setText(QStringLiteral("/dev/lp0"));
         child<QLineEdit>(w, "Edit_ReceiptQueue")->setText(QStringLiteral("小票机"));
+        child<QLineEdit>(w, "Edit_COM3")->setText(QStringLiteral("/dev/ttyUSB0"));
         child<QToolButton>(w, "SpeedButton2")->click();
         EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("保存成功！")});
     }
@@ -219,7 +222,7 @@ TEST_F(SettingsWindowTest, SavingWritesEveryKeyAndAReopenedWindowShowsThem)
         {settings::xsd_tcqx1, "指令"}, {settings::xsd_tcqx2, "19200"}, {settings::xsd_tcqx3, "/usr/bin/drawer --open 1"},
         {settings::xsd_tcqxFS, "2"},   {settings::SP_TM, "13"},      {settings::xsd_GXXH, "LANPOS IC-851"},
         {settings::xsd_GXDK, "COM2"},  {settings::dev_LPT1, "/dev/usb/lp3"}, {settings::dev_LPT2, "/dev/lp0"},
-        {settings::dev_ReceiptQueue, "小票机"},
+        {settings::dev_ReceiptQueue, "小票机"}, {settings::dev_COM3, "/dev/ttyUSB0"}, {settings::dev_COM1, "/dev/ttyS0"},
     };
     for (const auto& [k, value] : expected) {
         EXPECT_TRUE(file.hasKey(QString::fromUtf8(k.section), QString::fromUtf8(k.key))) << key(k).toStdString();
@@ -240,6 +243,8 @@ TEST_F(SettingsWindowTest, SavingWritesEveryKeyAndAReopenedWindowShowsThem)
     EXPECT_EQ(child<QLineEdit>(again, "JF")->text(), QStringLiteral("50"));
     EXPECT_EQ(child<QLineEdit>(again, "TMWS")->text(), QStringLiteral("13"));
     EXPECT_EQ(child<QLineEdit>(again, "Edit_ReceiptQueue")->text(), QStringLiteral("小票机"));
+    EXPECT_EQ(child<QLineEdit>(again, "Edit_COM3")->text(), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(DevicePortTarget(QStringLiteral("com3")), QStringLiteral("/dev/ttyUSB0"));
 }
 
 TEST_F(SettingsWindowTest, SavingOverAnUpperCaseKeyKeepsOneKey)
@@ -338,19 +343,111 @@ TEST_F(SettingsWindowTest, AFileThatCannotBeWrittenIsNotReportedAsSaved)
 TEST_F(SettingsWindowTest, DrawerTestTakesTheValuesOnScreenAndSavesNothing)
 {
     home.write(QStringLiteral("Default.ini"), "[xsd]\ntcqx1=COM1\ntcqx2=4800\ntcqx3=01\ntcqxFS=1\n");
-    TBMSZ w;
-    child<QComboBox>(w, "ComboBox_QXFS")->setCurrentText(QStringLiteral("打印机驱动"));
-    child<QComboBox>(w, "ComboBox_QXBTL")->setCurrentText(QStringLiteral("9600"));
-    child<QComboBox>(w, "ComboBox_QXKZF")->setCurrentText(QStringLiteral("02:Chr(27)+'p'+Chr(0)+Chr(17)+Chr(8)"));
-    child<QLineEdit>(w, "QXFST")->setText(QStringLiteral("0"));
-    child<QPushButton>(w, "BitBtn1")->click();
-    EXPECT_EQ(dm().drawer.DrawerPort, QStringLiteral("打印机驱动"));
-    EXPECT_EQ(dm().drawer.DrawerBaud, QStringLiteral("9600"));
-    EXPECT_EQ(dm().drawer.DrawerCommand, QStringLiteral("02:Chr(27)+'p'+Chr(0)+Chr(17)+Chr(8)"));
-    EXPECT_EQ(dm().drawer.DrawerDriverMode, QStringLiteral("0"));
+    const QString pulse02 = QStringLiteral("02:Chr(27)+'p'+Chr(0)+Chr(17)+Chr(8)");
+    struct Case {
+        QString port, baud, command, mode;
+        QStringList printed;  // "kind target bytes" of the raw printer's jobs
+        QStringList serial;   // the serial port's calls
+        QStringList started;  // programs started
+    };
+    const Case cases[] = {
+        {QStringLiteral("打印机驱动"), QStringLiteral("9600"), pulse02, QStringLiteral("0"),
+         {QStringLiteral("default  1B 70 00 80 80")}, {}, {}},
+        {QStringLiteral("LPT2"), QString(), QString(), QStringLiteral("1"),
+         {QStringLiteral("port LPT2 1B 70 00 32 C8")}, {}, {}},
+        {QStringLiteral("COM3"), QStringLiteral("9600"), pulse02, QStringLiteral("1"), {},
+         {QStringLiteral("com_init(3,9600)"), QStringLiteral("com_send(1B 70 00 11 08)"), QStringLiteral("com_rest()")}, {}},
+        {QStringLiteral("指令"), QString(), QStringLiteral("/usr/local/bin/kassenlade --open"), QStringLiteral("1"), {}, {},
+         {QStringLiteral("/usr/local/bin/kassenlade --open")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port.toStdString());
+        FakeRawPrinter printer;
+        FakeSerialPort serial;
+        FakeProgramStarter starter;
+        TBMSZ w;
+        child<QComboBox>(w, "ComboBox_QXFS")->setCurrentText(c.port);
+        child<QComboBox>(w, "ComboBox_QXBTL")->setCurrentText(c.baud);
+        child<QComboBox>(w, "ComboBox_QXKZF")->setCurrentText(c.command);
+        child<QLineEdit>(w, "QXFST")->setText(c.mode);
+        child<QPushButton>(w, "BitBtn1")->click();
+
+        EXPECT_EQ(dm().drawer.DrawerPort, c.port);
+        EXPECT_EQ(dm().drawer.DrawerBaud, c.baud);
+        EXPECT_EQ(dm().drawer.DrawerCommand, c.command);
+        EXPECT_EQ(dm().drawer.DrawerDriverMode, c.mode);
+        QStringList printed;
+        for (const FakeRawPrinter::Job& job : printer.jobs)
+            printed << (job.kind == FakeRawPrinter::Kind::Port ? QStringLiteral("port ") : QStringLiteral("default "))
+                           + job.target + QLatin1Char(' ') + HexBytes(job.data);
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(serial.calls, c.serial);
+        EXPECT_EQ(starter.started, c.started);
+        EXPECT_TRUE(dialogs.shown().isEmpty());
+    }
+    // Nothing of it was saved.
     EXPECT_EQ(ReadSetting(settings::xsd_tcqx1), QStringLiteral("COM1"));
     EXPECT_EQ(ReadSetting(settings::xsd_tcqx2), QStringLiteral("4800"));
+    EXPECT_EQ(ReadSetting(settings::xsd_tcqx3), QStringLiteral("01"));
     EXPECT_EQ(ReadSetting(settings::xsd_tcqxFS), QStringLiteral("1"));
+}
+
+TEST_F(SettingsWindowTest, DrawerTestShowsWhyTheDrawerCouldNotBeReached)
+{
+    struct Case {
+        const char* port;
+        const char* baud;
+        const char* failWith;  // what the printer layer answers, if anything
+    };
+    const Case cases[] = {
+        {"LPT1", "", "无法打开 /dev/usb/lp0"},
+        {"COM2", "", nullptr},  // no baud rate: the number cannot be read
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        dialogs.clear();
+        FakeRawPrinter printer;
+        FakeSerialPort serial;
+        if (c.failWith)
+            printer.failWith = QString::fromUtf8(c.failWith);
+        TBMSZ w;
+        child<QComboBox>(w, "ComboBox_QXFS")->setCurrentText(QString::fromUtf8(c.port));
+        child<QComboBox>(w, "ComboBox_QXBTL")->setCurrentText(QString::fromUtf8(c.baud));
+        child<QPushButton>(w, "BitBtn1")->click();
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_EQ(dialogs.shown().first().kind, QStringLiteral("message"));
+        EXPECT_EQ(dialogs.shown().first().icon, MsgIcon::Warning);
+        if (c.failWith)
+            EXPECT_EQ(dialogs.lastText(), QString::fromUtf8(c.failWith));
+        else
+            EXPECT_FALSE(dialogs.lastText().isEmpty());
+        EXPECT_TRUE(serial.calls.isEmpty());
+    }
+}
+
+TEST_F(SettingsWindowTest, DrawerTestUsesTheDeviceNamedOnScreen)
+{
+    // The saved mapping names a device that does not exist; the page names a real one.
+    home.write(QStringLiteral("Default.ini"), "[devices]\nLPT2=/nonexistent/lp9\n");
+    home.write(QStringLiteral("drawer-port"), "");
+    TBMSZ w;
+    child<QComboBox>(w, "ComboBox_QXFS")->setCurrentText(QStringLiteral("LPT2"));
+    child<QComboBox>(w, "ComboBox_QXKZF")->setCurrentText(QStringLiteral("07:Chr(27)+'p'+Chr(0)+Chr(100)+Chr(150)"));
+    child<QLineEdit>(w, "Edit_LPT2")->setText(home.file(QStringLiteral("drawer-port")));
+    child<QPushButton>(w, "BitBtn1")->click();
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.lastText().toStdString();
+    QFile port(home.file(QStringLiteral("drawer-port")));
+    ASSERT_TRUE(port.open(QIODevice::ReadOnly));
+    EXPECT_EQ(HexBytes(port.readAll()), QStringLiteral("1B 70 00 64 96"));
+    // Afterwards the ports lead where the settings file says again.
+    EXPECT_EQ(PortTarget(QStringLiteral("LPT2")), DefaultPortTarget(QStringLiteral("LPT2")));
+
+    // A device on the page that is not there: its error is shown.
+    child<QLineEdit>(w, "Edit_LPT2")->setText(home.file(QStringLiteral("no-such-port")));
+    child<QPushButton>(w, "BitBtn1")->click();
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown().first().icon, MsgIcon::Warning);
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("no-such-port"))));
 }
 
 TEST_F(SettingsWindowTest, ExitClosesTheWindowInTheWorkArea)
