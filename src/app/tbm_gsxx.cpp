@@ -15,7 +15,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,11 +78,6 @@ QString plainNumber(const QVariant& v)
     if (d == static_cast<double>(static_cast<qint64>(d)))
         return QString::number(static_cast<qint64>(d));
     return QString::number(d, 'g', 15);
-}
-
-bool canLoadPicture(const QString& path)
-{
-    return QFileInfo(path).isFile() && !QImage(path).isNull();
 }
 
 }  // namespace
@@ -157,19 +151,10 @@ void WriteCompanyInfo(Database& db, const CompanyInfo& info, int xjf, qint64 tzk
     tx.commit();
 }
 
-CompanyLook CompanyLookFor(const CompanyInfo& info)
+QString CompanyPicturePath(const CompanyInfo& info)
 {
-    CompanyLook look;
-    look.heading = info.GSMC;
-    // The picture is named relative to the program folder; an empty name names no picture.
-    const QString picture = info.LOG.trimmed().isEmpty() ? QString() : ResolvePath(info.LOG.trimmed());
-    if (!picture.isEmpty() && canLoadPicture(picture)) {
-        look.picture = picture;
-    } else {
-        look.picture = ResolvePath(QStringLiteral("image.jpg"));
-        look.fallback = true;
-    }
-    return look;
+    const QString name = info.LOG.trimmed();
+    return name.isEmpty() ? QString() : ResolvePath(name);
 }
 
 TBM_GSXX::TBM_GSXX(QWidget* parent) : QWidget(parent)
@@ -490,13 +475,12 @@ void TBM_GSXX::ApplyCompanyLook()
     try {
         info = ReadCompanyInfo(dm().db());
     } catch (const DbError&) {
-        // No record to show: the fallback picture below, as for a wrong picture name.
+        // No record: an empty picture name, which the main window answers with its fallback.
     }
-    const CompanyLook look = CompanyLookFor(info);
+    // The main window loads the picture, or falls back to "image.jpg" and says
+    // "背景图片路径不正确" when it cannot; the heading follows a picture that loaded.
     if (ShellHooks::instance().applyCompanyLook)
-        ShellHooks::instance().applyCompanyLook(look.picture, look.heading);
-    if (look.fallback)
-        dialogs().message(this, kCaption, QStringLiteral("背景图片路径不正确"), MsgIcon::Information);
+        ShellHooks::instance().applyCompanyLook(CompanyPicturePath(info), info.GSMC);
 }
 
 void TBM_GSXX::closeEvent(QCloseEvent* event)

@@ -29,13 +29,9 @@ CompanyInfo ReadCompanyInfo(Database& db);
 // `xjf` and `tzkCents` are the checked numbers of the window (TZK in hundredths).
 void WriteCompanyInfo(Database& db, const CompanyInfo& info, int xjf, qint64 tzkCents);
 
-// What the main window shows after the company record changed.
-struct CompanyLook {
-    QString picture;   // full path of the background picture
-    QString heading;   // the company name
-    bool fallback = false;  // the record's picture could not be loaded: "image.jpg" instead
-};
-CompanyLook CompanyLookFor(const CompanyInfo& info);
+// Full path of the record's background picture (named relative to the program
+// folder); empty when the record names none.
+QString CompanyPicturePath(const CompanyInfo& info);
 
 // A whole number 1 to 10000 ("消费 ... 元，积一分"), or nothing.
 std::optional<int> ParsePointsAmount(const QString& text);
@@ -55,7 +51,7 @@ public:
     bool MR_KHExit();
     bool XJFExit();
     bool BitBtn1Click();
-    // Applies the stored record to the main window (what closing the window does).
+    // Hands the stored picture and name to the main window (what closing the window does).
     void ApplyCompanyLook();
 
 protected:

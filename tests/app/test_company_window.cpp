@@ -6,12 +6,14 @@
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "tbm_gsxx.h"
+#include "tform1.h"
 #include "window_registry.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -61,15 +63,7 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        // The tables as far as this window uses them, for databases built before they
-        // were part of the schema; a complete schema leaves them as they are.
-        database().exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS bm_gsxx (GSMC TEXT, DH TEXT, DZ TEXT, LOG TEXT, BF TEXT, MR_GHS TEXT, "
-            "MR_GHSMC TEXT, MR_KH TEXT, MR_KHMC TEXT, XJF REAL, TZK REAL)"));
-        database().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bm_ghs (BM TEXT COLLATE NOCASE, MC TEXT)"));
-        database().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bm_kh (BM TEXT COLLATE NOCASE, MC TEXT)"));
-        if (scalar(QStringLiteral("SELECT count(*) FROM bm_gsxx")).toInt() == 0)
-            database().exec(QStringLiteral("INSERT INTO bm_gsxx (GSMC) VALUES ('')"));
+        ASSERT_EQ(scalar(QStringLiteral("SELECT count(*) FROM bm_gsxx")).toInt(), 1);  // the shipped row
         database().exec(QStringLiteral("INSERT INTO bm_ghs (BM, MC) VALUES ('G77', '华美面料行')"));
         database().exec(QStringLiteral("INSERT INTO bm_kh (BM, MC) VALUES ('K77', '李小姐')"));
         setRow(QStringLiteral("婚纱影楼"), QStringLiteral("0571-8888"), QStringLiteral("湖滨路1号"),
@@ -360,15 +354,18 @@ TEST_F(CompanyWindowTest, ClosingShowsTheStoredPictureAndName)
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
-TEST_F(CompanyWindowTest, APictureThatCannotBeLoadedFallsBackToTheShippedOne)
+TEST_F(CompanyWindowTest, ClosingHandsOverTheStoredRecordNotTheBoxes)
 {
-    home->write(QStringLiteral("broken.jpg"), "not a picture");
     const QString unsaved = QStringLiteral("typed but not saved.png");
     writePicture(home->file(unsaved));
-    for (const QString& log : {QStringLiteral("missing.jpg"), QStringLiteral("broken.jpg"), QString()}) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("missing.jpg"), QDir(ProgramDir()).filePath(QStringLiteral("missing.jpg"))},
+        {QString(), QString()},  // no picture named: the main window falls back
+    };
+    for (const auto& [log, expected] : cases) {
         SCOPED_TRACE(log.toStdString());
         database().exec(QStringLiteral("UPDATE bm_gsxx SET LOG = ?"), {log});
-        QString picture, heading;
+        QString picture = QStringLiteral("<not called>"), heading;
         ShellHooks::instance().applyCompanyLook = [&](const QString& p, const QString& h) {
             picture = p;
             heading = h;
@@ -378,14 +375,54 @@ TEST_F(CompanyWindowTest, APictureThatCannotBeLoadedFallsBackToTheShippedOne)
         auto* w = new TBM_GSXX;
         QMdiSubWindow* sub = area.addSubWindow(w);
         sub->show();
-        edit(*w, "Edit1")->setText(unsaved);  // the stored record counts, not the box
+        edit(*w, "Edit1")->setText(unsaved);
+        edit(*w, "GSMC")->setText(QStringLiteral("未保存的名称"));
         child<QPushButton>(*w, "BitBtn2")->click();
-        EXPECT_EQ(picture, QDir(ProgramDir()).filePath(QStringLiteral("image.jpg")));
+        EXPECT_FALSE(sub->isVisible());
+        EXPECT_EQ(picture, expected);
         EXPECT_EQ(heading, QStringLiteral("婚纱影楼"));
-        ASSERT_EQ(dialogs.shown().size(), 1);
-        EXPECT_EQ(dialogs.shown().first().text, QStringLiteral("背景图片路径不正确"));
-        EXPECT_EQ(dialogs.shown().first().caption, QStringLiteral("提示"));
-        EXPECT_EQ(dialogs.shown().first().icon, MsgIcon::Information);
+        EXPECT_TRUE(dialogs.shown().isEmpty());  // the main window speaks about the picture
+    }
+}
+
+// Through the real main window: the menu item opens the window at the top left, and
+// its close sets the background and heading, or falls back to the shipped picture.
+TEST_F(CompanyWindowTest, TheMainWindowShowsTheRecordOrTheShippedPicture)
+{
+    writePicture(home->file(QStringLiteral("image.jpg")));  // the shipped fallback
+    writePicture(home->file(QStringLiteral("hall.png")));
+    WindowRegistry::instance().clear();
+    RegisterSettingsWindows();
+    Tform1 main;
+    main.SetupQX();
+    auto* heading = main.findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(heading, nullptr);
+    const QString builtIn = heading->text();
+
+    struct Case {
+        QString log;
+        bool fallback;
+    };
+    for (const Case& c : {Case{QStringLiteral("missing.jpg"), true}, Case{QStringLiteral("hall.png"), false}}) {
+        SCOPED_TRACE(c.log.toStdString());
+        database().exec(QStringLiteral("UPDATE bm_gsxx SET LOG = ?"), {c.log});
+        dialogs.clear();
+        main.ClickMenuItem(QStringLiteral("JC_GSXX"));
+        auto* w = qobject_cast<TBM_GSXX*>(WindowRegistry::instance().live(QStringLiteral("JC_GSXX")));
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->parentWidget(), nullptr);
+        EXPECT_EQ(w->parentWidget()->pos(), QPoint(0, 0));
+        EXPECT_EQ(w->size(), QSize(540, 345));
+        child<QPushButton>(*w, "BitBtn2")->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(WindowRegistry::instance().live(QStringLiteral("JC_GSXX")), nullptr);
+        if (c.fallback) {
+            EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("背景图片路径不正确")});
+            EXPECT_EQ(heading->text(), builtIn);
+        } else {
+            EXPECT_TRUE(dialogs.shown().isEmpty());
+            EXPECT_EQ(heading->text(), QStringLiteral("婚纱影楼"));
+        }
     }
 }
 

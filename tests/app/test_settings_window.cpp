@@ -8,6 +8,7 @@
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "tbmsz.h"
+#include "tform1.h"
 #include "window_registry.h"
 
 #include <QApplication>
@@ -462,15 +463,36 @@ TEST_F(SettingsWindowTest, ExitClosesTheWindowInTheWorkArea)
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
-TEST_F(SettingsWindowTest, RegistersBothWindowsUnderTheirMenuItems)
+class SettingsInMainWindowTest : public DbTest {
+protected:
+    void TearDown() override
+    {
+        WindowRegistry::instance().clear();
+        DbTest::TearDown();
+    }
+    FakeDialogs dialogs;
+};
+
+TEST_F(SettingsInMainWindowTest, TheMenuItemOpensOneWindowAtTheTopLeft)
 {
     WindowRegistry::instance().clear();
     RegisterSettingsWindows();
     ASSERT_TRUE(WindowRegistry::instance().has(QStringLiteral("XT_XTSZ")));
     ASSERT_TRUE(WindowRegistry::instance().has(QStringLiteral("JC_GSXX")));
-    std::unique_ptr<QWidget> w(WindowRegistry::instance().factory(QStringLiteral("XT_XTSZ"))());
-    EXPECT_NE(dynamic_cast<TBMSZ*>(w.get()), nullptr);
-    WindowRegistry::instance().clear();
+    Tform1 main;
+    main.SetupQX();
+    ASSERT_TRUE(main.MenuItemEnabled(QStringLiteral("XT_XTSZ")));
+    main.ClickMenuItem(QStringLiteral("XT_XTSZ"));
+    auto* w = qobject_cast<TBMSZ*>(WindowRegistry::instance().live(QStringLiteral("XT_XTSZ")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->parentWidget()->pos(), QPoint(0, 0));
+    EXPECT_EQ(w->size(), QSize(491, 326));
+    main.ClickMenuItem(QStringLiteral("XT_XTSZ"));  // a second choice brings the same window forward
+    EXPECT_EQ(WindowRegistry::instance().live(QStringLiteral("XT_XTSZ")), w);
+    child<QToolButton>(*w, "SpeedButton1")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(WindowRegistry::instance().live(QStringLiteral("XT_XTSZ")), nullptr);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
 }  // namespace zq::test
