@@ -84,7 +84,6 @@ TEST_F(Numbering, CommitOfALowerNumberDoesNotLowerTheCounter)
     NextDocumentNumber(Sale);
     CommitDocumentNumber(Sale, QStringLiteral("2026011500000007"));
     CommitDocumentNumber(Sale, QStringLiteral("2026011500000003"));  // typed in, or an older document saved again
-    CommitDocumentNumber(Sale, QStringLiteral("2026011500000007"));
     EXPECT_EQ(counter(), 7);
     EXPECT_EQ(NextDocumentNumber(Sale), QStringLiteral("2026011500000008"));
 }
