@@ -21,15 +21,6 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        // Until the full shop schema is in place the tables may be missing.
-        database().exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS bm_kh (BM TEXT COLLATE NOCASE, MC TEXT COLLATE NOCASE, "
-            "JB TEXT COLLATE NOCASE, ZK REAL NOT NULL DEFAULT 0, ZJF REAL NOT NULL DEFAULT 0, "
-            "DXJF REAL NOT NULL DEFAULT 0, SYJF REAL NOT NULL DEFAULT 0, LJXF REAL NOT NULL DEFAULT 0, "
-            "ZHYE REAL NOT NULL DEFAULT 0, ZHQK REAL NOT NULL DEFAULT 0, TSJ INTEGER NOT NULL DEFAULT 0)"));
-        database().exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS bm_khjb (BM TEXT COLLATE NOCASE, MC TEXT COLLATE NOCASE, "
-            "ZK REAL NOT NULL DEFAULT 0, QJF REAL NOT NULL DEFAULT 0, ZJF REAL NOT NULL DEFAULT 0)"));
         database().exec(QStringLiteral("DELETE FROM bm_khjb"));
     }
 

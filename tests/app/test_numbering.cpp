@@ -8,18 +8,6 @@ namespace {
 
 class Numbering : public DbTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        // Until the full shop schema is in place the counter table may be missing or older.
-        if (!database().columnNames(QStringLiteral("GG_XZ")).contains(QStringLiteral("YGBM"), Qt::CaseInsensitive)) {
-            database().exec(QStringLiteral("DROP TABLE IF EXISTS GG_XZ"));
-            database().exec(QStringLiteral(
-                "CREATE TABLE GG_XZ (YGBM TEXT COLLATE NOCASE NOT NULL, DJLX TEXT COLLATE NOCASE NOT NULL, "
-                "RQ TEXT COLLATE NOCASE NOT NULL, DJSL INTEGER NOT NULL DEFAULT 0)"));
-        }
-    }
-
     void setCounter(const QString& op, const QString& type, const QString& day, qint64 counter)
     {
         database().exec(QStringLiteral("DELETE FROM GG_XZ WHERE YGBM=? AND DJLX=? AND RQ=?"), {op, type, day});

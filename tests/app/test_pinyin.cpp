@@ -12,10 +12,7 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        // Until the full shop schema is in place the table may be missing.
-        database().exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS BM_JP (mc TEXT COLLATE NOCASE, jp TEXT COLLATE NOCASE)"));
-        // Our own exception rows (the shipped ones may differ).
+        // Our own exception rows in place of the shipped ones.
         for (const QString& mc : {QStringLiteral("学"), QStringLiteral("选"), QStringLiteral("迅"),
                                   QStringLiteral("亍"), QStringLiteral("鑫"), QStringLiteral("A"),
                                   QStringLiteral("'")})
@@ -89,8 +86,8 @@ TEST_F(Pinyin, RangeBoundaries)
             EXPECT_EQ(PinyinInitial(ch), QLatin1Char(r.letter)) << std::hex << code;
         }
     }
-    // Just outside: B0A0 and D7FA are GBK characters of no range and without a BM_JP row.
-    for (int code : {0xB0A0, 0xD7FA, 0xD1A5, 0xD1B8})
+    // Just outside: GBK characters of no range and without a BM_JP row.
+    for (int code : {0xB0A0, 0xD7FA, 0xD1B8, 0xD8A2})
         EXPECT_TRUE(PinyinInitial(gbkChar(code)).isNull()) << std::hex << code;
 }
 
@@ -113,6 +110,16 @@ TEST_F(Pinyin, GbkBytes)
     EXPECT_EQ(PinyinInitialsOfGbk(ToGbk(QStringLiteral("婚")) + QByteArray("\xC0")), QStringLiteral("H"));
     EXPECT_EQ(PinyinInitialsOfGbk(ToGbk(QStringLiteral("A款")) + QByteArray("\xB0")), QStringLiteral("AK"));
     EXPECT_EQ(PinyinInitialsOfGbk(QByteArray()), QString());
+}
+
+// The rows a new shop's database ships with cover the codes between X and Y.
+using PinyinShipped = DbTest;
+
+TEST_F(PinyinShipped, GapBetweenXAndYIsCovered)
+{
+    for (int code = 0xD1A1; code <= 0xD1B8; ++code)
+        EXPECT_EQ(PinyinInitial(gbkChar(code)), QLatin1Char('X')) << std::hex << code;
+    EXPECT_EQ(PinyinInitials(QStringLiteral("雪纺学生裙")), QStringLiteral("XFXSQ"));
 }
 
 }  // namespace zq::test
