@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,13 +70,11 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
 // A number of the record as the window shows it: whole numbers without places.
 QString plainNumber(const QVariant& v)
 {
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok)
+    try {
+        return Decimal::fromVariant(v).toPlainString();
+    } catch (const std::exception&) {
         return v.toString();
-    if (d == static_cast<double>(static_cast<qint64>(d)))
-        return QString::number(static_cast<qint64>(d));
-    return QString::number(d, 'g', 15);
+    }
 }
 
 }  // namespace
@@ -91,23 +88,17 @@ std::optional<int> ParsePointsAmount(const QString& text)
     return value;
 }
 
-std::optional<qint64> ParseDiscountFactor(const QString& text)
+std::optional<Decimal> ParseDiscountFactor(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 100;
-    static const QRegularExpression number(QStringLiteral("^\\+?(\\d{1,6})?(?:\\.(\\d*))?$"));
-    const QRegularExpressionMatch m = number.match(t);
-    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()))
+    if (text.trimmed().isEmpty())
+        return Decimal(1);
+    const std::optional<Decimal> value = Decimal::parse(text);
+    if (!value)
         return std::nullopt;
-    // Exact decimal digits, rounded half up to the hundredth the column keeps.
-    const QString fraction = m.captured(2) + QStringLiteral("000");
-    qint64 cents = m.captured(1).toLongLong() * 100 + fraction.left(2).toLongLong();
-    if (fraction.at(2) >= QLatin1Char('5'))
-        ++cents;
-    if (cents < 1 || cents > 100)
+    const Decimal factor = RoundHalfUp2(*value);
+    if (factor < Decimal::fromRaw(100) || factor > Decimal(1))
         return std::nullopt;
-    return cents;
+    return factor;
 }
 
 CompanyInfo ReadCompanyInfo(Database& db)
@@ -131,10 +122,10 @@ CompanyInfo ReadCompanyInfo(Database& db)
     return info;
 }
 
-void WriteCompanyInfo(Database& db, const CompanyInfo& info, int xjf, qint64 tzkCents)
+void WriteCompanyInfo(Database& db, const CompanyInfo& info, int xjf, const Decimal& tzk)
 {
     const QVariantList values{info.GSMC,  info.DZ,    info.DH,       info.MR_GHS, info.MR_GHSMC, info.MR_KH,
-                              info.MR_KHMC, info.LOG, info.BF,       xjf,         tzkCents / 100.0};
+                              info.MR_KHMC, info.LOG, info.BF,       xjf,         tzk.toDouble()};
     Transaction tx(db);
     const QVariant rowid = db.scalar(QStringLiteral("SELECT rowid FROM bm_gsxx ORDER BY rowid LIMIT 1"));
     if (rowid.isNull()) {
@@ -283,9 +274,16 @@ void TBM_GSXX::loadRecord()
     MR_KH->setText(info.MR_KH);
     KHMC->setText(info.MR_KHMC);
     XJF->setText(info.XJF.isNull() ? QString() : plainNumber(info.XJF));
-    bool ok = false;
-    const double factor = info.TZK.isNull() ? 1.0 : info.TZK.toDouble(&ok);
-    TZK->setText(info.TZK.isNull() || ok ? QString::number(factor, 'f', 2) : info.TZK.toString());
+    // An empty factor counts as 1 (no discount).
+    QString factor = QStringLiteral("1.00");
+    if (!info.TZK.isNull()) {
+        try {
+            factor = Decimal::fromVariant(info.TZK).toString(2);
+        } catch (const std::exception&) {
+            factor = info.TZK.toString();  // shown as it is, so the operator can correct it
+        }
+    }
+    TZK->setText(factor);
 }
 
 bool TBM_GSXX::eventFilter(QObject* watched, QEvent* event)
@@ -441,7 +439,7 @@ bool TBM_GSXX::BitBtn1Click()
         inExit_ = false;
         return false;
     }
-    const std::optional<qint64> tzk = ParseDiscountFactor(TZK->text());
+    const std::optional<Decimal> tzk = ParseDiscountFactor(TZK->text());
     if (!tzk) {
         inExit_ = true;
         dialogs().message(this, kCaption, kTZKMessage, MsgIcon::Warning);

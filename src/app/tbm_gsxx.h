@@ -3,6 +3,8 @@
 // name, telephone and address, the main window's background picture, the backup
 // folder, the default supplier and customer, the money per point and the
 // store-wide discount factor.
+#include "money/decimal.h"
+
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -26,8 +28,8 @@ struct CompanyInfo {
 // The first row of bm_gsxx (exists = false when the table has none).
 CompanyInfo ReadCompanyInfo(Database& db);
 // Stores the record in the one row, in one transaction; a table without a row gets one.
-// `xjf` and `tzkCents` are the checked numbers of the window (TZK in hundredths).
-void WriteCompanyInfo(Database& db, const CompanyInfo& info, int xjf, qint64 tzkCents);
+// `xjf` and `tzk` are the checked numbers of the window.
+void WriteCompanyInfo(Database& db, const CompanyInfo& info, int xjf, const Decimal& tzk);
 
 // Full path of the record's background picture (named relative to the program
 // folder); empty when the record names none.
@@ -35,8 +37,8 @@ QString CompanyPicturePath(const CompanyInfo& info);
 
 // A whole number 1 to 10000 ("消费 ... 元，积一分"), or nothing.
 std::optional<int> ParsePointsAmount(const QString& text);
-// A discount factor with at most two places, 0.01 to 1, in hundredths; an empty text is 1.
-std::optional<qint64> ParseDiscountFactor(const QString& text);
+// A discount factor rounded to the two places the column keeps, 0.01 to 1; an empty text is 1.
+std::optional<Decimal> ParseDiscountFactor(const QString& text);
 
 class TBM_GSXX : public QWidget {
     Q_OBJECT
