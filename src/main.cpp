@@ -2,7 +2,9 @@
 // its login, then the dialogs that live for the whole run.
 #include "backup.h"
 #include "data_module.h"
+#include "device_settings.h"
 #include "maintenance_windows.h"
+#include "settings_windows.h"
 #include "shell/single_instance.h"
 #include "shell_hooks.h"
 #include "shell_windows.h"
@@ -63,6 +65,8 @@ int main(int argc, char* argv[])
     // Every window and action a menu item can reach; items left out stay disabled.
     zq::RegisterShellWindows();
     zq::RegisterMaintenanceWindows();
+    zq::RegisterSettingsWindows();
+    zq::InstallDeviceSettings();
     zq::WindowRegistry& registry = zq::WindowRegistry::instance();
     registry.addAction(QStringLiteral("XT_ZTBF"), [](QWidget* main) { zq::BackupMenuAction(main); });
     registry.addAction(QStringLiteral("XT_ZTHF"), [](QWidget* main) { zq::RestoreMenuAction(main); });
