@@ -712,6 +712,17 @@ void ReportDesigner::select(QGraphicsItem* item)
     }
 }
 
+void ReportDesigner::selectObject(int index)
+{
+    const QList<ObjectItem*> items = objectItems();
+    select(index >= 0 && index < items.size() ? items[index] : nullptr);
+}
+
+void ReportDesigner::selectBand(BandType type)
+{
+    select(bandItem(type));
+}
+
 void ReportDesigner::moveSelected(double dxMm, double dyMm)
 {
     ObjectItem* item = selectedObject();
@@ -732,8 +743,8 @@ void ReportDesigner::dropped(ObjectItem* item)
     // Dropped over another band: the object moves into it, where it was let go.
     const QPointF center = item->mapToScene(QPointF(item->box().width(), item->box().height()) * scale() / 2);
     for (BandItem* b : bands_) {
-        const QRectF area = b->mapRectToScene(b->pageRect()).adjusted(-kGutter, 0, 0, 6);
-        if (b != item->band() && area.contains(center)) {
+        const QRectF area = b->mapRectToScene(b->pageRect()).adjusted(0, 0, 0, 6);
+        if (b != item->band() && center.y() >= area.top() && center.y() < area.bottom()) {
             const QPointF at = item->scenePos();
             item->setParentItem(b);
             item->setPos(b->mapFromScene(at));

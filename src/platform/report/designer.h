@@ -43,6 +43,8 @@ public:
     BandItem* selectedBand() const;
     BandItem* bandItem(BandType type) const;
     void select(QGraphicsItem* item);
+    void selectObject(int index);  // in objectItems() order
+    void selectBand(BandType type);
     // Moves the selected object by a distance in mm, as a drag does (snapped, kept inside
     // its band, passed to the band it is dropped on).
     void moveSelected(double dxMm, double dyMm);
