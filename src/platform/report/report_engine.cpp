@@ -2,6 +2,7 @@
 
 #include "report/barcode.h"
 #include "report/report_expression.h"
+#include "shell/clock.h"
 #include "shell/program_dir.h"
 
 #include <QDir>
@@ -60,7 +61,7 @@ QStringList ReportContext::dataSetNames() const
 
 QDateTime ReportContext::now() const
 {
-    return now_.isValid() ? now_ : QDateTime::currentDateTime();
+    return now_.isValid() ? now_ : Clock::instance().now();
 }
 
 QStringList ReportPage::texts() const
