@@ -141,12 +141,14 @@ ReportTemplate BuildTablePrintTemplate(const QString& title, const QString& page
     // References only now: adding a band may move the others.
     Band& columns = *t.band(BandType::ColumnHeader);
     Band& data = *t.band(BandType::MasterData);
+    data.stretch = true;
     for (int i = 0; i < fields.size(); ++i) {
         const double w = widths[i] * scale;
         columns.objects << cell(fields[i].label, QRectF(x, 0, w, 7), kBodySize, Qt::AlignHCenter);
         ReportObject body = cell(QStringLiteral("[C%1]").arg(i + 1), QRectF(x, 0, w, kRowHeight), kBodySize,
                                  isNumeric(fields[i].type) ? Qt::AlignRight : Qt::AlignLeft);
         body.format = fields[i].displayFormat;
+        body.wordWrap = true;  // long names wrap and the row grows, never cut off
         data.objects << body;
         x += w;
     }

@@ -1,6 +1,9 @@
 // The plain table print and the Excel export of any list.
 #include "office/xlsx_writer.h"
 #include "report/report_output.h"
+#include "report/report_renderer.h"
+
+#include <QProcess>
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "table_print.h"
@@ -117,6 +120,20 @@ TEST_F(TablePrintTest, HeaderFooterAlignmentAndPortrait)
         EXPECT_EQ(items[1].align & Qt::AlignHorizontal_Mask, c.expected);
         EXPECT_EQ(doc.pages[0].texts().last(), c.footerText);
     }
+}
+
+TEST_F(TablePrintTest, PdfOfTheTableHoldsLabelsRowsAndPageNumbers)
+{
+    const QString path = home->file(QStringLiteral("table.pdf"));
+    QString error;
+    ASSERT_TRUE(WritePdf(LayoutTablePrint(QStringLiteral("销售单查询"), QStringLiteral("2026年1月"), {}, *salesList(60), 9, true), path, &error));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* s : {"销售单查询", "2026年1月", "单号", "金额(元)", "XS0060", "630.00", "第1页", "第2页"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s;
+    EXPECT_FALSE(text.contains(QStringLiteral("成本价")));
 }
 
 TEST_F(TablePrintTest, EmptyListPrintsTitleAndLabels)

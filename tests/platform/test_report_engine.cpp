@@ -4,7 +4,9 @@
 #include "report/barcode.h"
 #include "report/report_engine.h"
 #include "report/report_expression.h"
+#include "report/report_preview.h"
 #include "report/report_renderer.h"
+#include "support/fake_dialogs.h"
 #include "report/report_template.h"
 
 #include <QFile>
@@ -355,6 +357,35 @@ TEST(ReportLayout, LandscapeCustomPaperAndBarcode)
     EXPECT_FALSE(RenderBarcode(QStringLiteral("QRCODE"), QStringLiteral("会员 001")).isNull());
 }
 
+TEST(ReportLayout, StretchingRowsGrowToTheirWrappedText)
+{
+    ReportTemplate t;
+    Band& data = t.ensureBand(BandType::MasterData, 6);
+    data.stretch = true;
+    ReportObject name = text(QStringLiteral("[SPMC]"), QRectF(0, 0, 20, 6));
+    name.wordWrap = true;
+    name.frame = {true, true, true, true, 0.2};
+    ReportObject amount = text(QStringLiteral("[JE]"), QRectF(20, 0, 20, 6));
+    amount.frame = name.frame;
+    data.objects << name << amount;
+    auto ds = std::make_shared<MemoryDataSet>();
+    ds->addField({QStringLiteral("SPMC"), {}, FieldType::Text, true, {}});
+    ds->addField({QStringLiteral("JE"), {}, FieldType::Float, true, {}});
+    ds->addRow({QStringLiteral("短"), 1.0});
+    ds->addRow({QStringLiteral("一件很长很长很长很长很长很长很长的白色拖尾婚纱"), 2.0});
+    ds->addRow({QStringLiteral("短"), 3.0});
+    ReportContext c;
+    c.setMaster(ds);
+    const QList<DrawnItem> items = LayoutReport(t, c).pages[0].items;
+    ASSERT_EQ(items.size(), 6);
+    EXPECT_DOUBLE_EQ(items[0].rect.height(), 6);           // a short name keeps the row
+    EXPECT_GT(items[2].rect.height(), 12);                 // the long one needs several lines
+    EXPECT_DOUBLE_EQ(items[3].rect.height(), items[2].rect.height());  // the whole row grows
+    EXPECT_DOUBLE_EQ(items[4].rect.top(), items[2].rect.bottom());     // the next row follows it
+    // Saved and read back, the band still stretches.
+    EXPECT_TRUE(TemplateFromXml(TemplateToXml(t), QStringLiteral("s.frf")).band(BandType::MasterData)->stretch);
+}
+
 TEST(ReportRender, PdfHoldsTheTextOfEveryPage)
 {
     QTemporaryDir dir;
@@ -375,6 +406,34 @@ TEST(ReportRender, PdfHoldsTheTextOfEveryPage)
 
     const QImage img = RenderPageImage(doc, 0, 50);
     EXPECT_EQ(img.width(), qRound(210 / 25.4 * 50));
+}
+
+TEST(ReportRender, PreviewPagesZoomsAndSavesPdf)
+{
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    ReportPreview preview(LayoutReport(listTemplate(), listContext(45)));
+    EXPECT_EQ(preview.pageCount(), 2);
+    EXPECT_EQ(preview.currentPage(), 0);
+    preview.nextPage();
+    preview.nextPage();
+    EXPECT_EQ(preview.currentPage(), 1);
+    preview.previousPage();
+    EXPECT_EQ(preview.currentPage(), 0);
+    preview.zoomIn();
+    EXPECT_DOUBLE_EQ(preview.zoom(), 1.25);
+    preview.setZoom(100);
+    EXPECT_DOUBLE_EQ(preview.zoom(), 5.0);
+
+    dialogs.answerFile(dir.filePath(QStringLiteral("预览")));  // the extension is added
+    EXPECT_TRUE(preview.saveAsPdf());
+    EXPECT_TRUE(pdfText(dir.filePath(QStringLiteral("预览.pdf"))).contains(QStringLiteral("第2页 共2页")));
+    dialogs.answerFile(QString());
+    EXPECT_FALSE(preview.saveAsPdf());
+    if (!PrinterAvailable()) {
+        preview.print();  // no printer: a clear message, no dialog
+        EXPECT_EQ(dialogs.lastText(), NoPrinterMessage());
+    }
 }
 
 TEST(ReportData, QueryDataSetGuessesTypes)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 
 namespace zq::report {
 
@@ -189,9 +190,9 @@ public:
         startPage(true);
         if (data) {
             for (int r = 0; r < rows; ++r) {
-                ensureSpace(data->height);
-                Scope s = scopeAll(r);
-                place(*data, s);
+                const double h = heightOf(*data, scopeAll(r));
+                ensureSpace(h);
+                place(*data, scopeAll(r), h);
                 rowsOnPageTo_ = r + 1;
             }
         }
@@ -271,13 +272,50 @@ private:
         }
     }
 
-    void place(const Band& band, const Scope& s)
+    // The band's height for this row: a stretching band grows to fit its wrapped texts.
+    double heightOf(const Band& band, const Scope& s) const
+    {
+        if (!band.stretch)
+            return band.height;
+        double h = band.height;
+        for (const ReportObject& o : band.objects) {
+            if (o.kind != ObjectKind::Text || !o.wordWrap)
+                continue;
+            QFont f(o.fontFamily);
+            f.setPixelSize(qMax(1, qRound(o.fontSize * kPointMm * 100)));  // in 0.01 mm, as painted
+            f.setBold(o.bold);
+            f.setItalic(o.italic);
+            const QFontMetricsF fm(f);
+            const double width = qMax(1.0, (o.rect.width() - 1.2) * 100);
+            const QRectF need = fm.boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap | int(o.align & Qt::AlignHorizontal_Mask),
+                                                ExpandText(o.text, o.format, s));
+            h = qMax(h, o.rect.top() + need.height() / 100 + 0.8);
+        }
+        return h;
+    }
+
+    void place(const Band& band, const Scope& s, double height = -1)
     {
         const QPointF origin(t_.page.marginLeft, y_);
         ReportPage& page = doc_.pages.last();
-        for (const ReportObject& o : band.objects)
-            emitObject(page, o, origin, s);
-        y_ += band.height;
+        const double grow = height > band.height ? height - band.height : 0;
+        for (const ReportObject& o : band.objects) {
+            if (grow > 0) {
+                ReportObject tall = o;
+                if (o.kind == ObjectKind::Line) {
+                    if (qAbs(o.rect.top() - band.height) < 0.01)
+                        tall.rect.setTop(o.rect.top() + grow);
+                    if (qAbs(o.rect.bottom() - band.height) < 0.01)
+                        tall.rect.setBottom(o.rect.bottom() + grow);
+                } else if (o.rect.bottom() >= band.height - 0.01) {
+                    tall.rect.setHeight(o.rect.height() + grow);
+                }
+                emitObject(page, tall, origin, s);
+            } else {
+                emitObject(page, o, origin, s);
+            }
+        }
+        y_ += band.height + grow;
     }
 
     void emitObject(ReportPage& page, const ReportObject& o, const QPointF& origin, const Scope& s)

@@ -246,6 +246,7 @@ private:
             bad(QStringLiteral("未知的区域类型“%1”").arg(a.value(QStringLiteral("type")).toString()));
         b.height = number(a, "height", b.height);
         b.printOnFirstPage = flag(a, "printOnFirstPage", true);
+        b.stretch = flag(a, "stretch", false);
         while (r_.readNextStartElement()) {
             ObjectKind k;
             if (!kindFromName(r_.name().toString(), &k)) {
@@ -423,6 +424,8 @@ QByteArray TemplateToXml(const ReportTemplate& t)
         w.writeAttribute(QStringLiteral("height"), num(b->height));
         if (!b->printOnFirstPage)
             w.writeAttribute(QStringLiteral("printOnFirstPage"), QStringLiteral("false"));
+        if (b->stretch)
+            w.writeAttribute(QStringLiteral("stretch"), QStringLiteral("true"));
         for (const ReportObject& o : b->objects)
             writeObject(w, o);
         w.writeEndElement();

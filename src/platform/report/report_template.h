@@ -56,6 +56,8 @@ struct Band {
     BandType type = BandType::MasterData;
     double height = 8;  // mm
     bool printOnFirstPage = true;  // page header and page footer
+    // Grows to fit its word-wrapped texts; objects reaching the band's bottom grow with it.
+    bool stretch = false;
     QList<ReportObject> objects;
     bool operator==(const Band&) const = default;
 };
