@@ -11,7 +11,12 @@
 #include "tgg_dj.h"
 
 #include <QDir>
+#include <QGraphicsView>
+#include <QTest>
 #include <QFileInfo>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QToolButton>
@@ -327,6 +332,10 @@ TEST_F(PrintTemplatesTest, DesignerRoundTripMovesResizesAndEditsObjects)
     EXPECT_TRUE(designer.isModified());
     // Edit the text through the property panel.
     designer.findChild<QPlainTextEdit*>(QStringLiteral("PropText"))->setPlainText(QStringLiteral("[DJH]：[JE|#0.00]元"));
+    designer.findChild<QComboBox*>(QStringLiteral("PropAlign"))->setCurrentIndex(2);
+    designer.findChild<QCheckBox*>(QStringLiteral("PropBold"))->setChecked(true);
+    designer.selectBand(BandType::MasterData);
+    designer.findChild<QDoubleSpinBox*>(QStringLiteral("BandHeight"))->setValue(8);
     ASSERT_TRUE(designer.save());
     EXPECT_FALSE(designer.isModified());
 
@@ -334,6 +343,9 @@ TEST_F(PrintTemplatesTest, DesignerRoundTripMovesResizesAndEditsObjects)
     ReportTemplate expected = original;
     expected.band(BandType::MasterData)->objects[0].rect.translate(10.0, 0);
     expected.band(BandType::MasterData)->objects[0].text = QStringLiteral("[DJH]：[JE|#0.00]元");
+    expected.band(BandType::MasterData)->objects[0].align = Qt::AlignRight | Qt::AlignVCenter;
+    expected.band(BandType::MasterData)->objects[0].bold = true;
+    expected.band(BandType::MasterData)->height = 8;
     EXPECT_EQ(back, expected);
 
     // The preview lays out the edited template on the live data.
@@ -371,6 +383,36 @@ TEST_F(PrintTemplatesTest, DesignerDropsObjectsIntoOtherBandsAndKeepsThemInside)
     designer.close();
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("当前还没有保存，是否现在保存？"));
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(PrintTemplatesTest, DesignerMouseDragMovesAndResizes)
+{
+    ReportTemplate t;
+    ReportObject o;
+    o.text = QStringLiteral("[SPMC]");
+    o.rect = QRectF(10, 1, 20, 5);
+    t.ensureBand(BandType::MasterData, 8).objects << o;
+    const QString path = home->file(QStringLiteral("PrintFormat/drag.frf"));
+    ReportDesigner designer(path, t, ReportContext());
+    designer.resize(1000, 600);
+    designer.show();
+    auto* view = designer.findChild<QGraphicsView*>(QStringLiteral("DesignerView"));
+    QWidget* viewport = view->viewport();
+    const double s = designer.scale();
+    auto drag = [&](QPointF fromMm, QPointF byMm) {
+        const QPoint from = view->mapFromScene(fromMm * s);
+        const QPoint to = from + (byMm * s).toPoint();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QTest::mouseMove(viewport, (from + to) / 2);
+        QTest::mouseMove(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    };
+    drag(QPointF(15, 3), QPointF(20, 0));  // grab the middle: a move
+    EXPECT_EQ(designer.currentTemplate().band(BandType::MasterData)->objects[0].rect, QRectF(30, 1, 20, 5));
+    drag(QPointF(50, 6), QPointF(5, 1));   // grab the corner handle: a resize
+    EXPECT_EQ(designer.currentTemplate().band(BandType::MasterData)->objects[0].rect, QRectF(30, 1, 25, 6));
+    ASSERT_TRUE(designer.save());
+    EXPECT_EQ(LoadTemplate(path), designer.currentTemplate());
 }
 
 TEST_F(PrintTemplatesTest, OpenDesignerRefusesForeignFiles)

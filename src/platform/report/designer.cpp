@@ -559,11 +559,13 @@ void ReportDesigner::buildUi()
     connect(propText_, &QPlainTextEdit::textChanged, this, apply);
     connect(propFont_, &QFontComboBox::currentTextChanged, this, apply);
     connect(propFormat_, &QComboBox::currentTextChanged, this, apply);
-    for (QDoubleSpinBox* s : {propSize_, propFrameWidth_, propX_, propY_, propW_, propH_, bandHeight_})
+    for (QDoubleSpinBox* s : {propSize_, propFrameWidth_, propX_, propY_, propW_, propH_})
         connect(s, &QDoubleSpinBox::valueChanged, this, apply);
     for (QCheckBox* c : {propBold_, propItalic_, propUnderline_, propWrap_, propFrame_[0], propFrame_[1], propFrame_[2],
-                         propFrame_[3], bandFirstPage_})
+                         propFrame_[3]})
         connect(c, &QCheckBox::toggled, this, apply);
+    connect(bandHeight_, &QDoubleSpinBox::valueChanged, this, [this] { applyBand(); });
+    connect(bandFirstPage_, &QCheckBox::toggled, this, [this] { applyBand(); });
     for (QComboBox* c : {propAlign_, propVAlign_, propBarcode_})
         connect(c, &QComboBox::currentIndexChanged, this, apply);
     auto page = [this] { applyPage(); };
@@ -898,13 +900,6 @@ void ReportDesigner::applyProperties()
 {
     if (updating_)
         return;
-    if (BandItem* band = selectedBand(); band && !selectedObject()) {
-        band->setHeightMm(bandHeight_->value());
-        band->setPrintOnFirstPage(bandFirstPage_->isChecked());
-        relayout();
-        setModified(true);
-        return;
-    }
     ObjectItem* item = selectedObject();
     if (!item)
         return;
@@ -929,6 +924,23 @@ void ReportDesigner::applyProperties()
     o.barcodeType = propBarcode_->currentText();
     item->setBox(QRectF(propX_->value(), propY_->value(), propW_->value(), propH_->value()));
     item->update();
+    setModified(true);
+}
+
+void ReportDesigner::applyBand()
+{
+    if (updating_)
+        return;
+    BandItem* band = selectedBand();
+    if (!band)
+        return;
+    band->setHeightMm(bandHeight_->value());
+    band->setPrintOnFirstPage(bandFirstPage_->isChecked());
+    // Objects stay inside a band made lower.
+    for (QGraphicsItem* child : band->childItems())
+        if (child->type() == kObjectItemType)
+            static_cast<ObjectItem*>(child)->clampToBand();
+    relayout();
     setModified(true);
 }
 

@@ -73,6 +73,7 @@ private:
     void selectionChanged();
     void showProperties();
     void applyProperties();
+    void applyBand();
     void applyPage();
     void setModified(bool modified);
     void fillFieldList();
