@@ -1,5 +1,7 @@
 #include "cash_drawer.h"
 
+#include "shared_routines.h"
+
 #include "data_module.h"
 #include "devices/device_error.h"
 #include "devices/program_starter.h"
@@ -32,41 +34,12 @@ constexpr int fallbackChoice = 4;
 const QString driverPulseList = QStringLiteral("27,112,0,128,128");
 const QByteArray driverPulse("\x1B\x70\x00\x80\x80", 5);
 
-bool isDigitsAndDots(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.'))
-            return false;
-    }
-    return true;
-}
-
-// Comma-separated decimal numbers to bytes (at most eight; the list ends at the
-// first empty piece; a first piece that is no number gives a blank).
-QByteArray byteListToString(const QString& list)
-{
-    const QStringList pieces = list.split(QLatin1Char(','));
-    QByteArray bytes;
-    bool ok = false;
-    const int first = pieces.value(0).trimmed().toInt(&ok);
-    bytes.append(ok ? char(first & 0xFF) : ' ');
-    for (int i = 1; i < pieces.size() && i < 8; ++i) {
-        const QString piece = pieces.at(i).trimmed();
-        if (piece.isEmpty())
-            break;
-        bytes.append(char(piece.toInt() & 0xFF));
-    }
-    return bytes;
-}
-
 }  // namespace
 
 QByteArray CashDrawerPulse(const QString& drawerCommand)
 {
     const QString choice = drawerCommand.left(2);
-    if (!isDigitsAndDots(choice))
+    if (!IsDigitsAndDots(choice))
         return pulses[fallbackChoice - 1];
     bool ok = false;
     const int number = choice.toInt(&ok);
@@ -80,7 +53,7 @@ QByteArray CashDrawerPulse(const QString& drawerCommand)
 void OpenCashDrawerViaPrinter()
 {
     const QByteArray pulse =
-        dm().drawer.DrawerDriverMode == QLatin1String("1") ? byteListToString(driverPulseList) : driverPulse;
+        dm().drawer.DrawerDriverMode == QLatin1String("1") ? ByteListToString(driverPulseList) : driverPulse;
     // The drawer simply stays shut when the printer is missing or refuses the job.
     try {
         RawPrinter::instance().printToDefault(pulse);

@@ -11,10 +11,10 @@ namespace zq {
 void RegisterMaintenanceWindows()
 {
     WindowRegistry& registry = WindowRegistry::instance();
-    registry.add(QStringLiteral("XT_DRDC"), [] { return new TGGDC; });
-    registry.add(QStringLiteral("TSQL_YJ"), [] { return new TSQL_YJ; });
-    registry.add(QStringLiteral("XT_ZTSJ"), [] { return new Tup; });
-    registry.add(QStringLiteral("XT_CSH"), [] { return new TCSH; });
+    registry.add(QStringLiteral("XT_DRDC"), [] { return new TGGDC; }, Placement::Screen);
+    registry.add(QStringLiteral("TSQL_YJ"), [] { return new TSQL_YJ; }, Placement::Screen);
+    registry.add(QStringLiteral("XT_ZTSJ"), [] { return new Tup; }, Placement::Screen);
+    registry.add(QStringLiteral("XT_CSH"), [] { return new TCSH; }, Placement::Floating);
 }
 
 }  // namespace zq
