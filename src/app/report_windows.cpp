@@ -9,6 +9,7 @@ void RegisterReportWindows()
 {
     // The template window lives for the whole run; the registry hands out that one window.
     WindowRegistry::instance().add(QStringLiteral("TGG_DJ"), [] { return static_cast<QWidget*>(&TemplateWindow()); });
+    TemplateWindow();
 }
 
 }  // namespace zq
