@@ -348,6 +348,12 @@ TEST_F(PrintTemplatesTest, DesignerRoundTripMovesResizesAndEditsObjects)
     expected.band(BandType::MasterData)->height = 8;
     EXPECT_EQ(back, expected);
 
+    // A field from the list goes into the selected text.
+    designer.selectObject(1);
+    designer.insertField(QStringLiteral("[JE]"));
+    EXPECT_EQ(designer.currentTemplate().band(BandType::MasterData)->objects[0].text, QStringLiteral("[DJH]：[JE|#0.00]元[JE]"));
+    designer.findChild<QPlainTextEdit*>(QStringLiteral("PropText"))->setPlainText(QStringLiteral("[DJH]：[JE|#0.00]元"));
+
     // The preview lays out the edited template on the live data.
     RecordingReportOutput previews;
     designer.previewReport();

@@ -28,6 +28,7 @@
 #include <QStyleOptionGraphicsItem>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace zq::report {
 
@@ -406,6 +407,7 @@ void ReportDesigner::buildUi()
     view_->setBackgroundBrush(QColor(0x80, 0x80, 0x80));
     view_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     view_->setDragMode(QGraphicsView::RubberBandDrag);
+    view_->viewport()->installEventFilter(this);
 
     // Properties of the selected object.
     auto* props = new QWidget;
@@ -1012,6 +1014,21 @@ void ReportDesigner::closeEvent(QCloseEvent* event)
         }
     }
     QDialog::closeEvent(event);
+}
+
+bool ReportDesigner::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {  // Ctrl+wheel zooms the canvas
+            const double f = wheel->angleDelta().y() > 0 ? 1.25 : 0.8;
+            const double now = view_->transform().m11();
+            if (now * f >= 0.25 && now * f <= 4)
+                view_->scale(f, f);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReportDesigner::keyPressEvent(QKeyEvent* event)

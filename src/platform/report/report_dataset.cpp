@@ -171,6 +171,11 @@ std::shared_ptr<MemoryDataSet> QueryDataSet(Database& db, const QString& sql, co
 {
     Statement st = db.prepare(sql);
     st.bindAll(params);
+    return StatementDataSet(st);
+}
+
+std::shared_ptr<MemoryDataSet> StatementDataSet(Statement& st)
+{
     auto ds = std::make_shared<MemoryDataSet>();
     QList<QVariantList> rows;
     while (st.step()) {

@@ -12,6 +12,7 @@ class QTableView;
 
 namespace zq {
 class Database;
+class Statement;
 }
 
 namespace zq::report {
@@ -70,6 +71,8 @@ private:
 // Runs a SELECT with bound values and keeps its rows. Field types are guessed from the
 // values (whole numbers, fractions, "yyyy-MM-dd" dates, date-times); labels are the names.
 std::shared_ptr<MemoryDataSet> QueryDataSet(Database& db, const QString& sql, const QVariantList& params = {});
+// The same for a statement already prepared and bound (read from its current position to the end).
+std::shared_ptr<MemoryDataSet> StatementDataSet(Statement& statement);
 
 // Copies a model's rows (display role) with the header texts as labels; columns that the
 // view hides (the grid's hidden-for-rights columns) are marked hidden. Types as above.
