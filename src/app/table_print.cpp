@@ -101,18 +101,25 @@ ReportTemplate BuildTablePrintTemplate(const QString& title, const QString& page
     t.page.landscape = landscape;
     // Real printers cannot print to the paper's edge: keep a small margin all round.
     t.page.marginLeft = t.page.marginRight = t.page.marginTop = t.page.marginBottom = 10;
-    const double width = t.page.contentWidth();
+    double width = t.page.contentWidth();
 
     const QList<ReportField> fields = dataSet.visibleFields();
+    const double widest = qMax(t.page.width, t.page.height) - t.page.marginLeft - t.page.marginRight;
     QList<double> widths;
     double total = 0;
     for (const ReportField& f : fields) {
         double w = textWidthMm(f.label, kBodySize);
         for (int r = 0; r < dataSet.rowCount(); ++r)
             w = qMax(w, textWidthMm(FormatValue(dataSet.value(r, f.name), f.displayFormat), kBodySize));
-        w = qBound(8.0, w + 2.5, width);
+        w = qBound(8.0, w + 2.5, widest);
         widths << w;
         total += w;
+    }
+    // Automatic orientation: a portrait table more than a fifth wider than the paper turns
+    // to landscape rather than squeezing every column.
+    if (!landscape && total > width * 1.2) {
+        t.page.landscape = true;
+        width = t.page.contentWidth();
     }
     // Too wide: every column gives up the same share. Narrower: the table is centred.
     const double scale = total > width ? width / total : 1.0;

@@ -136,6 +136,27 @@ TEST_F(TablePrintTest, PdfOfTheTableHoldsLabelsRowsAndPageNumbers)
     EXPECT_FALSE(text.contains(QStringLiteral("成本价")));
 }
 
+TEST_F(TablePrintTest, WideTableTurnsToLandscapeAndLongTextWraps)
+{
+    auto wide = std::make_shared<MemoryDataSet>();
+    for (int c = 0; c < 8; ++c)
+        wide->addField({QStringLiteral("F%1").arg(c), QStringLiteral("很长的列标题%1").arg(c), FieldType::Text, true, {}});
+    wide->addRow({QStringLiteral("一二三四五六七八九十一二三四五六七八九十")});
+    EXPECT_EQ(LayoutTablePrint(QStringLiteral("宽表"), {}, {}, *wide, 9, false).pageSize, QSizeF(297, 210));
+    EXPECT_EQ(LayoutTablePrint(QStringLiteral("窄表"), {}, {}, *salesList(2), 9, false).pageSize, QSizeF(210, 297));
+
+    // A text longer than the page is wide wraps inside its cell; the row grows.
+    auto one = std::make_shared<MemoryDataSet>();
+    one->addField({QStringLiteral("BZ"), QStringLiteral("备注"), FieldType::Text, true, {}});
+    one->addRow({QString(200, QChar(u'婚'))});
+    const ReportDocument doc = LayoutTablePrint(QStringLiteral("长文本"), {}, {}, *one, 9, true);
+    for (const DrawnItem& i : doc.pages[0].items)
+        if (i.text.startsWith(QChar(u'婚'))) {
+            EXPECT_LE(i.rect.right(), 297 - 10 + 1e-9);
+            EXPECT_GT(i.rect.height(), 12);
+        }
+}
+
 TEST_F(TablePrintTest, EmptyListPrintsTitleAndLabels)
 {
     const ReportDocument doc = LayoutTablePrint(QStringLiteral("空表"), {}, {}, *salesList(0), 9, true);

@@ -11,6 +11,8 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -455,6 +457,30 @@ TEST(ReportData, QueryDataSetGuessesTypes)
     EXPECT_EQ(ds->value(0, QStringLiteral("mc")).toString(), QStringLiteral("甲"));
     EXPECT_TRUE(ds->value(1, QStringLiteral("MC")).isNull());
     EXPECT_TRUE(ds->value(5, QStringLiteral("MC")).isNull());
+}
+
+TEST(ReportData, GridViewKeepsHiddenColumnsHiddenAndRawValues)
+{
+    QStandardItemModel model(2, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("编码"), QStringLiteral("成本"), QStringLiteral("金额")});
+    model.setHeaderData(0, Qt::Horizontal, QStringLiteral("BM"), Qt::UserRole);
+    for (int r = 0; r < 2; ++r) {
+        model.setData(model.index(r, 0), QStringLiteral("00%1").arg(r + 1));
+        model.setData(model.index(r, 1), 9.5);
+        model.setData(model.index(r, 2), 12.25 * (r + 1));
+    }
+    QTableView view;
+    view.setModel(&model);
+    view.setColumnHidden(1, true);
+    const auto ds = ViewDataSet(view);
+    ASSERT_EQ(ds->fields().size(), 3);
+    EXPECT_EQ(ds->visibleFields().size(), 2);
+    EXPECT_EQ(ds->fields()[0].name, QStringLiteral("BM"));
+    EXPECT_EQ(ds->fields()[0].type, FieldType::Text);  // codes keep their leading zeros
+    EXPECT_EQ(ds->fields()[2].name, QStringLiteral("金额"));
+    EXPECT_EQ(ds->fields()[2].type, FieldType::Float);
+    EXPECT_EQ(ds->value(1, QStringLiteral("bm")).toString(), QStringLiteral("002"));
+    EXPECT_EQ(ds->value(1, QStringLiteral("金额")).toDouble(), 24.5);
 }
 
 }  // namespace zq::test

@@ -195,6 +195,19 @@ std::shared_ptr<MemoryDataSet> StatementDataSet(Statement& st)
     return ds;
 }
 
+namespace {
+
+// The value behind a cell (its edit role: a number stays a number, a code keeps its
+// leading zeros), or its text when the model offers nothing else.
+QVariant cellValue(const QAbstractItemModel& model, int row, int column)
+{
+    const QModelIndex index = model.index(row, column);
+    const QVariant raw = model.data(index, Qt::EditRole);
+    return raw.isValid() ? raw : model.data(index, Qt::DisplayRole);
+}
+
+}  // namespace
+
 std::shared_ptr<MemoryDataSet> ModelDataSet(const QAbstractItemModel& model, const QList<int>& hiddenColumns)
 {
     auto ds = std::make_shared<MemoryDataSet>();
@@ -207,13 +220,13 @@ std::shared_ptr<MemoryDataSet> ModelDataSet(const QAbstractItemModel& model, con
             name = label.isEmpty() ? QStringLiteral("F%1").arg(c + 1) : label;
         QVariantList column;
         for (int r = 0; r < rows; ++r)
-            column << model.data(model.index(r, c), Qt::DisplayRole);
+            column << cellValue(model, r, c);
         ds->addField({name, label, GuessFieldType(column), !hiddenColumns.contains(c), {}});
     }
     for (int r = 0; r < rows; ++r) {
         QVariantList row;
         for (int c = 0; c < cols; ++c)
-            row << model.data(model.index(r, c), Qt::DisplayRole);
+            row << cellValue(model, r, c);
         ds->addRow(row);
     }
     return ds;
