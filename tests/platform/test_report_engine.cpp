@@ -432,6 +432,13 @@ TEST(ReportRender, PreviewPagesZoomsAndSavesPdf)
     EXPECT_TRUE(pdfText(dir.filePath(QStringLiteral("预览.pdf"))).contains(QStringLiteral("第2页 共2页")));
     dialogs.answerFile(QString());
     EXPECT_FALSE(preview.saveAsPdf());
+    dialogs.answerText(QStringLiteral("婚纱40"));
+    preview.find();
+    EXPECT_EQ(preview.currentPage(), 1);
+    dialogs.answerText(QStringLiteral("没有这个"));
+    preview.find();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("没有找到“没有这个”。"));
+    EXPECT_EQ(preview.currentPage(), 1);
     if (!PrinterAvailable()) {
         preview.print();  // no printer: a clear message, no dialog
         EXPECT_EQ(dialogs.lastText(), NoPrinterMessage());

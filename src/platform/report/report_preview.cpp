@@ -60,8 +60,9 @@ ReportPreview::ReportPreview(ReportDocument doc, QWidget* parent) : QDialog(pare
     auto* fit = button(this, QStringLiteral("PreviewFit"), QStringLiteral("页宽"));
     auto* printBtn = button(this, QStringLiteral("PreviewPrint"), QStringLiteral("打印"));
     auto* pdf = button(this, QStringLiteral("PreviewSavePdf"), QStringLiteral("另存为PDF"));
+    auto* findBtn = button(this, QStringLiteral("PreviewFind"), QStringLiteral("查找"));
     auto* close = button(this, QStringLiteral("PreviewClose"), QStringLiteral("退出"));
-    for (QWidget* w : std::initializer_list<QWidget*>{first, prev, pageLabel_, next, last, out, zoomBox_, in, fit, printBtn, pdf})
+    for (QWidget* w : std::initializer_list<QWidget*>{first, prev, pageLabel_, next, last, out, zoomBox_, in, fit, findBtn, printBtn, pdf})
         bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(close);
@@ -90,6 +91,7 @@ ReportPreview::ReportPreview(ReportDocument doc, QWidget* parent) : QDialog(pare
     connect(printBtn, &QToolButton::clicked, this, &ReportPreview::print);
     connect(pdf, &QToolButton::clicked, this, &ReportPreview::saveAsPdf);
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
+    connect(findBtn, &QToolButton::clicked, this, &ReportPreview::find);
     zoomBox_->setCurrentIndex(2);
     refresh();
 }
@@ -166,6 +168,33 @@ bool ReportPreview::saveAsPdf()
     return true;
 }
 
+int ReportPreview::findPage(const QString& text, int from) const
+{
+    const int n = pageCount();
+    for (int k = 0; k < n && !text.isEmpty(); ++k) {
+        const int p = (from + k) % n;
+        for (const QString& t : doc_.pages[p].texts())
+            if (t.contains(text, Qt::CaseInsensitive))
+                return p;
+    }
+    return -1;
+}
+
+void ReportPreview::find()
+{
+    QString text = lastFind_;
+    if (!dialogs().inputText(this, QStringLiteral("查找"), QStringLiteral("查找内容："), text) || text.isEmpty())
+        return;
+    const bool again = text == lastFind_;
+    lastFind_ = text;
+    const int page = findPage(text, again ? page_ + 1 : page_);
+    if (page < 0) {
+        dialogs().message(this, QStringLiteral("提示"), QStringLiteral("没有找到“%1”。").arg(text), MsgIcon::Information);
+        return;
+    }
+    showPage(page);
+}
+
 void ReportPreview::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
@@ -184,6 +213,12 @@ void ReportPreview::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End:
         if (event->modifiers() & Qt::ControlModifier) {
             showPage(pageCount() - 1);
+            return;
+        }
+        break;
+    case Qt::Key_F:
+        if (event->modifiers() & Qt::ControlModifier) {
+            find();
             return;
         }
         break;

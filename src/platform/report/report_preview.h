@@ -32,6 +32,10 @@ public slots:
     void print();
     // Asks for a file name and writes the PDF; false when cancelled or failed.
     bool saveAsPdf();
+    // Asks for a text and shows the next page (after the current one, wrapping) holding it.
+    void find();
+    // The next page from `from` (wrapping) whose texts contain `text`; -1 when none.
+    int findPage(const QString& text, int from) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -47,6 +51,7 @@ private:
     QLabel* canvas_ = nullptr;
     QLabel* pageLabel_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
+    QString lastFind_;
 };
 
 }  // namespace zq::report
