@@ -4,6 +4,7 @@
 #include "data_module.h"
 #include "device_settings.h"
 #include "maintenance_windows.h"
+#include "report_windows.h"
 #include "settings_windows.h"
 #include "shell/single_instance.h"
 #include "shell_hooks.h"
@@ -66,6 +67,7 @@ int main(int argc, char* argv[])
     zq::RegisterShellWindows();
     zq::RegisterMaintenanceWindows();
     zq::RegisterSettingsWindows();
+    zq::RegisterReportWindows();
     zq::InstallDeviceSettings();
     zq::WindowRegistry& registry = zq::WindowRegistry::instance();
     registry.addAction(QStringLiteral("XT_ZTBF"), [](QWidget* main) { zq::BackupMenuAction(main); });
