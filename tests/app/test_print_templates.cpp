@@ -12,6 +12,11 @@
 
 #include <QDir>
 #include <QGraphicsView>
+#include <QFontMetricsF>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QFileInfo>
 #include <QCheckBox>
@@ -440,6 +445,305 @@ TEST_F(PrintTemplatesTest, ShippedTemplatesCoverEveryCodeAndLoad)
         const QString path = shipped.filePath(f);
         ASSERT_TRUE(QFileInfo::exists(path)) << f.toStdString();
         EXPECT_NO_THROW(LoadTemplate(path)) << f.toStdString();
+    }
+}
+
+}  // namespace zq::test
+
+// ------------------------------------------------------------------ the shipped templates
+
+namespace zq::test {
+
+namespace {
+
+QString shippedFolder()
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../resources/program/PrintFormat");
+}
+
+QString pdfToText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A small shop day: two customers, one supplier, a sale, a sales return, a purchase, a
+// purchase return, a rental, a stocktaking, a receipt, a payment, vouchers, a recharge and a
+// points redemption, with the column names of the real schema.
+void seedShopDay(Database& db)
+{
+    auto rows = [&db](const char* sql, const QList<QVariantList>& values) {
+        for (const QVariantList& v : values)
+            db.exec(QString::fromUtf8(sql), v);
+    };
+    db.exec(QStringLiteral("UPDATE bm_gsxx SET GSMC = ?, DZ = ?, DH = ?"),
+            {QStringLiteral("佳人婚纱礼服馆"), QStringLiteral("南京市鼓楼区中山北路128号"), QStringLiteral("025-83451234")});
+    rows("INSERT INTO bm_sp (BM, MC, TXM, DW, LSJ, JJ) VALUES (?, ?, ?, ?, ?, ?)",
+         {{"010001", "法式蕾丝拖尾婚纱", "6901234567892", "件", 2680, 1200},
+          {"020003", "中式龙凤秀禾服（手工刺绣）", "6901234567908", "套", 1880, 760},
+          {"030012", "新娘头纱3米", "6901234567915", "条", 168, 45},
+          {"040007", "男士修身礼服套装", "6901234567922", "套", 980, 410}});
+    const char* lineSql = "INSERT INTO %1 (ID, SPBM, SPMC, DW, SCPH, SCPH1, SL, ZK, DJ, JE, JJ, ML) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    db.exec(QStringLiteral("INSERT INTO xsd_zb (ID, RQ, SJ, KHBM, KHMC, JBR, ZDR, ZSL, ZJE, SS, ZL, QK, ZML, BZ, SH) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {"XS20260115001", "2026-01-15", "14:32:10", "K0012", "王丽华", "李明", "张小芳", 5, 4990.4, 5000, 9.6, 0,
+             2574.4, "婚纱需提前三天熨烫", "T"});
+    db.exec(QStringLiteral("INSERT INTO xsd_zb (ID, RQ, SJ, KHBM, KHMC, JBR, ZDR, ZSL, ZJE, SS, ZL, QK, ZML, BZ, SH) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {"XS20260115002", "2026-01-15", "16:05:41", "999", "普通客户", "李明", "张小芳", 1, 168, 100, 0, 68, 123,
+             "", "F"});
+    const QList<QVariantList> saleLines = {
+        {"XS20260115001", "010001", "法式蕾丝拖尾婚纱", "件", "象牙白", "M", 1, 0.95, 2546, 2546, 1200, 1346},
+        {"XS20260115001", "020003", "中式龙凤秀禾服（手工刺绣）", "套", "大红", "L", 1, 0.95, 1786, 1786, 760, 1026},
+        {"XS20260115001", "030012", "新娘头纱3米", "条", "白色", "均码", 2, 0.95, 159.6, 319.2, 45, 229.2},
+        {"XS20260115001", "040007", "男士修身礼服套装", "套", "藏青", "XL", 1, 1, 339.2, 339.2, 410, -70.8},
+        {"XS20260115002", "030012", "新娘头纱3米", "条", "白色", "均码", 1, 1, 168, 168, 45, 123}};
+    for (const QVariantList& v : saleLines)
+        db.exec(QString::fromUtf8(lineSql).arg(QStringLiteral("xsd_mx")), v);
+    db.exec(QStringLiteral("INSERT INTO xtd_zb (ID, RQ, SJ, KHBM, KHMC, JBR, ZDR, ZSL, ZJE, SF, QK, ZML, BZ, SH) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {"XT20260115001", "2026-01-15", "17:20:00", "K0012", "王丽华", "李明", "张小芳", 1, 159.6, 159.6, 0, 114.6,
+             "头纱有污渍退货", "T"});
+    db.exec(QString::fromUtf8(lineSql).arg(QStringLiteral("xtd_mx")),
+            {"XT20260115001", "030012", "新娘头纱3米", "条", "白色", "均码", 1, 0.95, 159.6, 159.6, 45, 114.6});
+
+    const char* stockLineSql = "INSERT INTO %1 (ID, SPBM, SPMC, DW, SCPH, SCPH1, SL, DJ, JE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    db.exec(QStringLiteral("INSERT INTO rkd_zb (ID, RQ, GHSBM, GHSMC, JBR, ZDR, ZSL, ZJE, SF, QK, BZ, SH) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {"RK20260110001", "2026-01-10", "002", "苏州虎丘婚纱批发中心", "王强", "张小芳", 13, 12920, 10000, 2920,
+             "春季新款", "T"});
+    for (const QVariantList& v : QList<QVariantList>{
+             {"RK20260110001", "010001", "法式蕾丝拖尾婚纱", "件", "象牙白", "M", 5, 1200, 6000},
+             {"RK20260110001", "020003", "中式龙凤秀禾服（手工刺绣）", "套", "大红", "L", 6, 760, 4560},
+             {"RK20260110001", "040007", "男士修身礼服套装", "套", "藏青", "XL", 2, 1180, 2360}})
+        db.exec(QString::fromUtf8(stockLineSql).arg(QStringLiteral("rkd_mx")), v);
+    db.exec(QStringLiteral("INSERT INTO thd_zb (ID, RQ, GHSBM, GHSMC, JBR, ZDR, ZSL, ZJE, SS, QK, BZ, SH) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {"TH20260112001", "2026-01-12", "002", "苏州虎丘婚纱批发中心", "王强", "张小芳", 1, 1200, 1200, 0, "裙摆破损",
+             "T"});
+    db.exec(QString::fromUtf8(stockLineSql).arg(QStringLiteral("thd_mx")),
+            {"TH20260112001", "010001", "法式蕾丝拖尾婚纱", "件", "象牙白", "M", 1, 1200, 1200});
+
+    db.exec(QStringLiteral("INSERT INTO czghd_zb (ID, RQ, JBR, ZDR, KHBM, KHMC, ZJRQ, GHRQ, ZJTS, YYSK, YYSK_FS, SS, SS_FS, "
+                           "QXSK, QXSK_FS, YSYJ, YSZJ, QK, SFFS, BZ, SH) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {"CZ20260115001", "2026-01-15", "李明", "张小芳", "K0035", "陈思远", "2026-01-18", "2026-01-20", 3, 500,
+             "现金", 2380, "微信", -1500, "现金", 2000, 880, 0, "按天", "婚礼当天早上七点取", "T"});
+    for (const QVariantList& v : QList<QVariantList>{
+             {"CZ20260115001", "010001", "法式蕾丝拖尾婚纱", "件", "象牙白", "M", 1, 3, 1500, 600, "待清洗"},
+             {"CZ20260115001", "040007", "男士修身礼服套装", "套", "藏青", "XL", 1, 3, 500, 280, ""}})
+        db.exec(QStringLiteral("INSERT INTO czghd_mx (ID, SPBM, SPMC, DW, SCPH, SCPH1, SL, TS, YJ, ZJ, ZT) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                v);
+
+    db.exec(QStringLiteral("INSERT INTO pdd_zb (ID, RQ, JBR, ZDR, ZSL, ZJE, BZ, SH) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {"PD20260131001", "2026-01-31", "王强", "张小芳", -1, -45, "月末盘点", "T"});
+    for (const QVariantList& v : QList<QVariantList>{
+             {"PD20260131001", "010001", "法式蕾丝拖尾婚纱", "件", "象牙白", "M", 4, 4, 0, 0},
+             {"PD20260131001", "030012", "新娘头纱3米", "条", "白色", "均码", 6, 5, -1, -45}})
+        db.exec(QStringLiteral("INSERT INTO pdd_mx (ID, SPBM, SPMC, DW, SCPH, SCPH1, SL, XSL, YKSL, YKJE) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                v);
+
+    db.exec(QStringLiteral("INSERT INTO skd_zb (ID, RQ, KHBM, KHMC, JBR, ZDR, SS, BZ, SH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {"SK20260116001", "2026-01-16", "999", "普通客户", "李明", "张小芳", 68, "补交尾款", "T"});
+    db.exec(QStringLiteral("INSERT INTO skd_mx (ID, DJLX, DJ_ID, RQ, ZJE, SS, QK, BCSK) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {"SK20260116001", "销售出库单", "XS20260115002", "2026-01-15", 168, 100, 68, 68});
+    db.exec(QStringLiteral("INSERT INTO fkd_zb (ID, RQ, GHSBM, GHSMC, JBR, ZDR, SS, BZ, SH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {"FK20260118001", "2026-01-18", "002", "苏州虎丘婚纱批发中心", "王强", "张小芳", 2920, "结清一月货款", "T"});
+    db.exec(QStringLiteral("INSERT INTO fkd_mx (ID, DJLX, DJ_ID, RQ, ZJE, SS, QK, BCSK) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {"FK20260118001", "采购入库单", "RK20260110001", "2026-01-10", 12920, 10000, 2920, 2920});
+
+    db.exec(QStringLiteral("INSERT INTO srd_zb (ID, XM, RQ, JE, BZ) VALUES (?, ?, ?, ?, ?)"),
+            {"SR20260115001", "婚纱摄影转介绍佣金", "2026-01-15", 300, "影楼结算"});
+    db.exec(QStringLiteral("INSERT INTO zcd_zb (ID, XM, RQ, JE, BZ) VALUES (?, ?, ?, ?, ?)"),
+            {"ZC20260115001", "礼服干洗费", "2026-01-15", 260.5, "干洗店月结"});
+    db.exec(QStringLiteral("INSERT INTO czd_zb (ID, KHBM, KH, RQ, JE, ZS, ZJE, ZSJF, BZ, SH) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {"CZ20260115101", "K0012", "王丽华", "2026-01-15", 1000, 100, 1100, 50, "会员充值活动", "T"});
+    db.exec(QStringLiteral("INSERT INTO djf_zb (ID, JBR, ZDR, KHBM, KH, RQ, BCJF, ZSL, BZ, SH) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {"DJ20260115001", "李明", "张小芳", "K0012", "王丽华", "2026-01-15", 800, 2, "积分兑换礼品", "T"});
+    for (const QVariantList& v : QList<QVariantList>{{"DJ20260115001", "J001", "水晶新娘发冠", "个", 1, 500},
+                                                     {"DJ20260115001", "J002", "蕾丝手套", "副", 1, 300}})
+        db.exec(QStringLiteral("INSERT INTO djf_mx (ID, SPBM, SPMC, DW, SL, JF) VALUES (?, ?, ?, ?, ?, ?)"), v);
+
+    rows("INSERT INTO kc_kcdtb (SPBM, SCPH, SCPH1, KCSL, KCJE, CBJJ) VALUES (?, ?, ?, ?, ?, ?)",
+         {{"010001", "象牙白", "M", 4, 4800, 1200}, {"020003", "大红", "L", 5, 3800, 760}, {"030012", "白色", "均码", 5, 225, 45}});
+    rows("INSERT INTO bm_txm (ID, SPBM, SPMC, SL, LSJ, TXM) VALUES (?, ?, ?, ?, ?, ?)",
+         {{1, "010001", "法式蕾丝拖尾婚纱", 1, 2680, "6901234567892"}, {2, "030012", "新娘头纱3米", 1, 168, "6901234567915"}});
+}
+
+struct ShippedCase {
+    const char* file;
+    PrintWindowKind kind;
+    const char* master;  // the rows the window prints
+    const char* header;  // ZB of a document ("" for none)
+    QStringList expected;
+};
+
+}  // namespace
+
+TEST_F(PrintTemplatesTest, EveryShippedTemplatePrintsTheShopDayToPdf)
+{
+    seedShopDay(database());
+    const auto D = PrintWindowKind::Document;
+    const auto L = PrintWindowKind::List;
+    const QString company = QStringLiteral("佳人婚纱礼服馆");
+    const QList<ShippedCase> cases = {
+        {"销售出库单打印格式.frf", D, "SELECT * FROM xsd_mx WHERE ID = 'XS20260115001'",
+         "SELECT * FROM xsd_zb WHERE ID = 'XS20260115001'",
+         {"XS20260115001", "王丽华", "法式蕾丝拖尾婚纱", "中式龙凤秀禾服（手工刺绣）", "4990.40", "5000.00"}},
+        {"销售退货单打印格式.frf", D, "SELECT * FROM xtd_mx", "SELECT * FROM xtd_zb", {"XT20260115001", "新娘头纱3米", "159.60"}},
+        {"采购入库单打印格式.frf", D, "SELECT * FROM rkd_mx", "SELECT * FROM rkd_zb",
+         {"RK20260110001", "苏州虎丘婚纱批发中心", "12920.00", "6000.00"}},
+        {"采购退货单打印格式.frf", D, "SELECT * FROM thd_mx", "SELECT * FROM thd_zb", {"TH20260112001", "1200.00"}},
+        {"出租归还单打印格式.frf", D, "SELECT * FROM czghd_mx", "SELECT * FROM czghd_zb",
+         {"CZ20260115001", "陈思远", "2026-01-18", "2026-01-20", "2000.00", "880.00"}},
+        {"盘点单打印格式.frf", D, "SELECT * FROM pdd_mx", "SELECT * FROM pdd_zb", {"PD20260131001", "-45.00"}},
+        {"收款单打印格式.frf", D, "SELECT * FROM skd_mx", "SELECT * FROM skd_zb", {"SK20260116001", "XS20260115002", "68.00"}},
+        {"付款单打印格式.frf", D, "SELECT * FROM fkd_mx", "SELECT * FROM fkd_zb",
+         {"FK20260118001", "苏州虎丘婚纱批发中心", "2920.00"}},
+        {"其它收入单打印格式.frf", D, "SELECT * FROM srd_zb", "", {"SR20260115001", "婚纱摄影转介绍佣金", "300.00"}},
+        {"费用支出单打印格式.frf", D, "SELECT * FROM zcd_zb", "", {"ZC20260115001", "礼服干洗费", "260.50"}},
+        {"充值单打印格式.frf", D, "SELECT * FROM czd_zb", "", {"CZ20260115101", "王丽华", "1100.00"}},
+        {"兑换积分单打印格式.frf", D, "SELECT * FROM djf_mx", "SELECT * FROM djf_zb", {"DJ20260115001", "水晶新娘发冠", "800"}},
+        {"条形码打印格式.frf", L, "SELECT * FROM bm_txm ORDER BY ID", "", {"法式蕾丝拖尾婚纱", "2680.00"}},
+        {"库存明细打印格式.frf", L,
+         "SELECT k.*, s.MC AS SPMC FROM kc_kcdtb k LEFT JOIN bm_sp s ON s.BM = k.SPBM ORDER BY k.SPBM", "",
+         {"中式龙凤秀禾服（手工刺绣）", "8825.00"}},
+        {"销售出库单查询打印格式.frf", L, "SELECT * FROM xsd_zb", "", {"XS20260115002", "5158.40"}},
+        {"销售退货单查询打印格式.frf", L, "SELECT * FROM xtd_zb", "", {"XT20260115001", "159.60"}},
+        {"采购入库单查询打印格式.frf", L, "SELECT * FROM rkd_zb", "", {"苏州虎丘婚纱批发中心", "12920.00"}},
+        {"采购退货单查询打印格式.frf", L, "SELECT * FROM thd_zb", "", {"TH20260112001", "1200.00"}},
+        {"出租归还单查询打印格式.frf", L, "SELECT * FROM czghd_zb", "", {"陈思远", "2380.00"}},
+        {"盘点单查询打印格式.frf", L, "SELECT * FROM pdd_zb", "", {"PD20260131001", "-45.00"}},
+        {"收款单查询打印格式.frf", L, "SELECT * FROM skd_zb", "", {"SK20260116001", "68.00"}},
+        {"付款单查询打印格式.frf", L, "SELECT * FROM fkd_zb", "", {"FK20260118001", "2920.00"}},
+        {"其它收入单查询打印格式.frf", L, "SELECT * FROM srd_zb", "", {"婚纱摄影转介绍佣金", "300.00"}},
+        {"费用支出单查询打印格式.frf", L, "SELECT * FROM zcd_zb", "", {"礼服干洗费", "260.50"}},
+        {"充值单查询打印格式.frf", L, "SELECT * FROM czd_zb", "", {"王丽华", "1100.00"}},
+        {"销售出库明细打印格式.frf", L,
+         "SELECT z.RQ, z.KHMC, m.* FROM xsd_mx m JOIN xsd_zb z ON z.ID = m.ID ORDER BY m.ID", "",
+         {"XS20260115002", "中式龙凤秀禾服（手工刺绣）", "5158.40"}},
+        {"销售退货明细打印格式.frf", L, "SELECT z.RQ, z.KHMC, m.* FROM xtd_mx m JOIN xtd_zb z ON z.ID = m.ID", "",
+         {"XT20260115001", "159.60"}},
+        {"采购入库明细打印格式.frf", L, "SELECT z.RQ, z.GHSMC, m.* FROM rkd_mx m JOIN rkd_zb z ON z.ID = m.ID", "",
+         {"男士修身礼服套装", "12920.00"}},
+        {"采购退货明细打印格式.frf", L, "SELECT z.RQ, z.GHSMC, m.* FROM thd_mx m JOIN thd_zb z ON z.ID = m.ID", "",
+         {"TH20260112001", "1200.00"}},
+        {"收款单明细打印格式.frf", L, "SELECT z.KHMC, m.* FROM skd_mx m JOIN skd_zb z ON z.ID = m.ID", "",
+         {"XS20260115002", "68.00"}},
+        {"付款单明细打印格式.frf", L, "SELECT z.GHSMC, m.* FROM fkd_mx m JOIN fkd_zb z ON z.ID = m.ID", "",
+         {"RK20260110001", "2920.00"}},
+        {"出租归还明细打印格式.frf", L, "SELECT z.RQ, z.KHMC, m.* FROM czghd_mx m JOIN czghd_zb z ON z.ID = m.ID", "",
+         {"陈思远", "待清洗", "880.00"}},
+        {"销售汇总打印格式.frf", L,
+         "SELECT SPBM, SPMC, SCPH, SCPH1, SUM(SL) AS SL, SUM(JE) AS JE, SUM(ML) AS ML FROM xsd_mx "
+         "GROUP BY SPBM, SPMC, SCPH, SCPH1 ORDER BY SPBM",
+         "", {"新娘头纱3米", "5158.40"}},
+        {"流水账打印格式1.frf", L,
+         "SELECT '销售出库单' AS DJLX, ID, RQ, KHMC AS MX, SS AS SRJE, 0.0 AS ZCJE FROM xsd_zb "
+         "UNION ALL SELECT '费用支出单', ID, RQ, XM, 0.0, JE FROM zcd_zb ORDER BY 2",
+         "", {"礼服干洗费", "260.50", "2026-01-01", "2026-01-31"}},
+        {"利润报表打印格式.frf", L, "", "", {"2026-01-01", "2026-01-31", "4990.40"}},
+    };
+    QTemporaryDir dir;
+    // Set ZQ_KEEP_TEMPLATE_PDF to a folder to keep the pages for a look.
+    const QString keep = qEnvironmentVariable("ZQ_KEEP_TEMPLATE_PDF");
+    const bool haveText = !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    QStringList covered;
+    for (const ShippedCase& c : cases) {
+        const QString file = QString::fromUtf8(c.file);
+        SCOPED_TRACE(file.toStdString());
+        covered << file;
+        TemplatePrint job;
+        job.kind = c.kind;
+        job.masterName = c.kind == D ? QStringLiteral("MX") : QStringLiteral("MASTER");
+        if (*c.master)
+            job.master = QueryDataSet(database(), QString::fromUtf8(c.master));
+        if (*c.header)
+            job.dataSets.append({QStringLiteral("ZB"), QueryDataSet(database(), QString::fromUtf8(c.header))});
+        job.variables = {{QStringLiteral("CSRQ"), QDate(2026, 1, 1)},   {QStringLiteral("CXRQ"), QDate(2026, 1, 31)},
+                         {QStringLiteral("kdrq1"), QDate(2026, 1, 1)},  {QStringLiteral("kdrq2"), QDate(2026, 1, 31)},
+                         {QStringLiteral("JEHJ"), 4990.4},             {QStringLiteral("XJHJ"), 3200},
+                         {QStringLiteral("CZHJ"), 1100},               {QStringLiteral("QTHJ"), 300},
+                         {QStringLiteral("YYSK"), 500},                {QStringLiteral("CZSK"), 2380},
+                         {QStringLiteral("QXSK"), -1500},              {QStringLiteral("WTYJ"), 500},
+                         {QStringLiteral("CZJE"), 1000}};
+        ReportDocument doc;
+        ASSERT_NO_THROW(doc = LayoutReport(LoadTemplate(shippedFolder() + QLatin1Char('/') + file), TemplateContext(job)));
+        ASSERT_GE(doc.pageCount(), 1);
+        const QString pdf = (keep.isEmpty() ? dir.path() : keep) + QLatin1Char('/') + QFileInfo(file).completeBaseName() +
+                            QStringLiteral(".pdf");
+        QString error;
+        ASSERT_TRUE(WritePdf(doc, pdf, &error)) << error.toStdString();
+        if (!haveText)
+            continue;
+        // pdftotext may split a line, so texts are compared without blanks.
+        QString text = pdfToText(pdf);
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        QStringList expected = c.expected;
+        if (file != QStringLiteral("条形码打印格式.frf"))
+            expected << company;
+        for (const QString& e : expected)
+            EXPECT_TRUE(text.contains(QString(e).remove(QLatin1Char(' ')))) << e.toStdString() << "\n" << text.toStdString();
+    }
+    // Every file shipped is covered.
+    for (const QString& f : QDir(shippedFolder()).entryList({QStringLiteral("*.frf")}, QDir::Files))
+        EXPECT_TRUE(covered.contains(f)) << f.toStdString();
+}
+
+}  // namespace zq::test
+
+namespace zq::test {
+
+// A long sale: names and remarks longer than their columns wrap inside their cells, large
+// amounts still fit, the rows flow over pages with the column titles repeated and the totals
+// once at the end.
+TEST_F(PrintTemplatesTest, ShippedDocumentTemplatesCarryLongNamesAndManyLines)
+{
+    seedShopDay(database());
+    const QString longName = QStringLiteral("法式复古宫廷风重工蕾丝刺绣钉珠大拖尾婚纱（含裙撑与头纱）");
+    Database& db = database();
+    db.exec(QStringLiteral("UPDATE xsd_zb SET BZ = ? WHERE ID = 'XS20260115001'"),
+            {QStringLiteral("婚纱需提前三天熨烫，客户要求裙摆加长五厘米，腰身收窄两厘米，婚礼前一天下午四点前送到酒店")});
+    for (int i = 0; i < 45; ++i)
+        db.exec(QStringLiteral("INSERT INTO xsd_mx (ID, SPBM, SPMC, SCPH, SCPH1, SL, ZK, DJ, JE) "
+                               "VALUES ('XS20260115001', ?, ?, '香槟金', 'XXL', ?, 0.88, 123456.78, ?)"),
+                {QStringLiteral("0100%1").arg(i, 2, 10, QLatin1Char('0')), longName, 10 + i, 123456.78 * (10 + i)});
+    TemplatePrint job;
+    job.kind = PrintWindowKind::Document;
+    job.masterName = QStringLiteral("MX");
+    job.master = QueryDataSet(db, QStringLiteral("SELECT * FROM xsd_mx WHERE ID = 'XS20260115001' ORDER BY rowid"));
+    job.dataSets.append({QStringLiteral("ZB"), QueryDataSet(db, QStringLiteral("SELECT * FROM xsd_zb WHERE ID = 'XS20260115001'"))});
+    const ReportDocument doc =
+        LayoutReport(LoadTemplate(shippedFolder() + QStringLiteral("/销售出库单打印格式.frf")), TemplateContext(job));
+    const QString keep = qEnvironmentVariable("ZQ_KEEP_TEMPLATE_PDF");
+    if (!keep.isEmpty())
+        WritePdf(doc, keep + QStringLiteral("/long-sale.pdf"), nullptr);
+    ASSERT_GE(doc.pageCount(), 2);
+    for (const ReportPage& page : doc.pages) {
+        EXPECT_TRUE(page.texts().contains(QStringLiteral("商品名称")));  // titles on every page
+        for (const DrawnItem& item : page.items) {
+            if (item.kind != DrawnItem::Kind::Text || item.text.isEmpty())
+                continue;
+            // Every text fits its box: wide enough on one line, or wrapped in a tall enough box.
+            QFont f(item.fontFamily);
+            f.setPixelSize(qMax(1, qRound(item.fontSize * 25.4 / 72.0 * 100)));
+            f.setBold(item.bold);
+            f.setHintingPreference(QFont::PreferNoHinting);
+            const QFontMetricsF fm(f);
+            const double width = (item.rect.width() - 1.0) * 100;
+            const QRectF need = fm.boundingRect(QRectF(0, 0, width, 1e7),
+                                                item.wordWrap ? int(Qt::TextWordWrap) : 0, item.text);
+            EXPECT_LE(need.width(), width + 1) << item.text.toStdString();
+            EXPECT_LE(need.height() / 100, item.rect.height() + 0.01) << item.text.toStdString();
+        }
     }
 }
 

@@ -16,8 +16,71 @@ namespace {
 const QString kTotalPagesMark = QStringLiteral("\x01TOTALPAGES\x01");
 constexpr double kEps = 1e-6;
 constexpr double kPointMm = 25.4 / 72.0;
+constexpr double kTextPadMm = 0.6;  // the painter keeps this much room at both sides of a text
+constexpr double kSmallestFit = 0.6;  // a text shrinks to at most this share of its size
+
+QFont measuringFont(const QString& family, double points, bool bold, bool italic)
+{
+    InstallReportFonts();
+    QFont f(family);
+    f.setPixelSize(qMax(1, qRound(points * kPointMm * 100)));  // in 0.01 mm, as painted
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+// A one-line text wider than its box (a large amount, a long remark in a header) is printed
+// smaller rather than cut off; a wrapping text grows its band instead.
+void shrinkToFit(DrawnItem& item)
+{
+    if (item.wordWrap || item.text.isEmpty())
+        return;
+    const double room = (item.rect.width() - 2 * kTextPadMm) * 100;
+    if (room <= 0)
+        return;
+    const QFontMetricsF fm(measuringFont(item.fontFamily, item.fontSize, item.bold, item.italic));
+    const double need = fm.boundingRect(QRectF(0, 0, 1e7, 1e7), 0, item.text).width();
+    if (need <= room)
+        return;
+    double size = item.fontSize * qMax(kSmallestFit, room / need);
+    // Font sizes round to whole hundredths of a millimetre: step down until it really fits.
+    for (int i = 0; i < 20 && size > item.fontSize * kSmallestFit; ++i) {
+        const QFontMetricsF smaller(measuringFont(item.fontFamily, size, item.bold, item.italic));
+        if (smaller.boundingRect(QRectF(0, 0, 1e7, 1e7), 0, item.text).width() <= room)
+            return void(item.fontSize = size);
+        size *= 0.98;
+    }
+    // Too long for one line even then (a long remark): break it over the lines the box holds,
+    // at the largest size that lets all of it show.
+    for (double wrapped = item.fontSize * 0.95; wrapped >= item.fontSize * 0.5; wrapped *= 0.95) {
+        const QFontMetricsF fm2(measuringFont(item.fontFamily, wrapped, item.bold, item.italic));
+        const QRectF r = fm2.boundingRect(QRectF(0, 0, room, 1e7), Qt::TextWordWrap, item.text);
+        if (r.width() <= room && r.height() <= item.rect.height() * 100) {
+            item.fontSize = wrapped;
+            item.wordWrap = true;
+            return;
+        }
+    }
+    item.fontSize *= kSmallestFit;  // the start still shows; the rest is cut at the box
+}
 
 }  // namespace
+
+void InstallReportFonts()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // The shop's templates name Windows fonts; this system renders them with its CJK font.
+    const QStringList cjk = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")};
+    for (const QString& name : {QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("楷体"),
+                                QStringLiteral("楷体_GB2312"), QStringLiteral("仿宋"), QStringLiteral("隶书"),
+                                QStringLiteral("幼圆"), QStringLiteral("新宋体"), QStringLiteral("微软雅黑"),
+                                QStringLiteral("华文行楷"), QStringLiteral("SimSun"), QStringLiteral("SimHei")})
+        QFont::insertSubstitutions(name, cjk);
+}
 
 void ReportContext::setMaster(DataSetPtr master, const QString& name)
 {
@@ -210,8 +273,10 @@ public:
         const QString total = QString::number(doc_.pages.size());
         for (ReportPage& p : doc_.pages)
             for (DrawnItem& i : p.items)
-                if (i.kind == DrawnItem::Kind::Text)
+                if (i.kind == DrawnItem::Kind::Text) {
                     i.text.replace(kTotalPagesMark, total);
+                    shrinkToFit(i);
+                }
         return doc_;
     }
 
@@ -281,12 +346,8 @@ private:
         for (const ReportObject& o : band.objects) {
             if (o.kind != ObjectKind::Text || !o.wordWrap)
                 continue;
-            QFont f(o.fontFamily);
-            f.setPixelSize(qMax(1, qRound(o.fontSize * kPointMm * 100)));  // in 0.01 mm, as painted
-            f.setBold(o.bold);
-            f.setItalic(o.italic);
-            const QFontMetricsF fm(f);
-            const double width = qMax(1.0, (o.rect.width() - 1.2) * 100);
+            const QFontMetricsF fm(measuringFont(o.fontFamily, o.fontSize, o.bold, o.italic));
+            const double width = qMax(1.0, (o.rect.width() - 2 * kTextPadMm) * 100);
             const QRectF need = fm.boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap | int(o.align & Qt::AlignHorizontal_Mask),
                                                 ExpandText(o.text, o.format, s));
             h = qMax(h, o.rect.top() + need.height() / 100 + 0.8);

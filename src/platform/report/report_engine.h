@@ -75,6 +75,10 @@ struct ReportDocument {
     int pageCount() const { return int(pages.size()); }
 };
 
+// Maps the Windows font names that templates use (宋体, 黑体, ...) to this system's CJK font,
+// for measuring and painting alike. Called by the engine and the painter themselves.
+void InstallReportFonts();
+
 // Lays out the report. Never throws for data problems: an unknown name prints empty.
 ReportDocument LayoutReport(const ReportTemplate& t, const ReportContext& context);
 

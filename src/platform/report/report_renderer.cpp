@@ -19,21 +19,6 @@ namespace {
 constexpr double kPointMm = 25.4 / 72.0;
 constexpr double kUnit = 100.0;  // painting units per mm (0.01 mm), so font pixel sizes stay exact
 
-void installFontSubstitutes()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    // The shop's templates name Windows fonts; this system renders them with its CJK font.
-    const QStringList cjk = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")};
-    for (const QString& name : {QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("楷体"),
-                                QStringLiteral("楷体_GB2312"), QStringLiteral("仿宋"), QStringLiteral("隶书"),
-                                QStringLiteral("幼圆"), QStringLiteral("新宋体"), QStringLiteral("微软雅黑"),
-                                QStringLiteral("华文行楷"), QStringLiteral("SimSun"), QStringLiteral("SimHei")})
-        QFont::insertSubstitutions(name, cjk);
-}
-
 QRectF units(const QRectF& mm)
 {
     return QRectF(mm.x() * kUnit, mm.y() * kUnit, mm.width() * kUnit, mm.height() * kUnit);
@@ -136,7 +121,7 @@ bool paintAll(const ReportDocument& doc, QPainter& painter, QPagedPaintDevice& d
 
 void PaintPage(QPainter& painter, const ReportPage& page, double devicePerMm)
 {
-    installFontSubstitutes();
+    InstallReportFonts();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
