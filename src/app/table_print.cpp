@@ -61,6 +61,24 @@ double textWidthMm(const QString& s, double points)
     return ems * points * kPointMm;
 }
 
+// The widest part of a text that cannot be broken over lines: a run of letters and digits
+// (a document number, an amount); East Asian characters break anywhere.
+double unbreakableWidthMm(const QString& s, double points)
+{
+    double widest = 0, run = 0;
+    for (const QChar c : s) {
+        if (c.isSpace() || c.unicode() >= 0x2E80) {
+            widest = qMax(widest, run);
+            run = 0;
+            if (!c.isSpace())
+                widest = qMax(widest, textWidthMm(QString(c), points));
+        } else {
+            run += textWidthMm(QString(c), points);
+        }
+    }
+    return qMax(widest, run);
+}
+
 bool isNumeric(FieldType t)
 {
     return t == FieldType::Integer || t == FieldType::Float;
@@ -105,14 +123,19 @@ ReportTemplate BuildTablePrintTemplate(const QString& title, const QString& page
 
     const QList<ReportField> fields = dataSet.visibleFields();
     const double widest = qMax(t.page.width, t.page.height) - t.page.marginLeft - t.page.marginRight;
-    QList<double> widths;
+    QList<double> widths, least;  // natural widths, and the least a column can take
     double total = 0;
     for (const ReportField& f : fields) {
         double w = textWidthMm(f.label, kBodySize);
-        for (int r = 0; r < dataSet.rowCount(); ++r)
-            w = qMax(w, textWidthMm(FormatValue(dataSet.value(r, f.name), f.displayFormat), kBodySize));
+        double m = unbreakableWidthMm(f.label, kBodySize);
+        for (int r = 0; r < dataSet.rowCount(); ++r) {
+            const QString shown = FormatValue(dataSet.value(r, f.name), f.displayFormat);
+            w = qMax(w, textWidthMm(shown, kBodySize));
+            m = qMax(m, isNumeric(f.type) ? textWidthMm(shown, kBodySize) : unbreakableWidthMm(shown, kBodySize));
+        }
         w = qBound(8.0, w + 2.5, widest);
         widths << w;
+        least << qBound(8.0, m + 2.5, w);
         total += w;
     }
     // Automatic orientation: a portrait table more than a fifth wider than the paper turns
@@ -121,8 +144,35 @@ ReportTemplate BuildTablePrintTemplate(const QString& title, const QString& page
         t.page.landscape = true;
         width = t.page.contentWidth();
     }
-    // Too wide: every column gives up the same share. Narrower: the table is centred.
-    const double scale = total > width ? width / total : 1.0;
+    // Too wide: the widest columns whose texts can wrap (names, remarks) are narrowed to a
+    // common cap, so short columns, numbers and codes stay whole; when even their least
+    // widths do not fit every column gives up the same share. Narrower: the table is centred.
+    if (total > width) {
+        auto capped = [&](double cap) {
+            double sum = 0;
+            for (int i = 0; i < widths.size(); ++i)
+                sum += qMax(least[i], qMin(widths[i], cap));
+            return sum;
+        };
+        double leastTotal = 0;
+        for (double m : least)
+            leastTotal += m;
+        if (leastTotal >= width) {
+            for (int i = 0; i < widths.size(); ++i)
+                widths[i] = least[i] * width / leastTotal;
+        } else {
+            double lo = 0, hi = widest;
+            for (int step = 0; step < 50; ++step) {
+                const double mid = (lo + hi) / 2;
+                (capped(mid) > width ? hi : lo) = mid;
+            }
+            for (double& w : widths)
+                w = qMin(w, lo);
+            for (int i = 0; i < widths.size(); ++i)
+                widths[i] = qMax(widths[i], least[i]);
+        }
+    }
+    const double scale = 1.0;
     double x = total > width ? 0 : (width - total) / 2;
 
     Band& titleBand = t.ensureBand(BandType::ReportTitle, 14);

@@ -98,7 +98,8 @@ TGG_DJ::TGG_DJ(QWidget* parent) : QDialog(parent)
     DBGridEh1->setHorizontalHeaderLabels({QStringLiteral("名称"), QStringLiteral("位置")});
     DBGridEh1->setColumnWidth(ColName, 122);
     DBGridEh1->setColumnWidth(ColFile, 350);
-    DBGridEh1->horizontalHeader()->setStretchLastSection(true);
+    // The file column takes what the window leaves (no sideways scrolling in a 502-wide window).
+    DBGridEh1->horizontalHeader()->setSectionResizeMode(ColFile, QHeaderView::Stretch);
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridEh1->setItemDelegateForColumn(ColFile, new FileDelegate(this));

@@ -341,6 +341,7 @@ TEST_F(PrintTemplatesTest, DesignerRoundTripMovesResizesAndEditsObjects)
     designer.findChild<QCheckBox*>(QStringLiteral("PropBold"))->setChecked(true);
     designer.selectBand(BandType::MasterData);
     designer.findChild<QDoubleSpinBox*>(QStringLiteral("BandHeight"))->setValue(8);
+    designer.findChild<QCheckBox*>(QStringLiteral("BandStretch"))->setChecked(true);  // rows grow to wrapped texts
     ASSERT_TRUE(designer.save());
     EXPECT_FALSE(designer.isModified());
 
@@ -351,6 +352,7 @@ TEST_F(PrintTemplatesTest, DesignerRoundTripMovesResizesAndEditsObjects)
     expected.band(BandType::MasterData)->objects[0].align = Qt::AlignRight | Qt::AlignVCenter;
     expected.band(BandType::MasterData)->objects[0].bold = true;
     expected.band(BandType::MasterData)->height = 8;
+    expected.band(BandType::MasterData)->stretch = true;
     EXPECT_EQ(back, expected);
 
     // A field from the list goes into the selected text.
@@ -445,6 +447,13 @@ TEST_F(PrintTemplatesTest, ShippedTemplatesCoverEveryCodeAndLoad)
         const QString path = shipped.filePath(f);
         ASSERT_TRUE(QFileInfo::exists(path)) << f.toStdString();
         EXPECT_NO_THROW(LoadTemplate(path)) << f.toStdString();
+    }
+    // The designer opens every shipped template without losing anything (wrapping texts,
+    // stretching rows, formats), so a shop's first save keeps the layout.
+    for (const QString& f : QDir(shipped).entryList({QStringLiteral("*.frf")}, QDir::Files)) {
+        const ReportTemplate t = LoadTemplate(shipped.filePath(f));
+        ReportDesigner designer(shipped.filePath(f), t, ReportContext());
+        EXPECT_EQ(designer.currentTemplate(), t) << f.toStdString();
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <minizip/unzip.h>
@@ -155,6 +157,37 @@ TEST_F(TablePrintTest, WideTableTurnsToLandscapeAndLongTextWraps)
             EXPECT_LE(i.rect.right(), 297 - 10 + 1e-9);
             EXPECT_GT(i.rect.height(), 12);
         }
+}
+
+// A table a little too wide for portrait paper: the remark column gives up its room, the
+// document numbers, short names and amounts keep theirs and stay on one line.
+TEST_F(TablePrintTest, SqueezedTableNarrowsTheWrappingColumnsFirst)
+{
+    auto list = std::make_shared<MemoryDataSet>();
+    list->addField({QStringLiteral("DJH"), QStringLiteral("单号"), FieldType::Text, true, {}});
+    list->addField({QStringLiteral("KHMC"), QStringLiteral("客户"), FieldType::Text, true, {}});
+    list->addField({QStringLiteral("ZJE"), QStringLiteral("总金额"), FieldType::Float, true, QStringLiteral("#0.00")});
+    list->addField({QStringLiteral("BZ"), QStringLiteral("备注"), FieldType::Text, true, {}});
+    list->addRow({QStringLiteral("XS20260115001"), QStringLiteral("普通客户"), 123456.5,
+                  QStringLiteral("婚纱需提前三天熨烫，客户要求裙摆加长五厘米，腰身收窄两厘米，婚礼前一天送到")});
+    const ReportDocument doc = LayoutTablePrint(QStringLiteral("销售出库单查询"), {}, {}, *list, 9, false);
+    ASSERT_EQ(doc.pageSize, QSizeF(210, 297));  // within the fifth: stays portrait
+    QHash<QString, DrawnItem> cells;
+    for (const DrawnItem& i : doc.pages[0].items)
+        cells.insert(i.text.left(4), i);
+    ASSERT_TRUE(cells.contains(QStringLiteral("婚纱需提")));
+    const DrawnItem remark = cells.value(QStringLiteral("婚纱需提"));
+    EXPECT_LE(remark.rect.right(), 200 + 1e-9);
+    EXPECT_GT(remark.rect.height(), 6.5);  // wrapped: the row grew
+    for (const QString& key : {QStringLiteral("XS20"), QStringLiteral("普通客户"), QStringLiteral("1234")}) {
+        const DrawnItem cell = cells.value(key);
+        const QFontMetricsF fm([&] {
+            QFont f(cell.fontFamily);
+            f.setPixelSize(qRound(cell.fontSize * 25.4 / 72.0 * 100));
+            return f;
+        }());
+        EXPECT_LE(fm.horizontalAdvance(cell.text) / 100, cell.rect.width() - 1.2) << key.toStdString();
+    }
 }
 
 TEST_F(TablePrintTest, EmptyListPrintsTitleAndLabels)

@@ -64,7 +64,8 @@ DesignerOpener& opener()
 class BandItem : public QGraphicsItem {
 public:
     BandItem(ReportDesigner* designer, const Band& band, double widthMm)
-        : designer_(designer), type_(band.type), heightMm_(band.height), widthMm_(widthMm), firstPage_(band.printOnFirstPage)
+        : designer_(designer), type_(band.type), heightMm_(band.height), widthMm_(widthMm), firstPage_(band.printOnFirstPage),
+          stretch_(band.stretch)
     {
         setFlag(ItemIsSelectable);
     }
@@ -74,6 +75,8 @@ public:
     double widthMm() const { return widthMm_; }
     bool printOnFirstPage() const { return firstPage_; }
     void setPrintOnFirstPage(bool v) { firstPage_ = v; }
+    bool stretches() const { return stretch_; }
+    void setStretches(bool v) { stretch_ = v; }
     void setHeightMm(double h)
     {
         prepareGeometryChange();
@@ -107,6 +110,7 @@ private:
     double heightMm_;
     double widthMm_;
     bool firstPage_;
+    bool stretch_;
 };
 
 class ObjectItem : public QGraphicsItem {
@@ -495,6 +499,9 @@ void ReportDesigner::buildUi()
     bandFirstPage_->setObjectName(QStringLiteral("BandFirstPage"));
     bandForm->addRow(QStringLiteral("高度(毫米)"), bandHeight_);
     bandForm->addRow(bandFirstPage_);
+    bandStretch_ = new QCheckBox(QStringLiteral("随内容伸展（折行文本）"), bandBox);
+    bandStretch_->setObjectName(QStringLiteral("BandStretch"));
+    bandForm->addRow(bandStretch_);
 
     auto* pageBox = new QGroupBox(QStringLiteral("页面"));
     auto* pageForm = new QFormLayout(pageBox);
@@ -568,6 +575,7 @@ void ReportDesigner::buildUi()
         connect(c, &QCheckBox::toggled, this, apply);
     connect(bandHeight_, &QDoubleSpinBox::valueChanged, this, [this] { applyBand(); });
     connect(bandFirstPage_, &QCheckBox::toggled, this, [this] { applyBand(); });
+    connect(bandStretch_, &QCheckBox::toggled, this, [this] { applyBand(); });
     for (QComboBox* c : {propAlign_, propVAlign_, propBarcode_})
         connect(c, &QComboBox::currentIndexChanged, this, apply);
     auto page = [this] { applyPage(); };
@@ -653,6 +661,7 @@ ReportTemplate ReportDesigner::currentTemplate() const
         band.type = b->bandType();
         band.height = b->heightMm();
         band.printOnFirstPage = b->printOnFirstPage();
+        band.stretch = b->stretches();
         // Objects in the order they were added (child order), as the file keeps them.
         for (QGraphicsItem* child : b->childItems())
             if (child->type() == kObjectItemType)
@@ -858,9 +867,11 @@ void ReportDesigner::showProperties()
         w->setEnabled(has);
     bandHeight_->setEnabled(band != nullptr);
     bandFirstPage_->setEnabled(band && (band->bandType() == BandType::PageHeader || band->bandType() == BandType::PageFooter));
+    bandStretch_->setEnabled(band && band->bandType() == BandType::MasterData);
     if (band) {
         bandHeight_->setValue(band->heightMm());
         bandFirstPage_->setChecked(band->printOnFirstPage());
+        bandStretch_->setChecked(band->stretches());
     }
     if (has) {
         const ReportObject& o = item->object();
@@ -938,6 +949,7 @@ void ReportDesigner::applyBand()
         return;
     band->setHeightMm(bandHeight_->value());
     band->setPrintOnFirstPage(bandFirstPage_->isChecked());
+    band->setStretches(bandStretch_->isChecked());
     // Objects stay inside a band made lower.
     for (QGraphicsItem* child : band->childItems())
         if (child->type() == kObjectItemType)

@@ -111,6 +111,7 @@ private:
     QComboBox* propBarcode_ = nullptr;
     QDoubleSpinBox* bandHeight_ = nullptr;
     QCheckBox* bandFirstPage_ = nullptr;
+    QCheckBox* bandStretch_ = nullptr;
     QComboBox* pagePaper_ = nullptr;
     QCheckBox* pageLandscape_ = nullptr;
     QDoubleSpinBox* pageSize_[2] = {};
