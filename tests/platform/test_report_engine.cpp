@@ -388,6 +388,37 @@ TEST(ReportLayout, StretchingRowsGrowToTheirWrappedText)
     EXPECT_TRUE(TemplateFromXml(TemplateToXml(t), QStringLiteral("s.frf")).band(BandType::MasterData)->stretch);
 }
 
+// One-line texts too wide for their boxes print smaller rather than cut off; a long remark
+// breaks over the lines its box holds; texts that fit keep their size.
+TEST(ReportLayout, TooWideTextsShrinkOrBreakToFitTheirBox)
+{
+    struct Case {
+        QString text;
+        QRectF box;
+        bool shrinks;
+        bool breaks;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("2546.00"), QRectF(0, 0, 20, 6), false, false},
+        {QStringLiteral("177782753.60"), QRectF(0, 0, 20, 6), true, false},
+        {QStringLiteral("备注：婚纱需提前三天熨烫，客户要求裙摆加长五厘米，腰身收窄两厘米，婚礼前一天下午四点前送到酒店大堂"),
+         QRectF(0, 0, 95, 6), true, true},
+        // Far too long for any size: the start shows at 60 per cent, the rest is cut.
+        {QString(300, QChar(u'婚')), QRectF(0, 0, 30, 6), true, false},
+    };
+    for (const Case& c : cases) {
+        ReportTemplate t;
+        ReportObject o = text(c.text, c.box);
+        o.fontSize = 10;
+        t.ensureBand(BandType::ReportTitle, 8).objects << o;
+        const DrawnItem item = LayoutReport(t, ReportContext()).pages[0].items.value(0);
+        EXPECT_EQ(item.fontSize < 10, c.shrinks) << c.text.toStdString();
+        EXPECT_GE(item.fontSize, 5.0) << c.text.toStdString();
+        EXPECT_EQ(item.wordWrap, c.breaks) << c.text.toStdString();
+        EXPECT_EQ(item.rect.size(), c.box.size()) << c.text.toStdString();  // the box itself never grows
+    }
+}
+
 TEST(ReportRender, PdfHoldsTheTextOfEveryPage)
 {
     QTemporaryDir dir;
