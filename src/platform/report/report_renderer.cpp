@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -55,6 +56,13 @@ void paintItem(QPainter& p, const DrawnItem& i)
         if (i.wordWrap)
             flags |= Qt::TextWordWrap;
         p.drawText(inner, flags, i.text);
+        // Painted at a scale onto a picture (the preview), a font without a bold face loses
+        // its synthetic bold, which printers and PDF keep: draw it once more a pixel aside.
+        if (i.bold && p.device() && p.device()->devType() == QInternal::Image &&
+            !QFontInfo(f).styleName().contains(QStringLiteral("Bold"), Qt::CaseInsensitive)) {
+            const double pixel = p.transform().m11() > 0 ? 1.0 / p.transform().m11() : 0;
+            p.drawText(inner.translated(qMax(pixel, f.pixelSize() * 0.04), 0), flags, i.text);
+        }
         p.restore();
         break;
     }
