@@ -17,10 +17,19 @@ void IniFile::reload()
 {
     sections_.clear();
     sections_.push_back(Section{});
+    unreadable_ = false;
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        unreadable_ = true;  // never rewrite a file whose content we could not see
+        return;
+    }
     QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        unreadable_ = true;
+        return;
+    }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.mid(3);
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -38,6 +47,7 @@ void IniFile::reload()
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.contains(QLatin1Char(']'))) {
             Section s;
             s.name = trimmed.mid(1, trimmed.indexOf(QLatin1Char(']')) - 1).trimmed();
+            s.header = line;
             sections_.push_back(s);
             continue;
         }
@@ -129,30 +139,53 @@ QStringList IniFile::sectionLines(const QString& section) const
     return lines;
 }
 
+template <typename Change>
+bool IniFile::update(Change change)
+{
+    std::vector<Section> before = sections_;
+    const bool unreadableBefore = unreadable_;
+    reload();
+    if (!unreadable_) {
+        change();
+        if (save())
+            return true;
+    }
+    sections_ = std::move(before);
+    unreadable_ = unreadableBefore;
+    return false;
+}
+
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    Section* s = findSection(section);
-    if (!s) {
-        sections_.push_back(Section{section, {}});
-        s = &sections_.back();
-    }
-    bool found = false;
-    for (Entry& e : s->entries) {
-        if (!e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0) {
-            e.value = value;
-            e.raw = e.key + QLatin1Char('=') + value;
-            found = true;
-            break;
+    const auto breaksLine = [](const QString& text) {
+        return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    };
+    const QString name = key.trimmed();
+    const QString sectionName = section.trimmed();
+    if (name.isEmpty() || name.contains(QLatin1Char('=')) || name.startsWith(QLatin1Char(';'))
+        || name.startsWith(QLatin1Char('[')) || breaksLine(name) || breaksLine(value) || breaksLine(sectionName)
+        || sectionName.contains(QLatin1Char(']')))
+        return false;
+    const QString stored = value.trimmed();  // what a later read gives back
+    return update([&] {
+        Section* s = findSection(sectionName);
+        if (!s) {
+            sections_.push_back(Section{sectionName, QLatin1Char('[') + sectionName + QLatin1Char(']'), {}});
+            s = &sections_.back();
         }
-    }
-    if (!found) {
-        // Keep trailing blank lines after the new key.
+        for (Entry& e : s->entries) {
+            if (!e.key.isEmpty() && e.key.compare(name, Qt::CaseInsensitive) == 0) {
+                e.value = stored;
+                e.raw = e.key + QLatin1Char('=') + stored;
+                return;
+            }
+        }
+        // A new key goes after the section's last key, before its trailing blank lines.
         auto pos = s->entries.end();
         while (pos != s->entries.begin() && std::prev(pos)->key.isEmpty() && std::prev(pos)->raw.trimmed().isEmpty())
             --pos;
-        s->entries.insert(pos, Entry{key, value, key + QLatin1Char('=') + value});
-    }
-    return save();
+        s->entries.insert(pos, Entry{name, stored, name + QLatin1Char('=') + stored});
+    });
 }
 
 bool IniFile::writeBool(const QString& section, const QString& key, bool value)
@@ -167,13 +200,17 @@ bool IniFile::writeInt(const QString& section, const QString& key, int value)
 
 bool IniFile::deleteKey(const QString& section, const QString& key)
 {
-    Section* s = findSection(section);
-    if (!s)
+    reload();  // the file as it is now
+    if (unreadable_)
+        return false;
+    if (!hasKey(section, key))
         return true;
-    std::erase_if(s->entries, [&](const Entry& e) {
-        return !e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0;
+    return update([&] {
+        if (Section* s = findSection(section))
+            std::erase_if(s->entries, [&](const Entry& e) {
+                return !e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0;
+            });
     });
-    return save();
 }
 
 bool IniFile::save() const
@@ -181,14 +218,18 @@ bool IniFile::save() const
     QString text;
     for (size_t i = 0; i < sections_.size(); ++i) {
         if (i > 0)
-            text += QLatin1Char('[') + sections_[i].name + QStringLiteral("]\n");
+            text += sections_[i].header + QLatin1Char('\n');
         for (const Entry& e : sections_[i].entries)
             text += e.raw + QLatin1Char('\n');
     }
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(text.toUtf8());
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 

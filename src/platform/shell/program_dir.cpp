@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -14,19 +15,22 @@ QString& cachedDir()
     return dir;
 }
 
-void copyTree(const QString& from, const QString& to)
+}  // namespace
+
+void SeedProgramDir(const QString& shipped, const QString& target)
 {
-    QDir source(from);
-    QDir().mkpath(to);
-    for (const QFileInfo& info : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + info.fileName();
+    QDir().mkpath(target);
+    const QDir source(shipped);
+    if (shipped.isEmpty() || !source.exists())
+        return;
+    for (const QFileInfo& info : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString to = target + QLatin1Char('/') + info.fileName();
         if (info.isDir())
-            copyTree(info.filePath(), target);
-        else if (!QFileInfo::exists(target))
-            QFile::copy(info.filePath(), target);
+            SeedProgramDir(info.filePath(), to);
+        else if (!info.isExecutable() && !QFileInfo::exists(to))  // never the programs themselves
+            QFile::copy(info.filePath(), to);
     }
 }
-}  // namespace
 
 QString ProgramDir()
 {
@@ -44,8 +48,15 @@ QString ProgramDir()
         dir = exeDir;
         return dir;
     }
-    dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    copyTree(exeDir, dir);  // the shipped templates, pages and pictures
+    // An installed copy: the shipped files live in ../share/<program> beside a
+    // shared bin folder, or beside the program itself in a folder of its own.
+    QString target = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (target.isEmpty())
+        target = QDir::homePath() + QStringLiteral("/.zelqua");
+    const QString shared = QDir::cleanPath(exeDir + QStringLiteral("/../share/")
+                                           + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    SeedProgramDir(QFileInfo(shared).isDir() ? shared : exeDir, target);
+    dir = QDir(target).absolutePath();
     return dir;
 }
 
@@ -59,22 +70,27 @@ QString FindPathIgnoringCase(const QString& path)
     if (path.isEmpty() || QFileInfo::exists(path))
         return path;
     const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    const QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString built = QStringLiteral("/");
-    for (const QString& part : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
         const QString prefix = built.endsWith(QLatin1Char('/')) ? built : built + QLatin1Char('/');
         if (QFileInfo::exists(prefix + part)) {
             built = prefix + part;
             continue;
         }
         QString match;
-        const QStringList entries = QDir(built).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QStringList entries = QDir(built).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         for (const QString& entry : entries)
             if (entry.compare(part, Qt::CaseInsensitive) == 0) {
                 match = entry;
                 break;
             }
-        if (match.isEmpty())
-            return path;
+        if (match.isEmpty()) {
+            // The rest does not exist yet (a file about to be written): keep it as given,
+            // below the folders that were found.
+            return prefix + parts.mid(i).join(QLatin1Char('/'));
+        }
         built = prefix + match;
     }
     return built;

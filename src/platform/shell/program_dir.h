@@ -12,7 +12,13 @@ void ResetProgramDir();
 // slashes, a relative name is taken from the program folder, and every part of
 // it is matched without regard to case when the exact name does not exist.
 QString ResolvePath(const QString& name);
-// Case-blind look-up of an existing path; returns the path unchanged when nothing matches.
+// Case-blind look-up of a path: an existing path is returned unchanged; otherwise
+// each part is matched without regard to case as far as the folders exist, and the
+// rest (say, a file about to be written) is kept as given. A relative path is
+// taken from the current folder.
 QString FindPathIgnoringCase(const QString& path);
+// Fills a new program folder from the shipped files: folders and plain files,
+// never the programs; files already in the target are kept.
+void SeedProgramDir(const QString& shipped, const QString& target);
 
 }  // namespace zq

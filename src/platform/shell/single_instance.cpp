@@ -15,7 +15,10 @@ SingleInstanceGuard::SingleInstanceGuard(const QString& title)
         dir = QDir::tempPath();
     lock_ = std::make_unique<QLockFile>(dir + QStringLiteral("/zelqua-") + QString::fromLatin1(hash) + QStringLiteral(".lock"));
     lock_->setStaleLockTime(0);  // a crashed copy's lock is taken over (its process is gone)
-    acquired_ = lock_->tryLock(0);
+    // Only a lock that another copy holds keeps this one from starting; a lock
+    // that cannot be made at all (an unusable runtime folder) is no reason to
+    // refuse the operator.
+    acquired_ = lock_->tryLock(0) || lock_->error() != QLockFile::LockFailedError;
 }
 
 }  // namespace zq

@@ -61,7 +61,7 @@ QList<int> charWidths(const QString& text)
     QList<int> widths;
     for (int i = 0; i < text.size();) {
         const int len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        widths << ToGbk(text.mid(i, len)).size();
+        widths << (text.at(i).unicode() < 0x80 ? 1 : int(ToGbk(text.mid(i, len)).size()));
         i += len;
     }
     return widths;

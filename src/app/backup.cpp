@@ -1,0 +1,283 @@
+#include "backup.h"
+
+#include "data_module.h"
+#include "db/database.h"
+#include "schema_upgrade.h"
+#include "shell/clock.h"
+#include "shell/program_dir.h"
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProgressDialog>
+
+#include <cstdio>
+
+namespace zq {
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+
+Database::Options checkOptions(const QString& path, const QString& key)
+{
+    Database::Options options;
+    options.path = path;
+    options.key = key;
+    options.shared = true;  // keep the rollback journal: no -wal files beside a backup
+    return options;
+}
+
+void removeWithSidecars(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+// Atomic replace within one folder.
+void renameOver(const QString& from, const QString& to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw DbError(QStringLiteral("无法写入文件：") + to);
+}
+
+QString weekdayName(const QDate& date)
+{
+    static const char* names[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+    return QString::fromUtf8(names[date.dayOfWeek() % 7]);
+}
+
+// A folder named by the shop (possibly a Windows path ending in "\") that exists.
+QString existingFolder(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return {};
+    const QString path = ResolvePath(name);
+    return QFileInfo(path).isDir() ? path : QString();
+}
+
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+void BackupDatabaseTo(Database& db, const QString& target)
+{
+    if (db.transactionDepth() > 0)
+        throw DbError(QStringLiteral("复制数据库时不能有未完成的事务。"));
+    const QFileInfo info(target);
+    if (!info.absoluteDir().exists())
+        throw DbError(QStringLiteral("备份文件夹不存在：") + info.absolutePath());
+    const QString temp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
+    removeWithSidecars(temp);
+    const QString key = db.options().key;
+    try {
+        db.exec(QStringLiteral("ATTACH DATABASE ? AS zq_backup KEY ?"), {temp, key});
+        try {
+            db.scalar(QStringLiteral("SELECT sqlcipher_export('zq_backup')"));
+        } catch (...) {
+            try {
+                db.exec(QStringLiteral("DETACH DATABASE zq_backup"));
+            } catch (const DbError&) {
+            }
+            throw;
+        }
+        db.exec(QStringLiteral("DETACH DATABASE zq_backup"));
+        {
+            auto copy = Database::open(checkOptions(temp, key));
+            const QString check = copy->scalar(QStringLiteral("PRAGMA quick_check")).toString();
+            if (check != QLatin1String("ok"))
+                throw DbError(QStringLiteral("备份文件检查未通过：") + check);
+        }
+        renameOver(temp, target);
+    } catch (...) {
+        removeWithSidecars(temp);
+        throw;
+    }
+}
+
+QString CompanyBackupFolder(Database& db)
+{
+    QString bf;
+    try {
+        bf = db.scalar(QStringLiteral("SELECT BF FROM bm_gsxx LIMIT 1")).toString();
+    } catch (const DbError&) {
+        return {};
+    }
+    return existingFolder(bf);
+}
+
+void WeekdayBackupTo(Database& db)
+{
+    QString folder = CompanyBackupFolder(db);
+    if (folder.isEmpty())
+        folder = ResolvePath(QStringLiteral("Backup"));
+    BackupDatabaseTo(db, folder + QLatin1Char('/') + weekdayName(Clock::instance().today()) + QStringLiteral(".bak"));
+}
+
+void CheckRestoreSource(const QString& file, const QString& key)
+{
+    if (!QFileInfo(file).isFile())
+        throw DbError(QStringLiteral("文件不存在：") + file);
+    auto source = Database::open(checkOptions(file, key));
+    const QString check = source->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    if (check != QLatin1String("ok"))
+        throw DbError(QStringLiteral("备份文件已损坏：") + check);
+    if (!IsShopDatabase(*source))
+        throw DbError(NotShopDatabaseMessage());
+    if (SchemaVersion(*source) > CurrentSchemaVersion())
+        throw DbError(QStringLiteral("账套版本比本程序支持的版本新。"));
+}
+
+void RestoreDatabaseFrom(const QString& source)
+{
+    DataModule& module = dm();
+    const Database::Options options = module.db().options();
+    const QString live = options.path;
+    const QString incoming = live + QStringLiteral(".restore");
+    const QString previous = live + QStringLiteral(".bak");
+
+    // Everything that can fail without touching the live file happens first.
+    removeWithSidecars(incoming);
+    if (!QFile::copy(source, incoming))
+        throw DbError(QStringLiteral("无法复制文件：") + source);
+    try {
+        CheckRestoreSource(incoming, options.key);
+        // A copy from an older build is brought up to date before it replaces anything.
+        auto restored = Database::open(checkOptions(incoming, options.key));
+        UpgradeSchema(*restored);
+    } catch (...) {
+        removeWithSidecars(incoming);
+        throw;
+    }
+
+    module.closeDatabase();  // checkpoints and removes the -wal file
+    removeWithSidecars(previous);
+    try {
+        renameOver(live, previous);
+    } catch (...) {
+        removeWithSidecars(incoming);
+        module.setDatabase(Database::open(options));
+        throw;
+    }
+    try {
+        renameOver(incoming, live);
+        module.setDatabase(Database::open(options));
+    } catch (...) {
+        module.closeDatabase();
+        removeWithSidecars(live);
+        removeWithSidecars(incoming);
+        renameOver(previous, live);
+        module.setDatabase(Database::open(options));
+        throw;
+    }
+    removeWithSidecars(previous);
+}
+
+void CompactDatabase(bool repair)
+{
+    Database& database = db();
+    if (repair) {
+        const QString check = database.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+        if (check != QLatin1String("ok"))
+            throw DbError(check);
+    }
+    database.exec(QStringLiteral("VACUUM"));
+}
+
+bool CloseBackupQuestion(QWidget* parent)
+{
+    const Answer answer = dialogs().ask(parent, kTip,
+                                        QStringLiteral("退出时备份数据吗（是-备份；否-不备份；取消-不退出）？"),
+                                        Buttons::YesNoCancel, MsgIcon::Information);
+    if (answer == Answer::Yes && dm().connected()) {
+        const QString name = Clock::instance().today().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".bak");
+        try {
+            QString folder = CompanyBackupFolder(db());
+            if (folder.isEmpty()) {
+                dialogs().message(parent, kTip,
+                                  QStringLiteral("备份路径错，自动备份到软件安装目录下面\"backup\""));
+                folder = ResolvePath(QStringLiteral("backup"));
+            }
+            BusyCursor busy;
+            BackupDatabaseTo(db(), folder + QLatin1Char('/') + name);
+        } catch (const DbError&) {
+            dialogs().message(parent, kTip, QStringLiteral("备份失败！"), MsgIcon::Error);
+        }
+    }
+    // The weekday copy is written whatever the answer.
+    WeekdayBackup(parent);
+    return answer != Answer::Cancel;
+}
+
+void WeekdayBackup(QWidget* parent)
+{
+    if (!dm().connected())
+        return;
+    try {
+        BusyCursor busy;
+        WeekdayBackupTo(db());
+    } catch (const DbError&) {
+        dialogs().message(parent, kTip, QStringLiteral("备份失败，请重试！"), MsgIcon::Error);
+    }
+}
+
+void BackupMenuAction(QWidget* parent)
+{
+    const QString proposed = ResolvePath(QStringLiteral("backup")) + QLatin1Char('/') +
+                             Clock::instance().today().toString(QStringLiteral("yyyyMMdd"));
+    const QString name = dialogs().saveFile(parent, QStringLiteral("保存为"), proposed,
+                                            QStringLiteral("保存为 (*.bak);;所有文件 (*)"));
+    if (name.isEmpty())
+        return;
+    try {
+        BusyCursor busy;
+        // ".bak" is appended even to a name that already ends in it, as the shop always did.
+        BackupDatabaseTo(db(), name + QStringLiteral(".bak"));
+        dialogs().message(parent, kTip, QStringLiteral("备份成功！"));
+    } catch (const DbError&) {
+        dialogs().message(parent, kTip, QStringLiteral("备份失败，请重试！"), MsgIcon::Error);
+    }
+}
+
+void RestoreMenuAction(QWidget* parent)
+{
+    const QString name = dialogs().openFile(parent, QStringLiteral("打开"), ResolvePath(QStringLiteral("backup")),
+                                            QStringLiteral("打开 (*.bak);;所有文件 (*)"));
+    if (name.isEmpty())
+        return;
+    try {
+        BusyCursor busy;
+        RestoreDatabaseFrom(name);
+    } catch (const DbError&) {
+        dialogs().message(parent, kTip, QStringLiteral("恢复失败，请重试!"), MsgIcon::Error);
+        return;
+    }
+    dialogs().message(parent, kTip, QStringLiteral("成功恢复数据！"));
+}
+
+void CompactMenuAction(QWidget* parent)
+{
+    if (dialogs().ask(parent, kTip, QStringLiteral("您确信要压缩、修复帐套吗？"), Buttons::YesNo, MsgIcon::Question) !=
+        Answer::Yes)
+        return;
+    try {
+        BusyCursor busy;
+        CompactDatabase(true);
+    } catch (const DbError& e) {
+        dialogs().message(parent, QStringLiteral("提示："), QStringLiteral("帐套压缩修复失败，原因：") + e.message(),
+                          MsgIcon::Warning);
+        return;
+    }
+    dialogs().message(parent, kTip, QStringLiteral("帐套压缩修复成功！"));
+}
+
+}  // namespace zq

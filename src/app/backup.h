@@ -1,0 +1,39 @@
+#pragma once
+// Copies of the shop's database: the dated copy asked for at close, the weekday
+// copy written at every close, backups and restores chosen by the operator,
+// and compact/repair. Every copy is made from the live connection, checked,
+// and only then put in place, so a good backup is never replaced by a bad one.
+#include <QString>
+
+class QWidget;
+
+namespace zq {
+
+class Database;
+
+// Writes a checked, encrypted copy of the database to `target` (replacing it
+// only once the new copy has passed its check). Throws DbError.
+void BackupDatabaseTo(Database& db, const QString& target);
+// The backup folder: bm_gsxx.BF when that folder exists, else empty.
+QString CompanyBackupFolder(Database& db);
+// The weekday copy ("星期日.bak" ... "星期六.bak"); throws DbError.
+void WeekdayBackupTo(Database& db);
+// Checks that `file` is a database of this shop with the program's key: opens
+// it, runs the integrity check and reads its schema version. Throws DbError.
+void CheckRestoreSource(const QString& file, const QString& key);
+// Replaces the connected database with the copy `source`, keeping the old file
+// as "<name>.bak" until the new one is open. On failure the old database is
+// connected again and DbError is thrown.
+void RestoreDatabaseFrom(const QString& source);
+// VACUUM of the connected database; `repair` runs the integrity check first.
+void CompactDatabase(bool repair);
+
+// What the main window's menu items and close protocol do (with their questions
+// and messages).
+bool CloseBackupQuestion(QWidget* parent);  // false: stay open
+void WeekdayBackup(QWidget* parent);
+void BackupMenuAction(QWidget* parent);
+void RestoreMenuAction(QWidget* parent);
+void CompactMenuAction(QWidget* parent);
+
+}  // namespace zq

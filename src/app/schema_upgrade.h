@@ -1,0 +1,34 @@
+#pragma once
+// Versions of the database structure and the ordered steps that bring an older
+// database of this program up to date.
+#include "db/database.h"
+
+#include <QString>
+
+namespace zq {
+
+// The schema version this program writes (the full schema of resources/schema.sql).
+int CurrentSchemaVersion();
+
+// True when the open database is one of this program's shop databases, of any
+// version: it has the version table, or the core tables of an unversioned one.
+// Reads only.
+bool IsShopDatabase(Database& db);
+
+// The version recorded in the database; 0 for a shop database made before versions
+// were recorded.
+int SchemaVersion(Database& db);
+
+// The message shown for a file that is not a shop database.
+QString NotShopDatabaseMessage();
+
+// Brings the database up to CurrentSchemaVersion(). Before the first change it
+// copies the database to backupCopyPath (when given; encrypted with the same key,
+// an existing file there is replaced). Each step runs in one transaction together
+// with its new version number. Throws DbError, writing nothing, when the file is
+// not a shop database or was written by a newer program. Must not be called inside
+// an open transaction. Nothing is done (and no copy made) when already current.
+void UpgradeSchema(Database& db, const QString& backupCopyPath = {});
+
+
+}  // namespace zq

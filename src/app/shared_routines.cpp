@@ -1,0 +1,169 @@
+#include "shared_routines.h"
+
+#include "data_module.h"
+#include "text/gbk.h"
+#include "ui/dialogs.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace zq {
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The tables whose rows are keyed by a code in BM. The table name is part of
+// the statement text, so only these names are ever let through.
+const char* const kCodeTables[] = {"bm_sp", "bm_splb", "bm_SM", "bm_CM", "bm_kh", "bm_khjb",
+                                   "bm_ghs", "bm_yg", "bm_skfs", "bm_xm", "bm_jfsp"};
+
+QString codeTableName(const QString& table)
+{
+    for (const char* name : kCodeTables)
+        if (table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return QLatin1String(name);
+    throw std::invalid_argument("CodeExists: not a code table: " + table.toStdString());
+}
+
+// Reads the first column of every row; on failure tells the operator and keeps what was read.
+void fillList(QWidget* owner, const QString& sql, QStringList& list, const QString& failureText)
+{
+    try {
+        Statement st = db().prepare(sql);
+        while (st.step())
+            list << st.value(0).toString();
+    } catch (const DbError&) {
+        dialogs().message(owner, QGuiApplication::applicationDisplayName(), failureText, MsgIcon::None);
+    }
+}
+
+}  // namespace
+
+bool IsNumericText(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    int points = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('.'))
+            ++points;
+        else if (!isAsciiDigit(c))
+            return false;
+    }
+    if (points > 1)
+        return false;
+    // Only a whole part in front of a point is checked: "00" passes, "00.5" does not.
+    const int point = text.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? QString() : text.left(point);
+    return whole.count(QLatin1Char('0')) <= 1;
+}
+
+bool IsDigitsAndDots(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c != QLatin1Char('.') && !isAsciiDigit(c))
+            return false;
+    return true;
+}
+
+// The value is taken as the decimal it stands for (its shortest text, as money
+// is stored) and rounded half away from zero, so 2.675 shows as 2.68 and 0.125
+// as 0.13. Padding to the width and then dropping the leading blanks leaves the
+// width without effect.
+QString FormatAmount(int width, int decimals, bool always, double value)
+{
+    Q_UNUSED(width);
+    if (value == 0 && !always)
+        return {};
+    if (!qIsFinite(value))
+        return QString::number(value);
+    decimals = std::max(decimals, 0);
+    const QString shortest = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
+    const int point = shortest.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? shortest : shortest.left(point);
+    QString fraction = point < 0 ? QString() : shortest.mid(point + 1);
+    const bool roundUp = fraction.size() > decimals && fraction.at(decimals) >= QLatin1Char('5');
+    fraction = fraction.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+    QString digits = whole + fraction;
+    if (roundUp) {
+        int i = digits.size() - 1;
+        for (; i >= 0 && digits.at(i) == QLatin1Char('9'); --i)
+            digits[i] = QLatin1Char('0');
+        if (i >= 0)
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+        else
+            digits.prepend(QLatin1Char('1'));
+    }
+    QString text = digits.left(digits.size() - decimals);
+    if (decimals > 0)
+        text += QLatin1Char('.') + digits.right(decimals);
+    const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == QLatin1Char('0'); });
+    if (value < 0 && !zero)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+QString PadToWidth(const QString& text, int width, const QString& align)
+{
+    if (width == 0)
+        return text;
+    if (width < 0)
+        return {};
+    const QString blanks(width, QLatin1Char(' '));
+    if (align == QLatin1String("L"))
+        return GbkLeft(text + blanks, width);
+    return GbkRight(blanks + text, width);
+}
+
+bool CodeExists(QWidget* owner, const QString& table, const QString& code)
+{
+    const QString name = codeTableName(table);
+    const QVariant found = db().scalar(QStringLiteral("SELECT 1 FROM ") + name + QStringLiteral(" WHERE BM = ? LIMIT 1"), {code});
+    if (found.isNull())
+        return false;
+    dialogs().message(owner, QStringLiteral("提示："), QStringLiteral("您输入的编码已存在，请更改编码!"), MsgIcon::Warning);
+    return true;
+}
+
+// The first piece gives the first byte, or a blank when it is not a number;
+// up to seven more pieces follow, and the list ends at the first empty piece.
+// Each number is taken modulo 256. A later piece that is not a number also
+// gives a blank (the shop's list is all numbers).
+QByteArray ByteListToString(const QString& list)
+{
+    const QStringList pieces = list.split(QLatin1Char(','));
+    const auto byteOf = [](const QString& piece) {
+        bool ok = false;
+        const qlonglong n = piece.trimmed().toLongLong(&ok, 10);
+        return ok ? static_cast<char>(n & 0xFF) : ' ';
+    };
+    QByteArray bytes;
+    bytes += byteOf(pieces.value(0));
+    for (int i = 1; i < pieces.size() && i < 8; ++i) {
+        if (pieces.at(i).trimmed().isEmpty())
+            break;
+        bytes += byteOf(pieces.at(i));
+    }
+    return bytes;
+}
+
+ColourSizeLists FillColourSizeLists(QWidget* owner)
+{
+    ColourSizeLists lists;
+    fillList(owner, QStringLiteral("SELECT MC FROM bm_SM ORDER BY BM ASC"), lists.colours,
+             QStringLiteral("请在“基础资料-色码资料”中输入至少一个有名称的色码"));
+    fillList(owner, QStringLiteral("SELECT MC FROM bm_CM ORDER BY BM ASC"), lists.sizes,
+             QStringLiteral("请在“基础资料-尺码资料”中输入至少一个有名称的尺码"));
+    return lists;
+}
+
+}  // namespace zq

@@ -1,0 +1,33 @@
+#pragma once
+// Export and import of the tables listed in gg_xtb, one file per table.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace zq {
+
+class Database;
+
+enum class TransferFormat { Excel, Dat };
+enum class ImportMode { Append, Replace };
+
+struct TransferOutcome {
+    bool ok = true;
+    QString error;  // the reason, when not ok
+};
+
+// Table names of gg_xtb in table order, each checked to be a table of the database.
+QStringList TransferTableNames(Database& db);
+// The file of one table in the folder ("<folder>/<table>.dat" or ".xlsx"; for an
+// import, an older ".xls" of that name when there is no ".xlsx").
+QString TransferFile(const QString& folder, const QString& table, TransferFormat format, bool forImport);
+
+// Each table is one step; `progress` gets the 1-based number of the table. The
+// run stops at the first error. A table's import is one transaction, so a
+// failing table is left exactly as it was.
+TransferOutcome ExportTables(Database& db, const QString& folder, TransferFormat format,
+                             const std::function<void(int)>& progress = {});
+TransferOutcome ImportTables(Database& db, const QString& folder, TransferFormat format, ImportMode mode,
+                             const std::function<void(int)>& progress = {});
+
+}  // namespace zq

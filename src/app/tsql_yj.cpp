@@ -1,0 +1,176 @@
+#include "tsql_yj.h"
+
+#include "data_module.h"
+#include "shell/program_dir.h"
+#include "sql_console.h"
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace zq {
+
+namespace {
+const QString kTip = QStringLiteral("提示：");
+const QString kFilter = QStringLiteral("文本文件 (*.txt)");
+}  // namespace
+
+TSQL_YJ::TSQL_YJ(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("TSQL_YJ"));
+    setWindowTitle(QStringLiteral("数据分析工具"));
+    resize(686, 424);
+
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo2 = new QPlainTextEdit(this);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo2->setFont(fixed);
+    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    auto makeButton = [this](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::TabFocus);
+        return b;
+    };
+    BitBtn1 = makeButton("BitBtn1", QStringLiteral("打 开"));
+    BitBtn2 = makeButton("BitBtn2", QStringLiteral("保 存"));
+    BitBtn4 = makeButton("BitBtn4", QStringLiteral("删 除"));
+    BitBtn3 = makeButton("BitBtn3", QStringLiteral("执 行"));
+    BitBtn5 = makeButton("BitBtn5", QStringLiteral("退 出"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn4, BitBtn3, BitBtn5})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Memo1, 1);
+    layout->addWidget(Memo2, 3);
+    layout->addLayout(buttons);
+
+    connect(BitBtn3, &QPushButton::clicked, this, &TSQL_YJ::BitBtn6Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TSQL_YJ::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TSQL_YJ::BitBtn2Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TSQL_YJ::BitBtn4Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &QWidget::hide);
+
+    // Enter anywhere runs the statement; the key itself never reaches the boxes.
+    Memo1->installEventFilter(this);
+    Memo2->installEventFilter(this);
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->installEventFilter(this);
+}
+
+void TSQL_YJ::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+bool TSQL_YJ::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == Memo1 || watched == Memo2))
+        lastFocused_ = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            BitBtn6Click();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            hide();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TSQL_YJ::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        BitBtn6Click();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TSQL_YJ::BitBtn6Click()
+{
+    const QString statement = Memo1->toPlainText();
+    if (statement.isEmpty())
+        return;
+    if (!dm().connected()) {
+        dialogs().message(this, kTip, QStringLiteral("命令有误！"), MsgIcon::Warning);
+        return;
+    }
+    const ConsoleOutcome outcome = RunConsoleStatement(db(), statement);
+    if (!outcome.text.isEmpty()) {
+        QString all = Memo2->toPlainText();
+        if (!all.isEmpty())
+            all += QStringLiteral("\n\n");
+        Memo2->setPlainText(all + outcome.text);
+    }
+    if (!outcome.message.isEmpty())
+        dialogs().message(this, kTip, outcome.message,
+                          outcome.kind == ConsoleOutcome::Error ? MsgIcon::Warning : MsgIcon::Information);
+}
+
+void TSQL_YJ::BitBtn1Click()
+{
+    const QString name = dialogs().openFile(this, QStringLiteral("打开"), ProgramDir(), kFilter);
+    if (name.isEmpty())
+        return;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        dialogs().message(this, kTip, QStringLiteral("文件无法打开：") + name, MsgIcon::Warning);
+        return;
+    }
+    Memo1->setPlainText(QString::fromUtf8(file.readAll()));
+    fileName_ = name;
+}
+
+void TSQL_YJ::BitBtn2Click()
+{
+    if (fileName_.isEmpty()) {
+        QString name = dialogs().saveFile(this, QStringLiteral("保存为"), ProgramDir(), kFilter);
+        if (name.isEmpty())
+            return;
+        if (!name.contains(QLatin1Char('.')))
+            name += QStringLiteral(".txt");
+        fileName_ = name;
+    }
+    QFile file(fileName_);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        dialogs().message(this, kTip, QStringLiteral("文件无法保存：") + fileName_, MsgIcon::Warning);
+        return;
+    }
+    file.write(Memo1->toPlainText().toUtf8());
+}
+
+void TSQL_YJ::BitBtn4Click()
+{
+    // The box that had the focus last (the button click takes the focus away).
+    if (lastFocused_ == Memo1 || Memo1->hasFocus())
+        Memo1->clear();
+    else
+        Memo2->clear();
+}
+
+}  // namespace zq

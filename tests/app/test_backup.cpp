@@ -1,0 +1,234 @@
+// Backups, restores and compaction must never lose the shop's data.
+#include "backup.h"
+#include "db/database.h"
+#include "fresh_database.h"
+#include "support/fake_dialogs.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zq::test {
+
+class BackupTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        database().exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS bm_gsxx (GSMC TEXT COLLATE NOCASE, BF TEXT COLLATE NOCASE)"));
+        if (scalar(QStringLiteral("SELECT count(*) FROM bm_gsxx")).toInt() == 0)
+            database().exec(QStringLiteral("INSERT INTO bm_gsxx (GSMC) VALUES ('测试店')"));
+        database().exec(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, txt TEXT)"));
+        database().exec(QStringLiteral("INSERT INTO notes (txt) VALUES ('原始数据')"));
+        QDir().mkpath(home->file(QStringLiteral("backup")));
+    }
+    int notes() { return scalar(QStringLiteral("SELECT count(*) FROM notes")).toInt(); }
+    void setBackupFolder(const QString& bf) { database().exec(QStringLiteral("UPDATE bm_gsxx SET BF = ?"), {bf}); }
+    FakeDialogs dialogs;
+};
+
+TEST_F(BackupTest, BackupThenRestoreBringsBackTheOldRows)
+{
+    const QString file = home->file(QStringLiteral("backup/copy.bak"));
+    BackupDatabaseTo(database(), file);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    database().exec(QStringLiteral("INSERT INTO notes (txt) VALUES ('之后的数据')"));
+    ASSERT_EQ(notes(), 2);
+
+    RestoreDatabaseFrom(file);
+    EXPECT_EQ(notes(), 1);
+    // The restored database is fully usable.
+    database().exec(QStringLiteral("INSERT INTO notes (txt) VALUES ('恢复后')"));
+    EXPECT_EQ(notes(), 2);
+    EXPECT_FALSE(QFileInfo::exists(database().path() + QStringLiteral(".bak")));
+}
+
+TEST_F(BackupTest, BackupIsEncryptedWithTheDatabaseKey)
+{
+    const QString file = home->file(QStringLiteral("backup/copy.bak"));
+    BackupDatabaseTo(database(), file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().startsWith("SQLite format 3"));
+    EXPECT_NO_THROW(CheckRestoreSource(file, DefaultDatabaseKey()));
+    EXPECT_THROW(CheckRestoreSource(file, QStringLiteral("another key")), DbError);
+}
+
+TEST_F(BackupTest, RestoreOfAJunkFileLeavesTheDataUntouched)
+{
+    const QString junk = home->file(QStringLiteral("backup/junk.bak"));
+    home->write(QStringLiteral("backup/junk.bak"), QByteArray(8192, 'x'));
+    dialogs.answerFile(junk);
+    RestoreMenuAction(nullptr);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("恢复失败，请重试!"));
+    EXPECT_EQ(notes(), 1);
+    database().exec(QStringLiteral("INSERT INTO notes (txt) VALUES ('仍可写')"));
+    EXPECT_EQ(notes(), 2);
+}
+
+TEST_F(BackupTest, RestoreOfAForeignDatabaseIsRefused)
+{
+    const QString other = home->file(QStringLiteral("backup/other.bak"));
+    {
+        Database::Options options;
+        options.path = other;
+        options.key = DefaultDatabaseKey();
+        auto db = Database::create(options);
+        db->exec(QStringLiteral("CREATE TABLE t (x)"));
+    }
+    EXPECT_THROW(RestoreDatabaseFrom(other), DbError);
+    EXPECT_EQ(notes(), 1);
+}
+
+TEST_F(BackupTest, FailedBackupKeepsTheExistingBackup)
+{
+    const QString file = home->file(QStringLiteral("backup/keep.bak"));
+    BackupDatabaseTo(database(), file);
+    const QByteArray before = [&] {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    EXPECT_THROW(BackupDatabaseTo(database(), home->file(QStringLiteral("missing/keep.bak"))), DbError);
+    // A target that cannot be replaced (a folder of that name) fails without leaving a partial file.
+    QDir().mkpath(home->file(QStringLiteral("backup/dir.bak")));
+    EXPECT_THROW(BackupDatabaseTo(database(), home->file(QStringLiteral("backup/dir.bak"))), DbError);
+    const QStringList left = QDir(home->file(QStringLiteral("backup"))).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : left)
+        EXPECT_FALSE(name.endsWith(QStringLiteral(".part"))) << name.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(BackupTest, CloseQuestionAnswers)
+{
+    struct Case {
+        Answer answer;
+        bool staysOpen;
+        bool dated;
+    };
+    const Case cases[] = {{Answer::No, false, false}, {Answer::Cancel, true, false}, {Answer::Yes, false, true}};
+    const QString dated = home->file(QStringLiteral("backup/20260115.bak"));
+    const QString weekday = home->file(QStringLiteral("backup/星期四.bak"));  // 2026-01-15 is a Thursday
+    setBackupFolder(home->file(QStringLiteral("backup")));
+    for (const Case& c : cases) {
+        QFile::remove(dated);
+        QFile::remove(weekday);
+        dialogs.clear();
+        dialogs.answer(c.answer);
+        EXPECT_EQ(CloseBackupQuestion(nullptr), !c.staysOpen);
+        EXPECT_EQ(QFileInfo::exists(dated), c.dated);
+        EXPECT_TRUE(QFileInfo::exists(weekday)) << "the weekday copy is written whatever the answer";
+        EXPECT_EQ(dialogs.shown().size(), 1) << dialogs.lastText().toStdString();
+    }
+}
+
+TEST_F(BackupTest, CloseBackupGoesToTheCompanyFolderOrFallsBack)
+{
+    QDir().mkpath(home->file(QStringLiteral("shop")));
+    setBackupFolder(home->file(QStringLiteral("shop")) + QStringLiteral("\\"));
+    dialogs.answer(Answer::Yes);
+    CloseBackupQuestion(nullptr);
+    EXPECT_TRUE(QFileInfo::exists(home->file(QStringLiteral("shop/20260115.bak"))));
+    EXPECT_TRUE(QFileInfo::exists(home->file(QStringLiteral("shop/星期四.bak"))));
+
+    setBackupFolder(QStringLiteral("D:\\nowhere\\"));
+    dialogs.clear();
+    dialogs.answer(Answer::Yes);
+    CloseBackupQuestion(nullptr);
+    EXPECT_TRUE(dialogs.saw(QStringLiteral("备份路径错，自动备份到软件安装目录下面\"backup\"")));
+    EXPECT_TRUE(QFileInfo::exists(home->file(QStringLiteral("backup/20260115.bak"))));
+}
+
+TEST_F(BackupTest, BackupMenuAppendsBakAndReportsFailure)
+{
+    dialogs.answerFile(home->file(QStringLiteral("backup/mine.bak")));
+    BackupMenuAction(nullptr);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("备份成功！"));
+    EXPECT_TRUE(QFileInfo::exists(home->file(QStringLiteral("backup/mine.bak.bak"))));
+
+    dialogs.answerFile(home->file(QStringLiteral("no/such/folder/x")));
+    BackupMenuAction(nullptr);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("备份失败，请重试！"));
+}
+
+TEST_F(BackupTest, CompactKeepsEveryRowAndShrinksTheFile)
+{
+    database().exec(QStringLiteral("CREATE TABLE big (x TEXT)"));
+    {
+        Transaction tx(database());
+        Statement st = database().prepare(QStringLiteral("INSERT INTO big (x) VALUES (?)"));
+        for (int i = 0; i < 3000; ++i) {
+            st.reset();
+            st.bind(1, QString(200, QLatin1Char('a' + i % 26)));
+            st.exec();
+        }
+        tx.commit();
+    }
+    database().exec(QStringLiteral("DELETE FROM big WHERE rowid > 100"));
+    database().scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const qint64 before = QFileInfo(database().path()).size();
+
+    dialogs.answer(Answer::Yes);
+    CompactMenuAction(nullptr);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("帐套压缩修复成功！"));
+    database().scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    EXPECT_LT(QFileInfo(database().path()).size(), before);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM big")).toInt(), 100);
+    EXPECT_EQ(notes(), 1);
+
+    dialogs.answer(Answer::No);
+    CompactMenuAction(nullptr);
+    EXPECT_EQ(dialogs.shown().size(), 3);  // the second question, nothing after it
+}
+
+// A writer killed at random moments never leaves a damaged file or half a transaction.
+TEST_F(BackupTest, KilledWriterLeavesNoPartialTransaction)
+{
+    database().exec(QStringLiteral("CREATE TABLE batch_line (batch INTEGER, n INTEGER)"));
+    database().exec(QStringLiteral("CREATE TABLE batch_count (total INTEGER)"));
+    database().exec(QStringLiteral("INSERT INTO batch_count VALUES (0)"));
+    const Database::Options options = database().options();
+    dm().closeDatabase();
+
+    std::mt19937 random(12345);
+    for (int round = 0; round < 5; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                auto db = Database::open(options);
+                for (int batch = 0;; ++batch) {
+                    Transaction tx(*db);
+                    for (int n = 0; n < 3; ++n)
+                        db->exec(QStringLiteral("INSERT INTO batch_line VALUES (?, ?)"), {batch, n});
+                    db->exec(QStringLiteral("UPDATE batch_count SET total = total + 1"));
+                    tx.commit();
+                }
+            } catch (...) {
+            }
+            _exit(1);
+        }
+        usleep(20000 + random() % 150000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        auto db = Database::open(options);
+        EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        const int lines = db->scalar(QStringLiteral("SELECT count(*) FROM batch_line")).toInt();
+        const int total = db->scalar(QStringLiteral("SELECT total FROM batch_count")).toInt();
+        EXPECT_EQ(lines, total * 3) << "round " << round;
+    }
+    dm().setDatabase(Database::open(options));
+}
+
+}  // namespace zq::test
