@@ -3,6 +3,7 @@
 #include "ui/data_grid.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -266,6 +267,21 @@ TEST_F(DataGridTest, EditButtonReportsItsCell)
     EXPECT_EQ(clicked.at(1).at(1).toInt(), col("name"));
     emit grid.view()->itemDelegate()->commitData(roButton->parentWidget());
     EXPECT_EQ(rs.value(0, QStringLiteral("name")).toString(), QStringLiteral("婚纱"));
+}
+
+TEST_F(DataGridTest, TypingChineseIntoAButtonCellStartsTheEditor)
+{
+    grid.setEditButton(QStringLiteral("code"));
+    grid.view()->setFocus();
+    grid.setCurrentCell(0, QStringLiteral("code"));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("婚"));
+    QCoreApplication::sendEvent(grid.view(), &key);
+    auto* edit = grid.view()->viewport()->findChild<QLineEdit*>(QStringLiteral("cellEditor"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("婚"));  // the typed text replaces the old value
+    QTest::keyClick(edit, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(rs.value(0, QStringLiteral("code")).toString(), QStringLiteral("婚"));
 }
 
 TEST_F(DataGridTest, ColumnEnterAndExitAndTheCurrentRow)

@@ -125,6 +125,11 @@ RecordSetModel::RecordSetModel(RecordSet* recordSet, QObject* parent) : QAbstrac
             [this](int first, int last) { beginRemoveRows({}, first, last); });
     connect(rs_, &RecordSet::rowsRemoved, this, [this] { endRemoveRows(); });
     connect(rs_, &RecordSet::valueChanged, this, &RecordSetModel::onValueChanged);
+    // New rows are marked in the row header until they are written.
+    connect(rs_, &RecordSet::updatesApplied, this, [this] {
+        if (rowCount() > 0)
+            emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+    });
     rebuildColumns();
 }
 
