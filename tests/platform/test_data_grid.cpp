@@ -343,6 +343,8 @@ TEST_F(DataGridTest, GroupedTitlesSpanTheirColumns)
     EXPECT_EQ(grid.header()->groupOf(col("amount")), QStringLiteral("价格"));
     EXPECT_EQ(grid.header()->groupOf(col("qty")), QString());
     EXPECT_GT(grid.header()->sizeHint().height(), plain);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.header()->height(), grid.header()->sizeHint().height());
     const QRect span = grid.header()->groupRect(col("price"));
     EXPECT_EQ(span, grid.header()->groupRect(col("amount")));
     EXPECT_EQ(span.width(), grid.view()->columnWidth(col("price")) + grid.view()->columnWidth(col("amount")));

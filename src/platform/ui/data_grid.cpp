@@ -24,7 +24,8 @@ GroupedHeaderView::GroupedHeaderView(QWidget* parent) : QHeaderView(Qt::Horizont
 void GroupedHeaderView::setGroups(const QHash<int, QString>& groups)
 {
     groups_ = groups;
-    updateGeometries();
+    // The view lays out its header again on this signal (the height changes with groups).
+    emit geometriesChanged();
     viewport()->update();
 }
 
