@@ -307,9 +307,18 @@ TEST_F(RecordSetTest, TableAndColumnNamesAreNeverTakenOnTrust)
     EXPECT_TRUE(db->tableExists(QStringLiteral("groups")));
     EXPECT_FALSE(rs.isOpen());
 
-    // A query that writes is refused before it runs.
-    EXPECT_THROW(rs.openQuery(*db, QStringLiteral("DELETE FROM items")), DbError);
+    // A query that writes, or steers the connection, is refused before it runs.
+    for (const char* sql : {"DELETE FROM items", "BEGIN", "COMMIT", "ATTACH 'other.db' AS other",
+                            "SELECT 1; DELETE FROM items"}) {
+        EXPECT_THROW(rs.openQuery(*db, QString::fromLatin1(sql)), DbError) << sql;
+        EXPECT_EQ(db->transactionDepth(), 0);
+    }
     EXPECT_EQ(itemCount(), 3);
+    Statement attached = db->prepare(QStringLiteral("PRAGMA database_list"));
+    int databases = 0;
+    while (attached.step())
+        ++databases;
+    EXPECT_EQ(databases, 1);
 
     // A read-only query keeps its edits in the cache.
     rs.openQuery(*db, QStringLiteral("SELECT code, name FROM items WHERE qty > ?"), {1});

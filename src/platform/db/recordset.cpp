@@ -154,6 +154,7 @@ void RecordSet::resetState()
     fields_.clear();
     declared_.clear();
     writable_.clear();
+    numeric_.clear();
     rows_.clear();
     deleted_.clear();
     visible_.clear();
@@ -164,7 +165,8 @@ void RecordSet::resetState()
 void RecordSet::load(Database& db, const QString& sql, const QVariantList& params, bool needReadOnly)
 {
     Statement st = db.prepare(sql);
-    if (needReadOnly && !st.isReadOnly())
+    // The engine counts BEGIN, COMMIT and ATTACH as read-only too: a query returns columns.
+    if (needReadOnly && (!st.isReadOnly() || st.columnCount() == 0))
         throw DbError(QStringLiteral("数据集只能由查询语句打开。"));
     st.bindAll(params);
 
@@ -217,6 +219,9 @@ void RecordSet::load(Database& db, const QString& sql, const QVariantList& param
     params_ = params;
     open_ = true;
     ++generation_;
+    numeric_.assign(fields_.size(), false);
+    for (int f = 0; f < fieldCount(); ++f)
+        numeric_[f] = computeNumeric(f);
     visible_.clear();
     for (int i = 0; i < int(rows_.size()); ++i)
         if (!filter_ || filter_(rows_[i].values))
@@ -264,6 +269,11 @@ bool RecordSet::isNumericField(int field) const
 {
     if (field < 0 || field >= fieldCount())
         return false;
+    return numeric_[field];
+}
+
+bool RecordSet::computeNumeric(int field) const
+{
     const QString type = declared_[field].toUpper();
     if (!type.isEmpty()) {
         // SQLite's affinity rules: text and blob by name, numeric otherwise.
@@ -287,6 +297,7 @@ int RecordSet::addField(const QString& name)
     fields_.push_back(name);
     declared_.push_back(QString());
     writable_.push_back(false);
+    numeric_.push_back(false);
     for (Row& r : rows_) {
         r.values.append(QVariant());
         r.original.append(QVariant());

@@ -50,7 +50,8 @@ public:
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
     // Declared column type ("TEXT", "REAL", ...) or "" for expressions and added fields.
     QString declaredType(int field) const;
-    bool isNumericField(int field) const;  // declared numeric, or holding numbers
+    // Declared numeric, or (an expression) holding numbers when read.
+    bool isNumericField(int field) const;
     // A field of the cache only (a calculated column); never written. Returns its index.
     int addField(const QString& name);
 
@@ -147,6 +148,7 @@ private:
     int checkedField(const QString& name) const;
     void rebuildVisible();
     bool rowModified(const Row& r) const;
+    bool computeNumeric(int field) const;
     bool isWritable(int field) const { return field < int(writable_.size()) && writable_[field]; }
     void commitPlan(const Plan& plan);
 
@@ -157,6 +159,7 @@ private:
     std::vector<QString> fields_;
     std::vector<QString> declared_;
     std::vector<bool> writable_;  // a column of the update table
+    std::vector<bool> numeric_;
     std::vector<Row> rows_;
     std::vector<Row> deleted_;
     std::vector<int> visible_;  // indices into rows_
