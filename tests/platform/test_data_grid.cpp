@@ -353,6 +353,24 @@ TEST_F(DataGridTest, GroupedTitlesSpanTheirColumns)
     EXPECT_FALSE(grid.header()->hasGroups());
 }
 
+TEST_F(DataGridTest, AnotherRecordSetAndAGoneRecordSet)
+{
+    auto other = std::make_unique<RecordSet>();
+    other->openQuery(*db, QStringLiteral("SELECT code, qty FROM lines WHERE qty > ?"), {1});
+    grid.setFooterSum(QStringLiteral("qty"));
+    grid.setRecordSet(other.get());
+    EXPECT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_EQ(grid.model()->columnCount(), 2);  // the wanted columns that this set has
+    EXPECT_EQ(grid.footerText(QStringLiteral("qty")), QStringLiteral("5.00"));
+    QSignalSpy rowChanged(&grid, &DataGrid::currentRowChanged);
+    rs.last();  // the old set no longer drives the grid
+    EXPECT_EQ(rowChanged.count(), 0);
+    other.reset();
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+    EXPECT_EQ(grid.footerText(QStringLiteral("qty")), QString());
+    EXPECT_FALSE(grid.grab().isNull());
+}
+
 TEST_F(DataGridTest, RowsAddedAndRemovedThroughTheModel)
 {
     ASSERT_TRUE(grid.model()->insertRows(3, 1));

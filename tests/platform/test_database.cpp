@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -76,6 +77,15 @@ TEST_F(DatabaseTest, WrongKeyAndForeignFileAreRefused)
     // The right key still opens it with the data intact.
     db = Database::open(options());
     EXPECT_EQ(count(), 1);
+
+    // A file that is no database at all.
+    QFile junk(dir.filePath(QStringLiteral("junk.db")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    o = options();
+    o.path = junk.fileName();
+    EXPECT_THROW(Database::open(o), DbError);
 }
 
 TEST_F(DatabaseTest, LockedSharedFileGivesAClearError)

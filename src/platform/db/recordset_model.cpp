@@ -125,6 +125,12 @@ RecordSetModel::RecordSetModel(RecordSet* recordSet, QObject* parent) : QAbstrac
             [this](int first, int last) { beginRemoveRows({}, first, last); });
     connect(rs_, &RecordSet::rowsRemoved, this, [this] { endRemoveRows(); });
     connect(rs_, &RecordSet::valueChanged, this, &RecordSetModel::onValueChanged);
+    connect(rs_, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        columns_.clear();
+        rs_ = nullptr;
+        endResetModel();
+    });
     // New rows are marked in the row header until they are written.
     connect(rs_, &RecordSet::updatesApplied, this, [this] {
         if (rowCount() > 0)

@@ -301,6 +301,8 @@ DataGrid::~DataGrid()
 
 void DataGrid::setRecordSet(RecordSet* recordSet)
 {
+    if (rs_)
+        disconnect(rs_, nullptr, this, nullptr);
     if (model_) {
         view_->setModel(nullptr);
         delete model_;
