@@ -58,6 +58,7 @@ TEST_F(RecordSetTest, FieldsByNameWithoutCaseAndNullApartFromEmpty)
     EXPECT_EQ(empty.toString(), QString());
     EXPECT_FALSE(rs.isNull(1, rs.fieldIndex(QStringLiteral("note"))));
     EXPECT_GT(rs.rowId(0), 0);
+    EXPECT_EQ(rs.rowValues(2).at(1).toString(), QStringLiteral("礼服"));
     EXPECT_THROW(rs.value(0, QStringLiteral("missing")), DbError);
     EXPECT_THROW(rs.value(3, 0), DbError);
     EXPECT_TRUE(rs.isNumericField(rs.fieldIndex(QStringLiteral("qty"))));

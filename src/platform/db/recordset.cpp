@@ -364,6 +364,11 @@ QVariant RecordSet::value(int row, const QString& name) const
     return value(row, checkedField(name));
 }
 
+QVariantList RecordSet::rowValues(int row) const
+{
+    return rows_[internalRow(row)].values;
+}
+
 bool RecordSet::isNull(int row, int field) const
 {
     const QVariant v = value(row, field);

@@ -67,6 +67,8 @@ public:
     QVariant value(int row, int field) const;
     QVariant value(int row, const QString& name) const;
     bool isNull(int row, int field) const;
+    // Every field of a row, in field order.
+    QVariantList rowValues(int row) const;
     // Writes into the cache; emits valueChanged when the value differs. Throws DbError for
     // an unknown field name or row.
     void setValue(int row, int field, const QVariant& value);
