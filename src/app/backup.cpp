@@ -213,8 +213,6 @@ bool CloseBackupQuestion(QWidget* parent)
             dialogs().message(parent, kTip, QStringLiteral("备份失败！"), MsgIcon::Error);
         }
     }
-    // The weekday copy is written whatever the answer.
-    WeekdayBackup(parent);
     return answer != Answer::Cancel;
 }
 

@@ -30,7 +30,9 @@ void CompactDatabase(bool repair);
 
 // What the main window's menu items and close protocol do (with their questions
 // and messages).
-bool CloseBackupQuestion(QWidget* parent);  // false: stay open
+// The close question; false: stay open. The caller writes the weekday copy
+// afterwards, whatever the answer.
+bool CloseBackupQuestion(QWidget* parent);
 void WeekdayBackup(QWidget* parent);
 void BackupMenuAction(QWidget* parent);
 void RestoreMenuAction(QWidget* parent);

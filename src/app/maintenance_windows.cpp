@@ -1,5 +1,6 @@
 #include "maintenance_windows.h"
 
+#include "startup.h"
 #include "tcsh.h"
 #include "tggdc.h"
 #include "tsql_yj.h"
@@ -8,13 +9,30 @@
 
 namespace zq {
 
+namespace {
+// The console and the upgrade and initialisation windows exist from the start
+// and are reused; the menu shows that one copy.
+template <typename Window>
+void registerShared(const QString& className, const QString& key, Placement placement)
+{
+    RegisterStartupDialog(className, [](QWidget* main) { return new Window(main); });
+    WindowRegistry::instance().add(
+        key,
+        [className]() -> QWidget* {
+            if (QWidget* shared = StartupDialog(className))
+                return shared;
+            return new Window;
+        },
+        placement);
+}
+}  // namespace
+
 void RegisterMaintenanceWindows()
 {
-    WindowRegistry& registry = WindowRegistry::instance();
-    registry.add(QStringLiteral("XT_DRDC"), [] { return new TGGDC; });
-    registry.add(QStringLiteral("TSQL_YJ"), [] { return new TSQL_YJ; });
-    registry.add(QStringLiteral("XT_ZTSJ"), [] { return new Tup; });
-    registry.add(QStringLiteral("XT_CSH"), [] { return new TCSH; });
+    registerShared<TSQL_YJ>(QStringLiteral("TSQL_YJ"), QStringLiteral("TSQL_YJ"), Placement::Screen);
+    registerShared<Tup>(QStringLiteral("Tup"), QStringLiteral("XT_ZTSJ"), Placement::Screen);
+    registerShared<TCSH>(QStringLiteral("TCSH"), QStringLiteral("XT_CSH"), Placement::Floating);
+    WindowRegistry::instance().add(QStringLiteral("XT_DRDC"), [] { return new TGGDC; }, Placement::Screen);
 }
 
 }  // namespace zq

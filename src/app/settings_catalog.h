@@ -3,6 +3,7 @@
 // Where the settings window shows another value for a missing key, that value
 // is `windowDefault`. Read through these names so a key is spelt in one place.
 #include <QString>
+#include <vector>
 
 namespace zq {
 
@@ -39,6 +40,9 @@ inline constexpr SettingKey xsd_KH_SK{"xsd", "KH_SK", "F", "F"};
 inline constexpr SettingKey xsd_DDH{"xsd", "DDH", "F", "F"};
 inline constexpr SettingKey xsd_CZQX{"xsd", "CZQX", "F", "F"};
 inline constexpr SettingKey xsd_JSJF{"xsd", "JSJF", "0", "0"};
+// The settings window writes the introducer points as `jsjf`: names are case-blind,
+// so this is the same key as JSJF and the add-member dialog reads what it wrote.
+inline constexpr SettingKey xsd_jsjf{"xsd", "jsjf", "0", "0"};
 inline constexpr SettingKey xsd_tcqx1{"xsd", "tcqx1", "F", ""};
 inline constexpr SettingKey xsd_tcqx2{"xsd", "tcqx2", "F", ""};
 inline constexpr SettingKey xsd_tcqx3{"xsd", "tcqx3", "F", ""};
@@ -52,12 +56,17 @@ inline constexpr SettingKey xsd_dyld1{"xsd", "dyld1", "F", "F"};
 inline constexpr SettingKey xsd_dyld2{"xsd", "dyld2", "F", "F"};
 inline constexpr SettingKey xsd_dyld1_DZ{"xsd", "dyld1_DZ", "F", "F"};
 inline constexpr SettingKey xsd_dyld2_DZ{"xsd", "dyld2_DZ", "F", "F"};
+// The birthday reminder writes this under [XSD]: the same section, names being case-blind.
 inline constexpr SettingKey xsd_srtxS{"xsd", "srtxS", "30", "30"};
 // other sections
 inline constexpr SettingKey SP_TM{"SP", "TM", "18", "18"};
 inline constexpr SettingKey RKD_TCM{"RKD", "TCM", "T", "T"};
 inline constexpr SettingKey CZGHD_SFFS{"CZGHD", "SFFS", "计次收费", "计次收费"};
 inline constexpr SettingKey dc_tlj{"dc", "tlj", "a", "a"};
+// Gateway account and scrambled password: the SMS window writes its installation
+// values into the file when these are empty, so readers pass an empty default.
+inline constexpr SettingKey dxqf_UserNameEdt{"dxqf", "UserNameEdt", "", ""};
+inline constexpr SettingKey dxqf_PwdMsk{"dxqf", "PwdMsk", "", ""};
 inline constexpr SettingKey dxqf_GSMM{"dxqf", "GSMM", "Zelqua软件", "Zelqua软件"};
 inline constexpr SettingKey dxqf_ts{"dxqf", "ts", "1", "1"};
 inline constexpr SettingKey dxqf_T_SRTS{"dxqf", "T_SRTS", "7", "7"};
@@ -70,6 +79,9 @@ inline constexpr SettingKey dev_LPT2{"devices", "LPT2", "/dev/usb/lp1", "/dev/us
 inline constexpr SettingKey dev_ReceiptQueue{"devices", "ReceiptQueue", "", ""};  // empty: the LPT1 mapping
 }  // namespace settings
 
+// Every key above, in the order of the file (for checks over the whole file).
+const std::vector<SettingKey>& AllSettingKeys();
+
 // Path of Default.ini in the program folder.
 QString SettingsPath();
 // Reads a key from Default.ini with the readers' default (or the window's).
@@ -79,5 +91,9 @@ QString ReadWindowSetting(const SettingKey& key);
 bool SettingIsT(const SettingKey& key);
 // Writes one key at once; false when the file cannot be written.
 bool WriteSetting(const SettingKey& key, const QString& value);
+// The same on a file already open (a window reading or writing many keys at once).
+QString ReadSetting(const IniFile& file, const SettingKey& key);
+QString ReadWindowSetting(const IniFile& file, const SettingKey& key);
+bool WriteSetting(IniFile& file, const SettingKey& key, const QString& value);
 
 }  // namespace zq

@@ -3,8 +3,10 @@
 // including each other. The main window and the later subsystems fill these in;
 // an empty hook does nothing.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
+class QUrl;
 class QWidget;
 
 namespace zq {
@@ -22,6 +24,19 @@ struct ShellHooks {
     std::function<void()> weekdayCopy;
 
     static ShellHooks& instance();
+};
+
+// Starting other programs and opening documents. They never go through a shell;
+// tests replace them to see what would have been started.
+struct ShellLauncher {
+    // Starts a program detached; false when it could not be started.
+    std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDir)> startProgram;
+    // Opens a file or folder with the desktop's application for it.
+    std::function<bool(const QUrl& url)> openUrl;
+
+    static ShellLauncher& instance();
+    // Back to the real launchers.
+    void reset();
 };
 
 }  // namespace zq

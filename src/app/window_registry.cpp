@@ -8,29 +8,67 @@ WindowRegistry& WindowRegistry::instance()
     return registry;
 }
 
-void WindowRegistry::add(const QString& menuItem, Factory factory)
+void WindowRegistry::add(const QString& menuItem, Factory factory, Placement placement)
 {
-    factories_.insert(menuItem.toUpper(), std::move(factory));
+    Entry& entry = entries_[menuItem.toUpper()];
+    entry.factory = std::move(factory);
+    entry.placement = placement;
+}
+
+void WindowRegistry::addAction(const QString& menuItem, Action action)
+{
+    entries_[menuItem.toUpper()].action = std::move(action);
 }
 
 bool WindowRegistry::has(const QString& menuItem) const
 {
-    return factories_.contains(menuItem.toUpper());
+    const auto it = entries_.constFind(menuItem.toUpper());
+    return it != entries_.constEnd() && it->factory;
+}
+
+bool WindowRegistry::hasAction(const QString& menuItem) const
+{
+    const auto it = entries_.constFind(menuItem.toUpper());
+    return it != entries_.constEnd() && it->action;
 }
 
 WindowRegistry::Factory WindowRegistry::factory(const QString& menuItem) const
 {
-    return factories_.value(menuItem.toUpper());
+    return entries_.value(menuItem.toUpper()).factory;
+}
+
+WindowRegistry::Action WindowRegistry::action(const QString& menuItem) const
+{
+    return entries_.value(menuItem.toUpper()).action;
+}
+
+Placement WindowRegistry::placement(const QString& menuItem) const
+{
+    return entries_.value(menuItem.toUpper()).placement;
 }
 
 QStringList WindowRegistry::menuItems() const
 {
-    return factories_.keys();
+    return entries_.keys();
+}
+
+QWidget* WindowRegistry::live(const QString& menuItem) const
+{
+    return live_.value(menuItem.toUpper()).data();
+}
+
+void WindowRegistry::setLive(const QString& menuItem, QWidget* window)
+{
+    if (window)
+        live_.insert(menuItem.toUpper(), window);
+    else
+        live_.remove(menuItem.toUpper());
 }
 
 void WindowRegistry::clear()
 {
-    factories_.clear();
+    entries_.clear();
+    live_.clear();
 }
 
 }  // namespace zq

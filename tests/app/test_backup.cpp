@@ -125,8 +125,9 @@ TEST_F(BackupTest, CloseQuestionAnswers)
         dialogs.clear();
         dialogs.answer(c.answer);
         EXPECT_EQ(CloseBackupQuestion(nullptr), !c.staysOpen);
+        WeekdayBackup(nullptr);
         EXPECT_EQ(QFileInfo::exists(dated), c.dated);
-        EXPECT_TRUE(QFileInfo::exists(weekday)) << "the weekday copy is written whatever the answer";
+        EXPECT_TRUE(QFileInfo::exists(weekday));
         EXPECT_EQ(dialogs.shown().size(), 1) << dialogs.lastText().toStdString();
     }
 }
@@ -137,6 +138,7 @@ TEST_F(BackupTest, CloseBackupGoesToTheCompanyFolderOrFallsBack)
     setBackupFolder(home->file(QStringLiteral("shop")) + QStringLiteral("\\"));
     dialogs.answer(Answer::Yes);
     CloseBackupQuestion(nullptr);
+    WeekdayBackup(nullptr);
     EXPECT_TRUE(QFileInfo::exists(home->file(QStringLiteral("shop/20260115.bak"))));
     EXPECT_TRUE(QFileInfo::exists(home->file(QStringLiteral("shop/星期四.bak"))));
 

@@ -1,0 +1,101 @@
+#include "customer_account.h"
+
+#include "data_module.h"
+
+namespace zq {
+
+namespace {
+
+// A yes/no column: stored as 1/0; a text "T"/"True"/"Y" from older data also counts as yes.
+bool isYes(const QVariant& value)
+{
+    if (value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        const QString text = value.toString().trimmed();
+        bool numeric = false;
+        const double number = text.toDouble(&numeric);
+        if (numeric)
+            return number != 0;
+        return text.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0
+               || text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+               || text.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+    }
+    default:
+        return value.toDouble() != 0;
+    }
+}
+
+}  // namespace
+
+void PostCustomerAccount(const QString& customerCode, bool add, const Decimal& spending, const Decimal& arrears,
+                         const Decimal& storedValueUsed, const Decimal& points)
+{
+    Database& database = db();
+    Transaction tx(database);  // a savepoint inside the caller's transaction
+
+    qint64 rowId = 0;
+    Decimal spent, owed, balance, totalPoints, redeemed;
+    bool autoUpgrade = false;
+    {
+        Statement row = database.prepare(QStringLiteral(
+            "SELECT rowid, LJXF, ZHQK, ZHYE, ZJF, DXJF, TSJ FROM bm_kh WHERE BM=? ORDER BY rowid LIMIT 1"));
+        row.bind(1, customerCode);
+        // An unknown code must not quietly add a half-empty customer row.
+        if (!row.step())
+            throw DbError(QStringLiteral("客户“%1”不存在，无法更新客户账户！").arg(customerCode));
+        rowId = row.value(0).toLongLong();
+        spent = Decimal::fromVariant(row.value(1));
+        owed = Decimal::fromVariant(row.value(2));
+        balance = Decimal::fromVariant(row.value(3));
+        totalPoints = Decimal::fromVariant(row.value(4));
+        redeemed = Decimal::fromVariant(row.value(5));
+        autoUpgrade = isYes(row.value(6));
+    }
+
+    const Decimal p = TruncatePoints(points);
+    if (add) {
+        spent += spending;
+        totalPoints += p;
+        owed += arrears;
+        balance -= storedValueUsed;
+    } else {
+        spent -= spending;
+        totalPoints -= p;
+        owed -= arrears;
+        balance += storedValueUsed;
+    }
+    const Decimal remaining = totalPoints - redeemed;
+
+    QVariant levelName;
+    QVariant levelFactor;
+    bool levelFound = false;
+    if (autoUpgrade) {
+        // Level ranges are meant not to overlap; where they do, the first level entered wins.
+        Statement level = database.prepare(QStringLiteral(
+            "SELECT MC, ZK FROM bm_khjb WHERE QJF<=? AND (ZJF>? OR ZJF=0) ORDER BY rowid LIMIT 1"));
+        level.bind(1, totalPoints.toDouble());
+        level.bind(2, totalPoints.toDouble());
+        if (level.step()) {
+            levelFound = true;
+            levelName = level.value(0);
+            levelFactor = level.value(1);
+        }
+    }
+
+    // No level holds the total: keep JB and ZK, since the sales window prices by ZK.
+    if (levelFound) {
+        database.exec(QStringLiteral("UPDATE bm_kh SET LJXF=?, ZHQK=?, ZHYE=?, ZJF=?, SYJF=?, JB=?, ZK=? WHERE rowid=?"),
+                      {spent.toDouble(), owed.toDouble(), balance.toDouble(), totalPoints.toDouble(),
+                       remaining.toDouble(), levelName, levelFactor, rowId});
+    } else {
+        database.exec(QStringLiteral("UPDATE bm_kh SET LJXF=?, ZHQK=?, ZHYE=?, ZJF=?, SYJF=? WHERE rowid=?"),
+                      {spent.toDouble(), owed.toDouble(), balance.toDouble(), totalPoints.toDouble(),
+                       remaining.toDouble(), rowId});
+    }
+    tx.commit();
+}
+
+}  // namespace zq

@@ -1,0 +1,108 @@
+#include "tggmm.h"
+
+#include "data_module.h"
+#include "login_token.h"
+#include "password_hash.h"
+#include "ui/dialogs.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zq {
+
+namespace {
+const QString Caption = QStringLiteral("提示：");
+}
+
+Tggmm::Tggmm(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ggmm"));
+    setWindowTitle(QStringLiteral("修改密码"));
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    resize(300, 170);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    const struct {
+        QLineEdit** box;
+        const char* name;
+        const char* label;
+    } boxes[] = {
+        {&LabeledEdit_OLD, "LabeledEdit_OLD", "原 密 码："},
+        {&LabeledEdit_NEW, "LabeledEdit_NEW", "新 密 码："},
+        {&LabeledEdit_V, "LabeledEdit_V", "重新输入："},
+    };
+    for (const auto& b : boxes) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(b.name));
+        edit->setEchoMode(QLineEdit::Password);
+        form->addRow(QString::fromUtf8(b.label), edit);
+        *b.box = edit;
+    }
+    layout->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    BitBtn1 = new QPushButton(QStringLiteral("确 定"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("退 出"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    buttons->addStretch(1);
+    for (QPushButton* b : {BitBtn1, BitBtn2}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    connect(BitBtn1, &QPushButton::clicked, this, &Tggmm::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &Tggmm::BitBtn2Click);
+}
+
+void Tggmm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    setWindowTitle(QStringLiteral("修改密码 :") + dm().login.CurrentUserName);
+}
+
+void Tggmm::BitBtn1Click()
+{
+    const QString code = dm().login.CurrentUserCode;
+    try {
+        Statement st = db().prepare(QStringLiteral("SELECT MM, DLMC FROM bm_yg WHERE BM = ?"));
+        st.bind(1, code);
+        const bool found = st.step();
+        const QString stored = found ? st.value(0).toString() : QString();
+        const QString loginName = found ? st.value(1).toString() : QString();
+        st.reset();
+        bool legacy = false;
+        if (!found || !VerifyPassword(stored, LabeledEdit_OLD->text(), &legacy)) {
+            dialogs().message(this, Caption, QStringLiteral("原密码错！"));
+            return;
+        }
+        if (LabeledEdit_NEW->text().isEmpty()) {
+            dialogs().message(this, Caption, QStringLiteral("新密码不能为空！"));
+            return;
+        }
+        if (LabeledEdit_NEW->text() != LabeledEdit_V->text()) {
+            dialogs().message(this, Caption, QStringLiteral("新密码与验证密码不一致！"));
+            return;
+        }
+        {
+            Transaction tx(db());
+            // A new password also ends the remembered login made with the old one.
+            db().exec(QStringLiteral("UPDATE bm_yg SET MM = ?, DLLP = NULL WHERE BM = ?"),
+                      {HashPassword(LabeledEdit_NEW->text()), code});
+            tx.commit();
+        }
+        ForgetRememberedLogin(loginName);
+        dialogs().message(this, Caption, QStringLiteral("密码修改成功！"));
+    } catch (const DbError& e) {
+        dialogs().message(this, Caption, e.message(), MsgIcon::Error);
+    }
+}
+
+void Tggmm::BitBtn2Click()
+{
+    close();
+}
+
+}  // namespace zq
