@@ -172,7 +172,8 @@ TEST_F(DataGridTest, FooterShowsLabelsAndSumsOfTheVisibleRows)
     EXPECT_EQ(grid.footerText(QStringLiteral("CODE")), QStringLiteral("合 计："));
     EXPECT_EQ(grid.footerText(QStringLiteral("qty")), QStringLiteral("6.00"));
     EXPECT_EQ(grid.footerText(QStringLiteral("amount")), QStringLiteral("106.15"));
-    EXPECT_EQ(grid.footerSum(QStringLiteral("bonus")), 1.55);
+    EXPECT_EQ(grid.footerSum(QStringLiteral("bonus")), Decimal::fromString(u"1.55"));
+    EXPECT_EQ(grid.footerSum(QStringLiteral("price")), Decimal(0));  // no sum asked for
     EXPECT_EQ(grid.footerText(QStringLiteral("price")), QString());
 
     QSignalSpy repaint(grid.model(), &QAbstractItemModel::dataChanged);

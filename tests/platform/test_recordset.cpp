@@ -355,19 +355,24 @@ TEST_F(RecordSetTest, FilterHidesRowsAndSumsFollowIt)
 {
     RecordSet rs;
     openItems(rs);
-    EXPECT_DOUBLE_EQ(rs.sum(QStringLiteral("qty")), 6.0);
-    EXPECT_EQ(rs.sum(QStringLiteral("PRICE")), 100.8);  // 100.5 + 0.1 + 0.2 exactly to the cent
+    EXPECT_EQ(rs.sum(QStringLiteral("qty")), Decimal(6));
+    EXPECT_EQ(rs.sum(QStringLiteral("PRICE")), Decimal::fromString(u"100.8"));  // 100.5 + 0.1 + 0.2 exactly
+    EXPECT_EQ(rs.sum(QStringLiteral("code")), Decimal(0));  // texts that are no number count 0
+    RecordSet texts;
+    texts.openQuery(*db, QStringLiteral("SELECT '1.10' AS t UNION ALL SELECT ' 2.2 ' UNION ALL SELECT 'x'"
+                                        " UNION ALL SELECT NULL"));
+    EXPECT_EQ(texts.sum(QStringLiteral("t")), Decimal::fromString(u"3.3"));
 
     rs.setContainsFilter({QStringLiteral("code"), QStringLiteral("name")}, QStringLiteral("C"));
     ASSERT_EQ(rs.rowCount(), 1);
     EXPECT_EQ(rs.totalRowCount(), 3);
     EXPECT_EQ(rs.value(0, QStringLiteral("code")).toString(), QStringLiteral("c3"));
-    EXPECT_EQ(rs.sum(QStringLiteral("qty")), 3.0);
+    EXPECT_EQ(rs.sum(QStringLiteral("qty")), Decimal(3));
     rs.setValue(0, QStringLiteral("qty"), 4);
 
     rs.setContainsFilter({QStringLiteral("name")}, QStringLiteral("%"));  // wildcards are plain text
     EXPECT_EQ(rs.rowCount(), 0);
-    EXPECT_EQ(rs.sum(QStringLiteral("qty")), 0.0);
+    EXPECT_EQ(rs.sum(QStringLiteral("qty")), Decimal(0));
 
     rs.setFilter([&rs](const QVariantList& v) { return v[rs.fieldIndex(QStringLiteral("qty"))].toDouble() > 1; });
     EXPECT_EQ(rs.rowCount(), 2);

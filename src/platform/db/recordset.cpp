@@ -777,27 +777,27 @@ void RecordSet::rebuildVisible()
     emit currentRowChanged(current_);
 }
 
-double RecordSet::sum(const QString& name) const
+Decimal RecordSet::sum(const QString& name) const
 {
     return sum(checkedField(name));
 }
 
-double RecordSet::sum(int field) const
+Decimal RecordSet::sum(int field) const
 {
     if (field < 0 || field >= fieldCount())
         throw DbError(QStringLiteral("字段序号超出范围：%1").arg(field));
-    // Added up in ten-thousandths, as integers: no drift from binary fractions.
-    qint64 total = 0;
+    Decimal total;
     for (int i : visible_) {
         const QVariant& v = rows_[i].values[field];
         if (!v.isValid() || v.isNull())
             continue;
-        bool ok = false;
-        const double d = isNumberType(v) ? v.toDouble(&ok) : v.toString().trimmed().toDouble(&ok);
-        if (ok && std::isfinite(d))
-            total += std::llround(d * 10000.0);
+        if (isNumberType(v)) {
+            total += Decimal::fromVariant(v);
+        } else if (const auto d = Decimal::parse(v.toString())) {
+            total += *d;
+        }
     }
-    return double(total) / 10000.0;
+    return total;
 }
 
 }  // namespace zq

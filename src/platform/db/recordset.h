@@ -6,6 +6,7 @@
 // Row numbers in this interface count the rows the filter lets through (all rows
 // when no filter is set), in load order with appended rows at the end.
 #include "db/database.h"
+#include "money/decimal.h"
 
 #include <QObject>
 #include <QStringList>
@@ -117,10 +118,10 @@ public:
     // case; wildcards are taken literally). An empty text clears the filter.
     void setContainsFilter(const QStringList& fields, const QString& text);
 
-    // Sum of a field over the visible rows (NULL and non-numeric texts count 0),
-    // exact to four decimal places as money is kept.
-    double sum(const QString& name) const;
-    double sum(int field) const;
+    // Exact sum of a field over the visible rows; NULL and texts that are no number
+    // count 0. A total out of Decimal's range throws std::overflow_error.
+    Decimal sum(const QString& name) const;
+    Decimal sum(int field) const;
 
 signals:
     void aboutToReset();

@@ -563,7 +563,7 @@ bool DataGrid::hasFooterSum(const QString& field) const
     return footerSums_.value(key(field), false);
 }
 
-double DataGrid::footerSum(const QString& field) const
+Decimal DataGrid::footerSum(const QString& field) const
 {
     if (!rs_ || !rs_->isOpen() || !footerSums_.value(key(field), false) || !rs_->hasField(field))
         return 0;
@@ -578,7 +578,12 @@ QString DataGrid::footerText(const QString& field) const
         QString format = formats_.value(key(field));
         if (format.isEmpty())
             format = QStringLiteral("#0.00");
-        return RecordSetModel::formatNumber(rs_->sum(field), format);
+        try {
+            // A Decimal's double has a shortest text that is the exact decimal again.
+            return RecordSetModel::formatNumber(rs_->sum(field).toDouble(), format);
+        } catch (const std::overflow_error&) {
+            return QStringLiteral("#####");  // a figure too large to add up is not shown as a wrong one
+        }
     }
     return footerTexts_.value(key(field));
 }

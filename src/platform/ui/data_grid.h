@@ -145,7 +145,7 @@ public:
     QString footerText(const QString& field) const;
     QString footerTextAt(int column) const;
     bool hasFooterSum(const QString& field) const;
-    double footerSum(const QString& field) const;
+    Decimal footerSum(const QString& field) const;  // 0 when the column has no sum
     void refreshFooter();
 
     // Client-side filter over the loaded rows.
