@@ -705,16 +705,7 @@ void RecordSet::cancelUpdates()
         r.values = r.original;
     // Loaded rows carry rising serials: sorting puts deleted rows back in their place.
     std::sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.serial < b.serial; });
-    visible_.clear();
-    int keep = -1;
-    for (int i = 0; i < int(rows_.size()); ++i) {
-        if (filter_ && !filter_(rows_[i].values))
-            continue;
-        if (rows_[i].serial == currentSerial)
-            keep = int(visible_.size());
-        visible_.push_back(i);
-    }
-    current_ = visible_.empty() ? -1 : std::max(keep, 0);
+    filterRows(currentSerial);
     bof_ = eof_ = visible_.empty();
     emit resetDone();
     emit currentRowChanged(current_);
@@ -756,10 +747,8 @@ void RecordSet::setContainsFilter(const QStringList& fields, const QString& text
     });
 }
 
-void RecordSet::rebuildVisible()
+void RecordSet::filterRows(quint64 currentSerial)
 {
-    emit aboutToReset();
-    const quint64 currentSerial = (current_ >= 0 && current_ < rowCount()) ? rows_[visible_[current_]].serial : 0;
     visible_.clear();
     int keep = -1;
     for (int i = 0; i < int(rows_.size()); ++i) {
@@ -769,7 +758,15 @@ void RecordSet::rebuildVisible()
             keep = int(visible_.size());
         visible_.push_back(i);
     }
+    // The current row stays where it was when the filter keeps it.
     current_ = visible_.empty() ? -1 : std::max(keep, 0);
+}
+
+void RecordSet::rebuildVisible()
+{
+    emit aboutToReset();
+    const quint64 currentSerial = (current_ >= 0 && current_ < rowCount()) ? rows_[visible_[current_]].serial : 0;
+    filterRows(currentSerial);
     bof_ = true;
     eof_ = visible_.empty();
     emit resetDone();

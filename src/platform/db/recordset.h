@@ -150,6 +150,7 @@ private:
     int internalRow(int row) const;
     int checkedField(const QString& name) const;
     void rebuildVisible();
+    void filterRows(quint64 currentSerial);
     bool rowModified(const Row& r) const;
     bool computeNumeric(int field) const;
     bool isWritable(int field) const { return field < int(writable_.size()) && writable_[field]; }
