@@ -61,8 +61,9 @@ Tup::Tup(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 void Tup::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!Panel1->isVisible())
-        resize(width(), 135);
+    // Every showing starts with the buttons only; Ctrl+F12 reveals the script again.
+    Panel1->hide();
+    resize(width(), 135);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

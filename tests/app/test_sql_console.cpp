@@ -103,6 +103,15 @@ TEST_F(ConsoleTest, OpenSaveAndClear)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("select MC from t_goods"));
 
+    // A statement file of the older program, in the Chinese code page.
+    QByteArray gbk("select * from t_goods where MC='");
+    gbk += QByteArray::fromHex("BBE9C9B4");  // 婚纱
+    gbk += "'";
+    home->write(QStringLiteral("old.txt"), gbk);
+    dialogs.answerFile(home->file(QStringLiteral("old.txt")));
+    window.BitBtn1Click();
+    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("select * from t_goods where MC='婚纱'"));
+
     window.Memo2->setPlainText(QStringLiteral("results"));
     window.Memo2->setFocus();
     window.BitBtn4Click();
