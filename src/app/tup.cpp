@@ -35,8 +35,8 @@ Tup::Tup(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
     auto* panelLayout = new QHBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->addWidget(Memo1);
-    panelLayout->addWidget(CheckListBox1);
+    panelLayout->addWidget(Memo1, 3);
+    panelLayout->addWidget(CheckListBox1, 2);
     Panel1->hide();
 
     auto* buttons = new QHBoxLayout;
@@ -49,7 +49,7 @@ Tup::Tup(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
     layout->addStretch();
     layout->addLayout(buttons);
     layout->addStretch();
-    resize(480, 135);
+    resize(640, 135);
 
     connect(BitBtn3, &QPushButton::clicked, this, &Tup::BitBtn3Click);
     connect(Button1, &QPushButton::clicked, this, &QWidget::close);
