@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include <algorithm>
 
@@ -327,7 +329,15 @@ TEST_F(TransferTest, WindowRunsTheTransferAndRemembersTheFolder)
     EXPECT_TRUE(window.Export->isChecked());
     EXPECT_TRUE(window.FormatDat->isChecked());
 
-    window.LabeledEdit1->setText(folder);
+    // The picture beside the box chooses the folder.
+    window.show();
+    dialogs.answerFile(folder);
+    QTest::mouseClick(window.Image1, Qt::LeftButton);
+    ASSERT_FALSE(dialogs.shown().isEmpty());
+    EXPECT_EQ(dialogs.shown().last().kind, QStringLiteral("chooseFolder"));
+    EXPECT_EQ(dialogs.shown().last().caption, QStringLiteral("我的电脑"));
+    EXPECT_EQ(window.LabeledEdit1->text(), folder);
+
     window.SpeedButton1Click();
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("导出成功！"));
     EXPECT_EQ(dialogs.shown().last().caption, QStringLiteral("提示："));
