@@ -5,6 +5,7 @@
 #include "startup.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_find.h"
 #include "tbm_gsxx.h"
 #include "tform1.h"
 #include "window_registry.h"
@@ -27,15 +28,6 @@
 namespace zq::test {
 
 namespace {
-
-template <typename T>
-T* child(QWidget& w, const char* name)
-{
-    T* found = w.findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        ADD_FAILURE() << "no control " << name;
-    return found;
-}
 
 QLineEdit* edit(QWidget& w, const char* name)
 {
