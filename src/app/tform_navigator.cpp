@@ -17,6 +17,7 @@ TFORM_Navigator::TFORM_Navigator(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("FORM_Navigator"));
     setWindowTitle(ProductTitle() + QLatin1Char(' ') + ProductVersion());
     resize(702, 495);
+    setProperty(ToolWindowFrameProperty, true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     WebBrowser1 = new QTextBrowser(this);

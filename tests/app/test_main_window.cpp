@@ -269,10 +269,19 @@ TEST_F(MainWindowTest, ButtonsAndNavigatorLinksRespectTheMenuRights)
 TEST_F(MainWindowTest, NavigatorCodesOpenTheirMenuItems)
 {
     Tform1& w = mainWindow();
+    w.show();
     w.BitBtn8Click();
     auto* navigator = qobject_cast<TFORM_Navigator*>(WindowRegistry::instance().live(Tform1::NavigatorKey()));
     ASSERT_NE(navigator, nullptr);
     EXPECT_EQ(navigator->windowTitle(), QStringLiteral("Zelqua婚纱服装租赁管理系统 v24.1118"));
+    // A tool window at the top left of the work area: title and close button only.
+    auto* frame = qobject_cast<QMdiSubWindow*>(navigator->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->pos(), QPoint(0, 0));
+    EXPECT_EQ(navigator->size(), QSize(702, 495));
+    EXPECT_TRUE(frame->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
     const struct {
         int code;
         const char* item;
@@ -447,6 +456,15 @@ TEST_F(MainWindowTest, ClockShowsTheWeekdayStartingOnSunday)
     }
     EXPECT_TRUE(w.Timer1->isActive());
     EXPECT_EQ(w.Timer1->interval(), 1000);
+
+    // Seconds always; no foreign month name or AM/PM beside the Chinese weekday.
+    const QDateTime evening(QDate(2026, 1, 18), QTime(21, 5, 9));
+    EXPECT_EQ(Tform1::ClockText(evening, QLocale::c()), QStringLiteral("2026-01-18 21:05:09 星期日"));
+    EXPECT_EQ(Tform1::ClockText(evening, QLocale(QLocale::English, QLocale::UnitedStates)),
+              QStringLiteral("2026-01-18 21:05:09 星期日"));
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    EXPECT_EQ(Tform1::ClockText(evening, chinese),
+              chinese.toString(evening.date(), QLocale::ShortFormat) + QStringLiteral(" 21:05:09 星期日"));
 }
 
 TEST_F(MainWindowTest, CtrlF12RevealsImportExportWhichStillObeysItsRight)
@@ -544,6 +562,16 @@ TEST_F(MainWindowTest, AboutBoxAndPasswordWindowPlaceThemselves)
     EXPECT_EQ(about->windowTitle(), QStringLiteral("关于本软件"));
     EXPECT_EQ(about->size(), QSize(550, 340));
     EXPECT_EQ(about->parentWidget()->pos(), QPoint(0, 0));
+    // Ctrl+Numpad0 opens the stock detail; Ctrl with the 0 of the main block does not.
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QPushButton* ok = about->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(WindowRegistry::instance().live(QStringLiteral("BB_KCMX")), nullptr);
+    QTest::keyClick(ok, Qt::Key_0, Qt::ControlModifier | Qt::KeypadModifier);
+    ASSERT_NE(WindowRegistry::instance().live(QStringLiteral("BB_KCMX")), nullptr);
+    CloseHostWindow(WindowRegistry::instance().live(QStringLiteral("BB_KCMX")));
     about->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(WindowRegistry::instance().live(QStringLiteral("BZ_GY")), nullptr);
