@@ -181,6 +181,7 @@ void Tform1::buildControls()
     Image1 = new QLabel(Panel2);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(215, 58);
+    Image1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);  // the picture sits at the right end
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->installEventFilter(this);
     const QPixmap logo(ResolvePath(QStringLiteral("log.jpg")));
