@@ -482,6 +482,14 @@ TEST_F(MainWindowTest, CtrlF12RevealsImportExportWhichStillObeysItsRight)
     EXPECT_TRUE(w.menuItem(QStringLiteral("XT_CSH"))->isEnabled());
     w.ClickMenuItem(QStringLiteral("XT_DRDC"));
     EXPECT_EQ(openCount(), 0);
+
+    // With right 117 the revealed item is enabled and opens its window.
+    setRights(QStringLiteral("002"), {"117,", "", "", ""});
+    w.SetupQX();
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_NE(WindowRegistry::instance().live(QStringLiteral("XT_DRDC")), nullptr);
 }
 
 TEST_F(MainWindowTest, ShellActionsStartProgramsWithoutAShell)
