@@ -230,6 +230,8 @@ void Tform1::buildControls()
 
     MDIClient = new QMdiArea(central);
     MDIClient->setObjectName(QStringLiteral("MDIClient"));
+    // The work area's surface carries the background picture.
+    MDIClient->viewport()->setObjectName(QStringLiteral("Image2"));
     MDIClient->viewport()->installEventFilter(this);
     body->addWidget(MDIClient, 1);
     outer->addLayout(body, 1);

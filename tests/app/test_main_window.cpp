@@ -173,6 +173,48 @@ TEST_F(MainWindowTest, MenuHoldsEveryItemWithItsCodeInMenuOrder)
     EXPECT_EQ(help->actions().size(), 3);
 }
 
+TEST_F(MainWindowTest, FrameControlsAndLeftButtonsInOrder)
+{
+    Tform1& w = mainWindow();
+    w.show();
+    EXPECT_EQ(w.objectName(), QStringLiteral("form1"));
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("Panel2"))->height(), 60);
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("Panel1"))->width(), 137);
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label1"))->font().pixelSize(), 48);
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Image1"))->size(), QSize(215, 58));
+    EXPECT_NE(w.findChild<QWidget*>(QStringLiteral("Image2")), nullptr);
+    EXPECT_EQ(w.OperatorPanel->width(), 150);
+    EXPECT_EQ(w.StatusBar1->objectName(), QStringLiteral("StatusBar1"));
+
+    // Top to bottom, each button clicks its menu item (the navigator and exit need none).
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* opens;
+    } table[] = {
+        {"BitBtn1", "采购入库", "YW_RKD"}, {"BitBtn2", "出租、归还", "YW_CZGHD"}, {"BitBtn3", "销售出库", "YW_XSD"},
+        {"BitBtn4", "库存明细", "BB_KCMX"}, {"BitBtn5", "账套备份", "XT_ZTBF"},   {"BitBtn6", "短信群发", "YW_DXQF"},
+        {"BitBtn8", "导航窗口", nullptr},  {"BitBtn7", "退出", nullptr},
+    };
+    int lastY = -1;
+    for (const auto& row : table) {
+        auto* button = w.findChild<QPushButton*>(QString::fromLatin1(row.name));
+        ASSERT_NE(button, nullptr) << row.name;
+        EXPECT_EQ(button->text(), QString::fromUtf8(row.caption));
+        EXPECT_EQ(button->size(), QSize(105, 35));
+        EXPECT_GT(button->y(), lastY) << row.name;
+        lastY = button->y();
+        if (row.opens) {
+            button->click();
+            EXPECT_NE(WindowRegistry::instance().live(QString::fromLatin1(row.opens)), nullptr) << row.name;
+        }
+    }
+    w.findChild<QPushButton*>(QStringLiteral("BitBtn8"))->click();
+    EXPECT_NE(WindowRegistry::instance().live(Tform1::NavigatorKey()), nullptr);
+    w.findChild<QPushButton*>(QStringLiteral("BitBtn7"))->click();
+    EXPECT_FALSE(w.isVisible());
+}
+
 TEST_F(MainWindowTest, MenuItemsFollowTheRightsColumns)
 {
     const QString Null = QStringLiteral("null");
