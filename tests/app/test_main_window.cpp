@@ -302,6 +302,7 @@ TEST_F(MainWindowTest, ButtonsAndNavigatorLinksRespectTheMenuRights)
     EXPECT_TRUE(navigator->BeforeNavigate2(QUrl(QStringLiteral("ShowForm777"))));
     EXPECT_TRUE(navigator->BeforeNavigate2(QUrl(QStringLiteral("ShowMenu1"))));
     EXPECT_FALSE(navigator->BeforeNavigate2(QUrl(QStringLiteral("https://example.org/page.htm"))));
+    EXPECT_FALSE(navigator->BeforeNavigate2(QUrl(QStringLiteral("showform315.htm")))) << "the names are exact";
     EXPECT_EQ(openCount(), 2);
     EXPECT_TRUE(navigator->BeforeNavigate2(QUrl(QStringLiteral("ShowForm900"))));
     EXPECT_EQ(WindowRegistry::instance().live(Tform1::NavigatorKey()), nullptr);
