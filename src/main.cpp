@@ -6,6 +6,7 @@
 #include "maintenance_windows.h"
 #include "report_windows.h"
 #include "settings_windows.h"
+#include "shell/program_dir.h"
 #include "shell/single_instance.h"
 #include "shell_hooks.h"
 #include "shell_windows.h"
@@ -16,7 +17,9 @@
 #include "window_registry.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 
@@ -49,6 +52,10 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(zq::ApplicationTitle());
+    // The shop's picture marks every window (title bars, task bar, work-area frames).
+    const QPixmap icon(zq::ResolvePath(QStringLiteral("log.jpg")));
+    if (!icon.isNull())
+        QApplication::setWindowIcon(QIcon(icon));
 
     const bool smoke = qEnvironmentVariableIsSet("ZELQUA_SMOKE_EXIT");
     SmokeDialogs smokeDialogs;
