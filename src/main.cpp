@@ -1,22 +1,18 @@
 // The program's entry: one running copy, the data module, the main window with
 // its login, then the dialogs that live for the whole run.
-#include "backup.h"
+#include "all_windows.h"
 #include "data_module.h"
-#include "device_settings.h"
-#include "maintenance_windows.h"
-#include "report_windows.h"
-#include "settings_windows.h"
+#include "shell/program_dir.h"
 #include "shell/single_instance.h"
-#include "shell_hooks.h"
-#include "shell_windows.h"
 #include "startup.h"
 #include "tdl.h"
 #include "tform1.h"
 #include "ui/dialogs.h"
-#include "window_registry.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 
@@ -49,6 +45,10 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(zq::ApplicationTitle());
+    // The shop's picture marks every window (title bars, task bar, work-area frames).
+    const QPixmap icon(zq::ResolvePath(QStringLiteral("log.jpg")));
+    if (!icon.isNull())
+        QApplication::setWindowIcon(QIcon(icon));
 
     const bool smoke = qEnvironmentVariableIsSet("ZELQUA_SMOKE_EXIT");
     SmokeDialogs smokeDialogs;
@@ -64,18 +64,7 @@ int main(int argc, char* argv[])
     zq::DataModule::instance();
 
     // Every window and action a menu item can reach; items left out stay disabled.
-    zq::RegisterShellWindows();
-    zq::RegisterMaintenanceWindows();
-    zq::RegisterSettingsWindows();
-    zq::RegisterReportWindows();
-    zq::InstallDeviceSettings();
-    zq::WindowRegistry& registry = zq::WindowRegistry::instance();
-    registry.addAction(QStringLiteral("XT_ZTBF"), [](QWidget* main) { zq::BackupMenuAction(main); });
-    registry.addAction(QStringLiteral("XT_ZTHF"), [](QWidget* main) { zq::RestoreMenuAction(main); });
-    registry.addAction(QStringLiteral("XT_YSXF"), [](QWidget* main) { zq::CompactMenuAction(main); });
-    zq::ShellHooks& hooks = zq::ShellHooks::instance();
-    hooks.askBackupOnClose = [](QWidget* main) { return zq::CloseBackupQuestion(main); };
-    hooks.weekdayCopy = [] { zq::WeekdayBackup(zq::Tform1::instance()); };
+    zq::RegisterAllWindows();
 
     bool loggedIn = false;
     if (smoke) {

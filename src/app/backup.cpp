@@ -264,7 +264,7 @@ void RestoreMenuAction(QWidget* parent)
 
 void CompactMenuAction(QWidget* parent)
 {
-    if (dialogs().ask(parent, kTip, QStringLiteral("您确信要压缩、修复帐套吗？"), Buttons::YesNo, MsgIcon::Question) !=
+    if (dialogs().ask(parent, kTip, QStringLiteral("您确信要压缩、修复帐套吗？"), Buttons::YesNoDefaultNo, MsgIcon::Question) !=
         Answer::Yes)
         return;
     try {

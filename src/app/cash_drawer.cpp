@@ -1,6 +1,8 @@
 #include "cash_drawer.h"
 
+#include "settings_catalog.h"
 #include "shared_routines.h"
+#include "settings/ini_file.h"
 
 #include "data_module.h"
 #include "devices/device_error.h"
@@ -97,6 +99,26 @@ void OpenCashDrawer()
     // A drawer with its own tool: the pulse is not used, so it is not read either.
     if (!StartProgram(drawer.DrawerCommand))
         qWarning().noquote() << "cash drawer: cannot start" << drawer.DrawerCommand;
+}
+
+}  // namespace zq
+
+namespace zq {
+
+void LoadDrawerValuesFromSettings()
+{
+    const IniFile file(SettingsPath());
+    DrawerValues& drawer = dm().drawer;
+    drawer.DrawerPort = ReadSetting(file, settings::xsd_tcqx1);
+    drawer.DrawerBaud = ReadSetting(file, settings::xsd_tcqx2);
+    drawer.DrawerCommand = ReadSetting(file, settings::xsd_tcqx3);
+    drawer.DrawerDriverMode = ReadSetting(file, settings::xsd_tcqxFS);
+}
+
+void OpenCashDrawerFromSettings()
+{
+    LoadDrawerValuesFromSettings();
+    OpenCashDrawer();
 }
 
 }  // namespace zq

@@ -22,6 +22,12 @@ void OpenCashDrawer();
 // The printer-driver branch: the pulse 1B 70 00 80 80 to the default printer.
 void OpenCashDrawerViaPrinter();
 
+// What the approvals and the sales window's drawer key do: load the four drawer
+// values from [xsd] tcqx1, tcqx2, tcqx3 and tcqxFS (with the readers' default
+// "F" for a missing key) and open the drawer. Throws as OpenCashDrawer does.
+void LoadDrawerValuesFromSettings();
+void OpenCashDrawerFromSettings();
+
 // The pulse bytes for a DrawerCommand text (choice 04 for anything that is not
 // 1 to 7). Throws DeviceError when the two characters are digits and points but
 // no whole number (such as "1.").

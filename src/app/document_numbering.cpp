@@ -49,8 +49,17 @@ QString NextDocumentNumber(const QString& typeCode)
     if (next > capacity || next < 1)
         throw DocumentNumbersExhausted(
             QStringLiteral("今天本操作员的此类单据编号已用完（每天最多 %1 张），不能再新建单据！").arg(capacity));
-    const QString counter = QString::number(next).rightJustified(digits, QLatin1Char('0'));
-    return isShort ? day + counter : day + op + counter;
+    const QString normal = day + op + QString::number(next).rightJustified(5, QLatin1Char('0'));
+    if (!isShort)
+        return normal;
+    // The short number keeps the date and everything from the 13th character of
+    // the normal one: with the usual three-character operator codes that is the
+    // last four counter digits; a longer code keeps its tail in front of them.
+    // A shorter code would leave fewer than four counter digits (and the commit
+    // would read date digits as the counter), so it gets the four digits.
+    if (op.size() >= 3)
+        return normal.left(8) + normal.mid(12);
+    return day + QString::number(next).rightJustified(digits, QLatin1Char('0'));
 }
 
 void CommitDocumentNumber(const QString& typeCode, const QString& number)

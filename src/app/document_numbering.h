@@ -1,8 +1,9 @@
 #pragma once
 // Document numbers: the day ("yyyymmdd"), the operator's code and a daily
 // counter of five digits, so that several copies of the program sharing one
-// database never hand out the same number. In short-number mode the operator
-// code is left out and the counter has four digits.
+// database never hand out the same number. In short-number mode the number is
+// the date and the normal number's characters from the 13th on: with the usual
+// three-character operator codes, the date and four counter digits.
 //
 // The counters live in GG_XZ, one row per operator, document type and day.
 // A proposal never raises the stored counter: only storing a document does,

@@ -126,7 +126,10 @@ QStringList UpgradeScriptLines()
     };
 }
 
-QStringList InitialiseDocumentsLines()
+namespace {
+
+// Both initialisations begin by emptying these documents, in this order.
+QStringList documentLinesBothClear()
 {
     return {
         QStringLiteral("delete from rkd_zb"), QStringLiteral("delete from rkd_mx"),
@@ -136,7 +139,16 @@ QStringList InitialiseDocumentsLines()
         QStringLiteral("delete from xsd_zb"), QStringLiteral("delete from xsd_mx"),
         QStringLiteral("delete from czghd_zb"), QStringLiteral("delete from czghd_mx"),
         QStringLiteral("delete from xtd_zb"), QStringLiteral("delete from xtd_mx"),
-        QStringLiteral("delete from zcd_zb"), QStringLiteral("delete from czd_zb"),
+        QStringLiteral("delete from zcd_zb")
+    };
+}
+
+}  // namespace
+
+QStringList InitialiseDocumentsLines()
+{
+    return documentLinesBothClear() + QStringList{
+        QStringLiteral("delete from czd_zb"),
         QStringLiteral("delete from DJF_MX"), QStringLiteral("delete from DJF_ZB"),
         QStringLiteral("delete from srd_zb"), QStringLiteral("delete from pdd_zb"),
         QStringLiteral("delete from pdd_mx"), QStringLiteral("delete from kc_kcdtb"),
@@ -146,15 +158,8 @@ QStringList InitialiseDocumentsLines()
 
 QStringList InitialiseAllLines()
 {
-    return {
-        QStringLiteral("delete from rkd_zb"), QStringLiteral("delete from rkd_mx"),
-        QStringLiteral("delete from skd_zb"), QStringLiteral("delete from skd_mx"),
-        QStringLiteral("delete from fkd_zb"), QStringLiteral("delete from fkd_mx"),
-        QStringLiteral("delete from thd_zb"), QStringLiteral("delete from thd_mx"),
-        QStringLiteral("delete from xsd_zb"), QStringLiteral("delete from xsd_mx"),
-        QStringLiteral("delete from czghd_zb"), QStringLiteral("delete from czghd_mx"),
-        QStringLiteral("delete from xtd_zb"), QStringLiteral("delete from xtd_mx"),
-        QStringLiteral("delete from zcd_zb"), QStringLiteral("delete from srd_zb"),
+    return documentLinesBothClear() + QStringList{
+        QStringLiteral("delete from srd_zb"),
         QStringLiteral("delete from bm_sp"), QStringLiteral("delete from bm_splb"),
         QStringLiteral("delete from bm_ghs"), QStringLiteral("delete from bm_kh"),
         QStringLiteral("delete from pdd_zb"), QStringLiteral("delete from pdd_mx"),

@@ -1,7 +1,11 @@
 #include "maintenance_windows.h"
 
+#include "backup.h"
+#include "shell_hooks.h"
+
 #include "startup.h"
 #include "tcsh.h"
+#include "tform1.h"
 #include "tggdc.h"
 #include "tsql_yj.h"
 #include "tup.h"
@@ -32,7 +36,15 @@ void RegisterMaintenanceWindows()
     registerShared<TSQL_YJ>(QStringLiteral("TSQL_YJ"), QStringLiteral("TSQL_YJ"), Placement::Screen);
     registerShared<Tup>(QStringLiteral("Tup"), QStringLiteral("XT_ZTSJ"), Placement::Screen);
     registerShared<TCSH>(QStringLiteral("TCSH"), QStringLiteral("XT_CSH"), Placement::Floating);
-    WindowRegistry::instance().add(QStringLiteral("XT_DRDC"), [] { return new TGGDC; }, Placement::Screen);
+    WindowRegistry& registry = WindowRegistry::instance();
+    registry.add(QStringLiteral("XT_DRDC"), [] { return new TGGDC; }, Placement::Screen);
+
+    registry.addAction(QStringLiteral("XT_ZTBF"), [](QWidget* main) { BackupMenuAction(main); });
+    registry.addAction(QStringLiteral("XT_ZTHF"), [](QWidget* main) { RestoreMenuAction(main); });
+    registry.addAction(QStringLiteral("XT_YSXF"), [](QWidget* main) { CompactMenuAction(main); });
+    ShellHooks& hooks = ShellHooks::instance();
+    hooks.askBackupOnClose = [](QWidget* main) { return CloseBackupQuestion(main); };
+    hooks.weekdayCopy = [] { WeekdayBackup(Tform1::instance()); };
 }
 
 }  // namespace zq

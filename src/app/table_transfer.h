@@ -16,7 +16,7 @@ struct TransferOutcome {
     QString error;  // the reason, when not ok
 };
 
-// Table names of gg_xtb in table order, each checked to be a table of the database.
+// Table names of gg_xtb in table order (the runs check that each is a table).
 QStringList TransferTableNames(Database& db);
 // The file of one table in the folder ("<folder>/<table>.dat" or ".xlsx"; for an
 // import, an older ".xls" of that name when there is no ".xlsx").

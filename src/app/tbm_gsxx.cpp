@@ -79,6 +79,12 @@ QString plainNumber(const QVariant& v)
 
 }  // namespace
 
+CompanyPartnerPickers& CompanyPartnerPickers::instance()
+{
+    static CompanyPartnerPickers pickers;
+    return pickers;
+}
+
 std::optional<int> ParsePointsAmount(const QString& text)
 {
     bool ok = false;
@@ -188,8 +194,6 @@ void TBM_GSXX::buildUi()
         name->setFocusPolicy(Qt::NoFocus);
         pick = makeButton(defaults, pickName, QStringLiteral("..."));
         pick->setFixedWidth(28);
-        // The partner pickers come with the master data; the code can be typed meanwhile.
-        pick->setEnabled(false);
         grid->addWidget(new QLabel(label, defaults), r, 0);
         auto* row = new QHBoxLayout;
         row->addWidget(code);
@@ -222,6 +226,11 @@ void TBM_GSXX::buildUi()
     pickerRow(QStringLiteral("背景图文件："), Edit1, "Edit1", Image1, "Image1", QStyle::SP_FileDialogContentsView, {});
     pickerRow(QStringLiteral("备份位置："), Edit2, "Edit2", Image2, "Image2", QStyle::SP_DirOpenIcon,
               QStringLiteral("（请从软件安装目录内选择！）"));
+    // Without the master-data layer there is no picker to show; the code can still be typed.
+    BitBtn3->setEnabled(bool(CompanyPartnerPickers::instance().chooseSupplier));
+    BitBtn4->setEnabled(bool(CompanyPartnerPickers::instance().chooseCustomer));
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
     connect(Image1, &QToolButton::clicked, this, [this] { Image1Click(); });
     connect(Image2, &QToolButton::clicked, this, [this] { Image2Click(); });
 
@@ -404,6 +413,27 @@ bool TBM_GSXX::lookUpPartner(const QString& table, QLineEdit* code, QLineEdit* n
     code->setFocus(Qt::OtherFocusReason);
     inExit_ = false;
     return false;
+}
+
+void TBM_GSXX::pickPartner(const CompanyPartnerPickers::Picker& picker, QLineEdit* code, QLineEdit* name)
+{
+    if (!picker)
+        return;
+    const std::optional<PartnerChoice> chosen = picker(this, QStringLiteral("TGSXX"));
+    if (!chosen)
+        return;
+    code->setText(chosen->code);
+    name->setText(chosen->name);
+}
+
+void TBM_GSXX::BitBtn3Click()
+{
+    pickPartner(CompanyPartnerPickers::instance().chooseSupplier, MR_GHS, GHSMC);
+}
+
+void TBM_GSXX::BitBtn4Click()
+{
+    pickPartner(CompanyPartnerPickers::instance().chooseCustomer, MR_KH, KHMC);
 }
 
 bool TBM_GSXX::MR_GHSExit()

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -40,6 +41,22 @@ std::optional<int> ParsePointsAmount(const QString& text);
 // A discount factor rounded to the two places the column keeps, 0.01 to 1; an empty text is 1.
 std::optional<Decimal> ParseDiscountFactor(const QString& text);
 
+// The default supplier and customer are chosen in the partner pickers of the
+// master-data layer, which fills these at start (this layer cannot include it).
+// Each shows its picker modally for the caller tag ("TGSXX") and answers the
+// chosen code and name, or nothing when the picker was closed without a choice.
+struct PartnerChoice {
+    QString code;
+    QString name;
+};
+struct CompanyPartnerPickers {
+    using Picker = std::function<std::optional<PartnerChoice>(QWidget* parent, const QString& callerTag)>;
+    Picker chooseSupplier;  // Txzghs, SupplierPickerTag
+    Picker chooseCustomer;  // Txzkh, CustomerPickerTag
+
+    static CompanyPartnerPickers& instance();
+};
+
 class TBM_GSXX : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +68,9 @@ public:
     // Leaving the code boxes: the name from the table, or "您所输入的编码不存在！".
     bool MR_GHSExit();
     bool MR_KHExit();
+    // "..." beside the default supplier and customer: the picker writes code and name.
+    void BitBtn3Click();
+    void BitBtn4Click();
     bool XJFExit();
     bool BitBtn1Click();
     // Hands the stored picture and name to the main window (what closing the window does).
@@ -65,6 +85,7 @@ private:
     void buildUi();
     void loadRecord();
     bool lookUpPartner(const QString& table, QLineEdit* code, QLineEdit* name);
+    void pickPartner(const CompanyPartnerPickers::Picker& picker, QLineEdit* code, QLineEdit* name);
     void openSqlConsole();
     void closeWindow();
 

@@ -8,6 +8,7 @@
 #include "settings/ini_file.h"
 #include "ui/dialogs.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -48,6 +49,9 @@ QComboBox* makeCombo(QWidget* parent, const char* name, const QStringList& items
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems(items);
+    // The pulse choices are longer than the box: the list shows them whole.
+    box->view()->setTextElideMode(Qt::ElideNone);
+    box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 8);
     return box;
 }
 
@@ -69,9 +73,12 @@ QString textOf(QWidget* box)
 
 void setTextOf(QWidget* box, const QString& text)
 {
-    if (auto* combo = qobject_cast<QComboBox*>(box))
+    if (auto* combo = qobject_cast<QComboBox*>(box)) {
         combo->setCurrentText(text);
-    else if (auto* edit = qobject_cast<QLineEdit*>(box))
+        // A long text shows its beginning (the pulse choice's number), not its end.
+        if (combo->lineEdit())
+            combo->lineEdit()->setCursorPosition(0);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(box))
         edit->setText(text);
 }
 
@@ -197,6 +204,7 @@ void TBMSZ::buildUi()
     grid1->addWidget(salesGroup, 0, 0);
     grid1->addWidget(drawerGroup, 0, 1);
     grid1->addWidget(printGroup, 1, 0, 1, 2);
+    grid1->setColumnStretch(1, 1);  // the drawer's lists take the room the check boxes leave
     PageControl1->addTab(page1, QStringLiteral("常用设置"));
 
     // Page "其他设置".

@@ -80,6 +80,7 @@ Tdl::Tdl(QWidget* owner) : QDialog(owner)
 
 void Tdl::buildControls()
 {
+    setObjectName(QStringLiteral("dl"));
     setFixedSize(470, 201);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -260,7 +261,9 @@ bool Tdl::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+        // The Enter of the number block carries the keypad modifier; it moves the focus all the same.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             focusNextChild();
             return true;
         }

@@ -97,6 +97,8 @@ private:
 };
 }  // namespace
 
+const char* const ToolWindowFrameProperty = "zqToolWindowFrame";
+
 void PlaceInMainWindow(QWidget* window)
 {
     QMdiSubWindow* sub = hostFrame(window);
@@ -179,6 +181,7 @@ void Tform1::buildControls()
     Image1 = new QLabel(Panel2);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(215, 58);
+    Image1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);  // the picture sits at the right end
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->installEventFilter(this);
     const QPixmap logo(ResolvePath(QStringLiteral("log.jpg")));
@@ -227,6 +230,8 @@ void Tform1::buildControls()
 
     MDIClient = new QMdiArea(central);
     MDIClient->setObjectName(QStringLiteral("MDIClient"));
+    // The work area's surface carries the background picture.
+    MDIClient->viewport()->setObjectName(QStringLiteral("Image2"));
     MDIClient->viewport()->installEventFilter(this);
     body->addWidget(MDIClient, 1);
     outer->addLayout(body, 1);
@@ -502,6 +507,11 @@ QWidget* Tform1::OpenWindow(const QString& key)
     if (placement == Placement::Fill || placement == Placement::TopLeft) {
         const QSize wanted = window->size();
         auto* sub = new WorkAreaFrame(key);
+        if (window->property(ToolWindowFrameProperty).toBool()) {
+            // A tool window: a plain title with only the close button.
+            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                | Qt::WindowCloseButtonHint);
+        }
         sub->setWidget(window);
         MDIClient->addSubWindow(sub);
         sub->show();
@@ -599,11 +609,22 @@ void Tform1::BitBtn8Click()
     OpenWindow(NavigatorKey());
 }
 
+QString Tform1::ClockText(const QDateTime& now, const QLocale& locale)
+{
+    // The date in the system's short form when the system speaks Chinese; any
+    // other system gets the numeric form, so that no foreign month name or AM/PM
+    // stands beside the Chinese weekday. The clock ticks every second: the time
+    // always shows the seconds.
+    const bool chinese = locale.language() == QLocale::Chinese;
+    const QString date = chinese ? locale.toString(now.date(), QLocale::ShortFormat)
+                                 : now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return date + QLatin1Char(' ') + now.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ')
+           + QString::fromUtf8(WeekdayNames[now.date().dayOfWeek() % 7]);
+}
+
 void Tform1::Timer1Timer()
 {
-    const QDateTime now = Clock::instance().now();
-    ClockPanel->setText(QLocale::system().toString(now, QLocale::ShortFormat) + QLatin1Char(' ')
-                        + QString::fromUtf8(WeekdayNames[now.date().dayOfWeek() % 7]));
+    ClockPanel->setText(ClockText(Clock::instance().now(), QLocale::system()));
 }
 
 void Tform1::Timer2Timer()

@@ -8,6 +8,8 @@
 #include <functional>
 
 class QAction;
+class QDateTime;
+class QLocale;
 class QFrame;
 class QLabel;
 class QMdiArea;
@@ -20,6 +22,10 @@ class QTimer;
 namespace zq {
 
 class Tdl;
+
+// A work-area window with this property set to true gets a tool-window frame
+// (title and close button only).
+extern const char* const ToolWindowFrameProperty;
 
 // Places a work-area window so that it fills the work area.
 void PlaceInMainWindow(QWidget* window);
@@ -71,6 +77,8 @@ public:
     void BitBtn7Click();  // exit
     void BitBtn8Click();  // navigator
     void Timer1Timer();
+    // Text of the clock panel: date, time and weekday ("星期日" .. "星期六").
+    static QString ClockText(const QDateTime& now, const QLocale& locale);
     void Timer2Timer();
     void ShowImportExport();  // Ctrl+F12
     void Image1Click();

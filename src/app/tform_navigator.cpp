@@ -17,6 +17,7 @@ TFORM_Navigator::TFORM_Navigator(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("FORM_Navigator"));
     setWindowTitle(ProductTitle() + QLatin1Char(' ') + ProductVersion());
     resize(702, 495);
+    setProperty(ToolWindowFrameProperty, true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     WebBrowser1 = new QTextBrowser(this);
@@ -54,7 +55,7 @@ QString TFORM_Navigator::MenuItemForCode(int code)
 bool TFORM_Navigator::BeforeNavigate2(const QUrl& url)
 {
     const QString address = url.toString();
-    if (address.contains(QLatin1String("ShowForm"), Qt::CaseInsensitive)) {
+    if (address.contains(QLatin1String("ShowForm"))) {
         bool ok = false;
         const int code = address.right(3).toInt(&ok);
         if (!ok)
@@ -68,7 +69,7 @@ bool TFORM_Navigator::BeforeNavigate2(const QUrl& url)
             ShellHooks::instance().openMenuItem(item);
         return true;
     }
-    return address.contains(QLatin1String("ShowMenu"), Qt::CaseInsensitive);
+    return address.contains(QLatin1String("ShowMenu"));
 }
 
 void TFORM_Navigator::follow(const QUrl& url)

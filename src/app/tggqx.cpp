@@ -102,7 +102,12 @@ void TGGQX::FormCreate()
 void TGGQX::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    FormShow();
+    // Only the opening loads the current operator: a window that is shown again
+    // after being minimised keeps the employee and the ticks being edited.
+    if (!opened_) {
+        opened_ = true;
+        FormShow();
+    }
 }
 
 void TGGQX::FormShow()

@@ -44,6 +44,7 @@ private:
     void loadEmployee(const QString& code);
 
     QString loadedCode_;
+    bool opened_ = false;
 };
 
 }  // namespace zq

@@ -3,6 +3,7 @@
 #include "data_module.h"
 #include "shell/program_dir.h"
 #include "sql_console.h"
+#include "text/gbk.h"
 #include "ui/dialogs.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace zq {
@@ -142,7 +144,13 @@ void TSQL_YJ::BitBtn1Click()
         dialogs().message(this, kTip, QStringLiteral("文件无法打开：") + name, MsgIcon::Warning);
         return;
     }
-    Memo1->setPlainText(QString::fromUtf8(file.readAll()));
+    // Statement files of the shop's older program are in the Chinese code page.
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = FromGbk(bytes);
+    Memo1->setPlainText(text);
     fileName_ = name;
 }
 

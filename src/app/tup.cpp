@@ -35,8 +35,8 @@ Tup::Tup(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
     auto* panelLayout = new QHBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->addWidget(Memo1);
-    panelLayout->addWidget(CheckListBox1);
+    panelLayout->addWidget(Memo1, 3);
+    panelLayout->addWidget(CheckListBox1, 2);
     Panel1->hide();
 
     auto* buttons = new QHBoxLayout;
@@ -49,7 +49,7 @@ Tup::Tup(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
     layout->addStretch();
     layout->addLayout(buttons);
     layout->addStretch();
-    resize(480, 135);
+    resize(640, 135);
 
     connect(BitBtn3, &QPushButton::clicked, this, &Tup::BitBtn3Click);
     connect(Button1, &QPushButton::clicked, this, &QWidget::close);
@@ -61,8 +61,9 @@ Tup::Tup(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 void Tup::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!Panel1->isVisible())
-        resize(width(), 135);
+    // Every showing starts with the buttons only; Ctrl+F12 reveals the script again.
+    Panel1->hide();
+    resize(width(), 135);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

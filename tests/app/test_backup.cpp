@@ -150,6 +150,19 @@ TEST_F(BackupTest, CloseBackupGoesToTheCompanyFolderOrFallsBack)
     EXPECT_TRUE(QFileInfo::exists(home->file(QStringLiteral("backup/20260115.bak"))));
 }
 
+TEST_F(BackupTest, CloseCopiesWithoutAnyBackupFolderReportFailure)
+{
+    setBackupFolder(QString());
+    ASSERT_TRUE(QDir(home->file(QStringLiteral("backup"))).removeRecursively());
+    dialogs.answer(Answer::Yes);
+    EXPECT_TRUE(CloseBackupQuestion(nullptr));
+    WeekdayBackup(nullptr);
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("退出时备份数据吗（是-备份；否-不备份；取消-不退出）？"),
+                                            QStringLiteral("备份路径错，自动备份到软件安装目录下面\"backup\""),
+                                            QStringLiteral("备份失败！"), QStringLiteral("备份失败，请重试！")}));
+    EXPECT_FALSE(QFileInfo::exists(home->file(QStringLiteral("backup"))));  // never creates a folder
+}
+
 TEST_F(BackupTest, BackupMenuAppendsBakAndReportsFailure)
 {
     dialogs.answerFile(home->file(QStringLiteral("backup/mine.bak")));

@@ -286,6 +286,27 @@ TEST_F(CashDrawerDeviceTest, SerialPulseArrivesOnAPseudoTerminal)
     EXPECT_NO_THROW(OpenCashDrawer());
 }
 
+TEST_F(CashDrawerTest, CallersOpenTheDrawerWithTheSavedValues)
+{
+    TempProgramDir home;
+    home.write(QStringLiteral("Default.ini"),
+               "[XSD]\nTCQX1=COM3\ntcqx2=9600\ntcqx3=02:Chr(27)+'p'+Chr(0)+Chr(17)+Chr(8)\ntcqxfs=1\n");
+    OpenCashDrawerFromSettings();
+    EXPECT_EQ(traffic(), (QStringList{QStringLiteral("com_init(3,9600)"), QStringLiteral("com_send(1B 70 00 11 08)"),
+                                      QStringLiteral("com_rest()")}));
+
+    // Keys the settings window never saved read as "F": no port, and "F" is no program either.
+    clear();
+    home.write(QStringLiteral("Default.ini"), "");
+    starter.result = false;
+    EXPECT_NO_THROW(OpenCashDrawerFromSettings());
+    EXPECT_EQ(dm().drawer.DrawerPort, QStringLiteral("F"));
+    EXPECT_EQ(dm().drawer.DrawerBaud, QStringLiteral("F"));
+    EXPECT_EQ(dm().drawer.DrawerCommand, QStringLiteral("F"));
+    EXPECT_EQ(dm().drawer.DrawerDriverMode, QStringLiteral("F"));
+    EXPECT_EQ(traffic(), QStringList{QStringLiteral("start F")});
+}
+
 TEST(DeviceSettings, PortsAreMappedFromTheSettingsFile)
 {
     TempProgramDir home;

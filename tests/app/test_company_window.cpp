@@ -5,6 +5,7 @@
 #include "startup.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_find.h"
 #include "tbm_gsxx.h"
 #include "tform1.h"
 #include "window_registry.h"
@@ -27,15 +28,6 @@
 namespace zq::test {
 
 namespace {
-
-template <typename T>
-T* child(QWidget& w, const char* name)
-{
-    T* found = w.findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        ADD_FAILURE() << "no control " << name;
-    return found;
-}
 
 QLineEdit* edit(QWidget& w, const char* name)
 {
@@ -104,9 +96,47 @@ TEST_F(CompanyWindowTest, ShowsTheRecord)
     };
     for (auto [name, text] : boxes)
         EXPECT_EQ(edit(w, name)->text(), QString::fromUtf8(text)) << name;
-    // The pickers are not there yet; the codes are typed.
+    // No master-data layer in this program: no picker, the codes are typed.
     EXPECT_FALSE(child<QPushButton>(w, "BitBtn3")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(w, "BitBtn4")->isEnabled());
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+TEST_F(CompanyWindowTest, ThePartnerPickersWriteCodeAndName)
+{
+    struct Restore {
+        CompanyPartnerPickers saved = CompanyPartnerPickers::instance();
+        ~Restore() { CompanyPartnerPickers::instance() = saved; }
+    } restore;
+    QStringList asked;
+    std::optional<PartnerChoice> answer;
+    auto picker = [&](const char* which) {
+        return [&, which](QWidget*, const QString& tag) {
+            asked << QString::fromLatin1(which) + QLatin1Char(' ') + tag;
+            return answer;
+        };
+    };
+    CompanyPartnerPickers::instance().chooseSupplier = picker("supplier");
+    CompanyPartnerPickers::instance().chooseCustomer = picker("customer");
+    TBM_GSXX w;
+    ASSERT_TRUE(child<QPushButton>(w, "BitBtn3")->isEnabled());
+    ASSERT_TRUE(child<QPushButton>(w, "BitBtn4")->isEnabled());
+
+    answer = PartnerChoice{QStringLiteral("G78"), QStringLiteral("锦绣布业")};
+    child<QPushButton>(w, "BitBtn3")->click();
+    answer = PartnerChoice{QStringLiteral("999"), QStringLiteral("普通客户")};
+    child<QPushButton>(w, "BitBtn4")->click();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("supplier TGSXX"), QStringLiteral("customer TGSXX")}));
+    EXPECT_EQ(edit(w, "MR_GHS")->text(), QStringLiteral("G78"));
+    EXPECT_EQ(edit(w, "GHSMC")->text(), QStringLiteral("锦绣布业"));
+    EXPECT_EQ(edit(w, "MR_KH")->text(), QStringLiteral("999"));
+    EXPECT_EQ(edit(w, "KHMC")->text(), QStringLiteral("普通客户"));
+
+    // Closed without a choice: the boxes keep what they held.
+    answer.reset();
+    child<QPushButton>(w, "BitBtn4")->click();
+    EXPECT_EQ(edit(w, "MR_KH")->text(), QStringLiteral("999"));
+    EXPECT_EQ(edit(w, "KHMC")->text(), QStringLiteral("普通客户"));
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 

@@ -394,6 +394,14 @@ TEST_F(LoginTest, EnterMovesTheFocusInsteadOfLoggingIn)
     EXPECT_TRUE(dialog->Edit2->hasFocus());
     QTest::keyClick(dialog->Edit2, Qt::Key_Enter);
     EXPECT_TRUE(dialog->CheckBox1->hasFocus());
+    // The Enter of the number block, also on the log-in button, only moves on.
+    QTest::keyClick(dialog->CheckBox1, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(dialog->CheckBox2->hasFocus());
+    dialog->Edit1->setText(QStringLiteral("sa"));
+    dialog->Edit2->setText(QStringLiteral("806"));
+    dialog->BitBtn4->setFocus();
+    QTest::keyClick(dialog->BitBtn4, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(dialog->BitBtn3->hasFocus());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(dm().login.CurrentUserCode.isEmpty());

@@ -173,6 +173,48 @@ TEST_F(MainWindowTest, MenuHoldsEveryItemWithItsCodeInMenuOrder)
     EXPECT_EQ(help->actions().size(), 3);
 }
 
+TEST_F(MainWindowTest, FrameControlsAndLeftButtonsInOrder)
+{
+    Tform1& w = mainWindow();
+    w.show();
+    EXPECT_EQ(w.objectName(), QStringLiteral("form1"));
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("Panel2"))->height(), 60);
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("Panel1"))->width(), 137);
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label1"))->font().pixelSize(), 48);
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Image1"))->size(), QSize(215, 58));
+    EXPECT_NE(w.findChild<QWidget*>(QStringLiteral("Image2")), nullptr);
+    EXPECT_EQ(w.OperatorPanel->width(), 150);
+    EXPECT_EQ(w.StatusBar1->objectName(), QStringLiteral("StatusBar1"));
+
+    // Top to bottom, each button clicks its menu item (the navigator and exit need none).
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* opens;
+    } table[] = {
+        {"BitBtn1", "采购入库", "YW_RKD"}, {"BitBtn2", "出租、归还", "YW_CZGHD"}, {"BitBtn3", "销售出库", "YW_XSD"},
+        {"BitBtn4", "库存明细", "BB_KCMX"}, {"BitBtn5", "账套备份", "XT_ZTBF"},   {"BitBtn6", "短信群发", "YW_DXQF"},
+        {"BitBtn8", "导航窗口", nullptr},  {"BitBtn7", "退出", nullptr},
+    };
+    int lastY = -1;
+    for (const auto& row : table) {
+        auto* button = w.findChild<QPushButton*>(QString::fromLatin1(row.name));
+        ASSERT_NE(button, nullptr) << row.name;
+        EXPECT_EQ(button->text(), QString::fromUtf8(row.caption));
+        EXPECT_EQ(button->size(), QSize(105, 35));
+        EXPECT_GT(button->y(), lastY) << row.name;
+        lastY = button->y();
+        if (row.opens) {
+            button->click();
+            EXPECT_NE(WindowRegistry::instance().live(QString::fromLatin1(row.opens)), nullptr) << row.name;
+        }
+    }
+    w.findChild<QPushButton*>(QStringLiteral("BitBtn8"))->click();
+    EXPECT_NE(WindowRegistry::instance().live(Tform1::NavigatorKey()), nullptr);
+    w.findChild<QPushButton*>(QStringLiteral("BitBtn7"))->click();
+    EXPECT_FALSE(w.isVisible());
+}
+
 TEST_F(MainWindowTest, MenuItemsFollowTheRightsColumns)
 {
     const QString Null = QStringLiteral("null");
@@ -260,6 +302,7 @@ TEST_F(MainWindowTest, ButtonsAndNavigatorLinksRespectTheMenuRights)
     EXPECT_TRUE(navigator->BeforeNavigate2(QUrl(QStringLiteral("ShowForm777"))));
     EXPECT_TRUE(navigator->BeforeNavigate2(QUrl(QStringLiteral("ShowMenu1"))));
     EXPECT_FALSE(navigator->BeforeNavigate2(QUrl(QStringLiteral("https://example.org/page.htm"))));
+    EXPECT_FALSE(navigator->BeforeNavigate2(QUrl(QStringLiteral("showform315.htm")))) << "the names are exact";
     EXPECT_EQ(openCount(), 2);
     EXPECT_TRUE(navigator->BeforeNavigate2(QUrl(QStringLiteral("ShowForm900"))));
     EXPECT_EQ(WindowRegistry::instance().live(Tform1::NavigatorKey()), nullptr);
@@ -269,10 +312,19 @@ TEST_F(MainWindowTest, ButtonsAndNavigatorLinksRespectTheMenuRights)
 TEST_F(MainWindowTest, NavigatorCodesOpenTheirMenuItems)
 {
     Tform1& w = mainWindow();
+    w.show();
     w.BitBtn8Click();
     auto* navigator = qobject_cast<TFORM_Navigator*>(WindowRegistry::instance().live(Tform1::NavigatorKey()));
     ASSERT_NE(navigator, nullptr);
     EXPECT_EQ(navigator->windowTitle(), QStringLiteral("Zelqua婚纱服装租赁管理系统 v24.1118"));
+    // A tool window at the top left of the work area: title and close button only.
+    auto* frame = qobject_cast<QMdiSubWindow*>(navigator->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->pos(), QPoint(0, 0));
+    EXPECT_EQ(navigator->size(), QSize(702, 495));
+    EXPECT_TRUE(frame->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
     const struct {
         int code;
         const char* item;
@@ -447,6 +499,15 @@ TEST_F(MainWindowTest, ClockShowsTheWeekdayStartingOnSunday)
     }
     EXPECT_TRUE(w.Timer1->isActive());
     EXPECT_EQ(w.Timer1->interval(), 1000);
+
+    // Seconds always; no foreign month name or AM/PM beside the Chinese weekday.
+    const QDateTime evening(QDate(2026, 1, 18), QTime(21, 5, 9));
+    EXPECT_EQ(Tform1::ClockText(evening, QLocale::c()), QStringLiteral("2026-01-18 21:05:09 星期日"));
+    EXPECT_EQ(Tform1::ClockText(evening, QLocale(QLocale::English, QLocale::UnitedStates)),
+              QStringLiteral("2026-01-18 21:05:09 星期日"));
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    EXPECT_EQ(Tform1::ClockText(evening, chinese),
+              chinese.toString(evening.date(), QLocale::ShortFormat) + QStringLiteral(" 21:05:09 星期日"));
 }
 
 TEST_F(MainWindowTest, CtrlF12RevealsImportExportWhichStillObeysItsRight)
@@ -464,6 +525,14 @@ TEST_F(MainWindowTest, CtrlF12RevealsImportExportWhichStillObeysItsRight)
     EXPECT_TRUE(w.menuItem(QStringLiteral("XT_CSH"))->isEnabled());
     w.ClickMenuItem(QStringLiteral("XT_DRDC"));
     EXPECT_EQ(openCount(), 0);
+
+    // With right 117 the revealed item is enabled and opens its window.
+    setRights(QStringLiteral("002"), {"117,", "", "", ""});
+    w.SetupQX();
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_NE(WindowRegistry::instance().live(QStringLiteral("XT_DRDC")), nullptr);
 }
 
 TEST_F(MainWindowTest, ShellActionsStartProgramsWithoutAShell)
@@ -544,6 +613,16 @@ TEST_F(MainWindowTest, AboutBoxAndPasswordWindowPlaceThemselves)
     EXPECT_EQ(about->windowTitle(), QStringLiteral("关于本软件"));
     EXPECT_EQ(about->size(), QSize(550, 340));
     EXPECT_EQ(about->parentWidget()->pos(), QPoint(0, 0));
+    // Ctrl+Numpad0 opens the stock detail; Ctrl with the 0 of the main block does not.
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QPushButton* ok = about->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(WindowRegistry::instance().live(QStringLiteral("BB_KCMX")), nullptr);
+    QTest::keyClick(ok, Qt::Key_0, Qt::ControlModifier | Qt::KeypadModifier);
+    ASSERT_NE(WindowRegistry::instance().live(QStringLiteral("BB_KCMX")), nullptr);
+    CloseHostWindow(WindowRegistry::instance().live(QStringLiteral("BB_KCMX")));
     about->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(WindowRegistry::instance().live(QStringLiteral("BZ_GY")), nullptr);

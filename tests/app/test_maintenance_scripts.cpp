@@ -3,10 +3,16 @@
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "tcsh.h"
+#include "tggdc.h"
+#include "tsql_yj.h"
 #include "tup.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTest>
 
 namespace zq::test {
 
@@ -105,6 +111,80 @@ TEST_F(MaintenanceTest, InitialisationWithAFailingStatementSaysSo)
     TCSH window;
     window.BitBtn3Click();
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("帐套初始化未完成：有 1 条语句执行失败！"));
+}
+
+TEST_F(MaintenanceTest, UpgradeWindowShowsTheScriptOnlyAfterCtrlF12)
+{
+    FakeDialogs dialogs;
+    Tup window;
+    window.show();
+    EXPECT_EQ(window.height(), 135);
+    EXPECT_FALSE(window.Panel1->isVisible());
+    QTest::keyClick(&window, Qt::Key_F12, Qt::ControlModifier);
+    EXPECT_TRUE(window.Panel1->isVisible());
+    EXPECT_EQ(window.height(), 360);
+    EXPECT_EQ(window.Memo1->toPlainText().split(QLatin1Char('\n')), UpgradeScriptLines());
+
+    // Shown again later: the buttons only, as at the first showing.
+    window.hide();
+    window.show();
+    EXPECT_FALSE(window.Panel1->isVisible());
+    EXPECT_EQ(window.height(), 135);
+}
+
+// Captions, button texts and sizes the operator knows these windows by.
+TEST_F(MaintenanceTest, MaintenanceWindowsCarryTheirCaptionsAndButtons)
+{
+    Tup up;
+    TCSH init;
+    TGGDC transfer;
+    TSQL_YJ console;
+    struct Case {
+        QWidget* window;
+        QString caption;
+        QSize size;  // empty: not fixed
+        QList<std::pair<const char*, QString>> texts;
+    };
+    const QList<Case> cases = {
+        {&up, QStringLiteral("账套升级"), {},
+         {{"BitBtn3", QStringLiteral("开 始")}, {"Button1", QStringLiteral("退 出")}}},
+        {&init, QStringLiteral("帐套初始化"), {524, 198},
+         {{"BitBtn3", QStringLiteral("初 始 化 业 务 单 据")},
+          {"BitBtn4", QStringLiteral("初始化所有数据（包括业务单据和基础资料）")},
+          {"BitBtn5", QStringLiteral("退 出")},
+          {"Label1", QStringLiteral("初始化前请先备份好，以免数据丢失！")}}},
+        {&transfer, QStringLiteral("数据导入导出"), {324, 177},
+         {{"SpeedButton1", QStringLiteral("开始")}, {"SpeedButton2", QStringLiteral("退出")},
+          {"RadioGroup1", QStringLiteral("导入导出选择")}, {"RadioGroup2", QStringLiteral("文件类型")},
+          {"ImportAppend", QStringLiteral("导入添加")}, {"ImportReplace", QStringLiteral("导入替换")},
+          {"Export", QStringLiteral("导出")}, {"FormatExcel", QStringLiteral("Excel")},
+          {"FormatDat", QStringLiteral("Dat")}}},
+        {&console, QStringLiteral("数据分析工具"), {686, 424},
+         {{"BitBtn1", QStringLiteral("打 开")}, {"BitBtn2", QStringLiteral("保 存")},
+          {"BitBtn4", QStringLiteral("删 除")}, {"BitBtn3", QStringLiteral("执 行")},
+          {"BitBtn5", QStringLiteral("退 出")}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.window->windowTitle(), c.caption);
+        EXPECT_TRUE(c.window->windowFlags() & Qt::WindowStaysOnTopHint) << c.caption.toStdString();
+        if (!c.size.isEmpty()) {
+            EXPECT_EQ(c.window->size(), c.size) << c.caption.toStdString();
+        }
+        for (const auto& [name, text] : c.texts) {
+            QWidget* w = c.window->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_NE(w, nullptr) << c.caption.toStdString() << " " << name;
+            QString shown;
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                shown = b->text();
+            else if (auto* g = qobject_cast<QGroupBox*>(w))
+                shown = g->title();
+            else if (auto* l = qobject_cast<QLabel*>(w))
+                shown = l->text();
+            EXPECT_EQ(shown, text) << name;
+        }
+    }
+    EXPECT_FALSE(init.CheckListBox1->isVisibleTo(&init));
+    EXPECT_FALSE(init.CheckListBox2->isVisibleTo(&init));
 }
 
 }  // namespace zq::test

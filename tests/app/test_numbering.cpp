@@ -124,11 +124,38 @@ TEST_F(Numbering, ShortMode)
     EXPECT_EQ(number, QStringLiteral("202601150012"));
     CommitDocumentNumber(Sale, number);
     EXPECT_EQ(counter(), 12);
-    // The operator code is not part of the short number, whatever its length.
+    // A code shorter than three characters would leave fewer than four counter
+    // digits: it keeps four.
     dm().login.CurrentUserCode = QStringLiteral("07");
     EXPECT_EQ(NextDocumentNumber(Sale), QStringLiteral("202601150001"));
     CommitDocumentNumber(Sale, QStringLiteral("202601150003"));
     EXPECT_EQ(counter(Sale, QStringLiteral("20260115"), QStringLiteral("07")), 3);
+}
+
+TEST_F(Numbering, ShortModeKeepsTheDateAndTheThirteenthCharacterOn)
+{
+    dm().login.ShortNumberMode = QStringLiteral("T");
+    struct Case {
+        const char* op;
+        const char* first;  // the first number of the day
+        const char* eighth; // after committing number 7
+    };
+    const Case cases[] = {
+        {"002", "202601150001", "202601150008"},
+        {"1234", "2026011500001", "2026011500008"},
+        {"12345", "20260115500001", "20260115500008"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        dm().login.CurrentUserCode = QString::fromLatin1(c.op);
+        const QString first = NextDocumentNumber(Sale);
+        EXPECT_EQ(first, QString::fromLatin1(c.first));
+        QString seventh = first;
+        seventh.replace(seventh.size() - 1, 1, QLatin1Char('7'));
+        CommitDocumentNumber(Sale, seventh);
+        EXPECT_EQ(counter(Sale, QStringLiteral("20260115"), QString::fromLatin1(c.op)), 7);
+        EXPECT_EQ(NextDocumentNumber(Sale), QString::fromLatin1(c.eighth));
+    }
 }
 
 TEST_F(Numbering, OperatorCodeLengthShapesTheNormalNumber)

@@ -193,6 +193,23 @@ TEST_F(RightsTest, EditorRoundTripByCode)
     EXPECT_EQ(column(QStringLiteral("001"), QStringLiteral("QXQT")).toString(), QStringLiteral("QX-12,18,"));
 }
 
+TEST_F(RightsTest, EditorKeepsItsEditsWhenShownAgain)
+{
+    TGGQX editor;
+    editor.show();
+    EXPECT_EQ(editor.loadedCode(), QStringLiteral("000"));
+    ASSERT_TRUE(editor.selectEmployee(QStringLiteral("001")));
+    editor.C5[4]->setChecked(true);
+    editor.CheckListBox[2]->item(0)->setCheckState(Qt::Checked);
+    // Minimised and restored (the work area hides and shows the window).
+    editor.hide();
+    editor.show();
+    EXPECT_EQ(editor.loadedCode(), QStringLiteral("001"));
+    EXPECT_EQ(editor.YG_1->currentText(), QStringLiteral("张三"));
+    EXPECT_TRUE(editor.C5[4]->isChecked());
+    EXPECT_EQ(editor.CheckListBox[2]->item(0)->checkState(), Qt::Checked);
+}
+
 TEST_F(RightsTest, EditorCloseReloadsTheMenuRights)
 {
     auto* editor = new TGGQX;

@@ -7,6 +7,7 @@
 #include "settings_windows.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_find.h"
 #include "tbmsz.h"
 #include "tform1.h"
 #include "window_registry.h"
@@ -27,15 +28,6 @@
 namespace zq::test {
 
 namespace {
-
-template <typename T>
-T* child(QWidget& w, const char* name)
-{
-    T* found = w.findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        ADD_FAILURE() << "no control " << name;
-    return found;
-}
 
 QString key(const SettingKey& k)
 {

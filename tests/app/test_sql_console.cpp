@@ -5,6 +5,7 @@
 #include "tsql_yj.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -103,11 +104,41 @@ TEST_F(ConsoleTest, OpenSaveAndClear)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("select MC from t_goods"));
 
+    // A statement file of the older program, in the Chinese code page.
+    QByteArray gbk("select * from t_goods where MC='");
+    gbk += QByteArray::fromHex("BBE9C9B4");  // 婚纱
+    gbk += "'";
+    home->write(QStringLiteral("old.txt"), gbk);
+    dialogs.answerFile(home->file(QStringLiteral("old.txt")));
+    window.BitBtn1Click();
+    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("select * from t_goods where MC='婚纱'"));
+
+    // Without a remembered file the name is asked for first.
+    TSQL_YJ fresh;
+    fresh.Memo1->setPlainText(QStringLiteral("select 1"));
+    dialogs.answerFile(home->file(QStringLiteral("new")));
+    fresh.BitBtn2Click();
+    EXPECT_EQ(dialogs.shown().last().caption, QStringLiteral("保存为"));
+    EXPECT_EQ(fresh.rememberedFile(), home->file(QStringLiteral("new.txt")));
+    EXPECT_TRUE(QFileInfo::exists(home->file(QStringLiteral("new.txt"))));
+
     window.Memo2->setPlainText(QStringLiteral("results"));
     window.Memo2->setFocus();
     window.BitBtn4Click();
     EXPECT_TRUE(window.Memo2->toPlainText().isEmpty());
     EXPECT_FALSE(window.Memo1->toPlainText().isEmpty());
+}
+
+TEST_F(ConsoleTest, EscapeHidesTheWindowAndKeepsItsTexts)
+{
+    TSQL_YJ window;
+    window.show();
+    window.Memo1->setPlainText(QStringLiteral("1+1"));
+    window.Memo1->setFocus();
+    QTest::keyClick(window.Memo1, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    window.show();
+    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("1+1"));
 }
 
 }  // namespace zq::test

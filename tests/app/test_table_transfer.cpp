@@ -9,10 +9,160 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
+
+#include <algorithm>
 
 namespace zq::test {
+
+namespace {
+
+// A legacy Excel 97 workbook (BIFF8 inside an OLE compound file), written by
+// hand: one sheet, text cells through the shared-string table, numbers as
+// NUMBER records. The workbook stream is padded to 4096 bytes so that it lives
+// in ordinary sectors rather than the mini stream.
+QByteArray LegacyWorkbook(const QString& sheetName, const QList<QVariantList>& cells)
+{
+    const auto le16 = [](QByteArray& b, quint16 v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto le32 = [&](QByteArray& b, quint32 v) { le16(b, quint16(v & 0xFFFF)); le16(b, quint16(v >> 16)); };
+    const auto record = [&](quint16 type, const QByteArray& data) {
+        QByteArray r;
+        le16(r, type);
+        le16(r, quint16(data.size()));
+        return r + data;
+    };
+    const auto utf16 = [](const QString& s) {
+        QByteArray b;
+        for (QChar c : s)
+            b.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        return b;
+    };
+    const auto bof = [&](quint16 kind) {
+        QByteArray d;
+        le16(d, 0x0600);
+        le16(d, kind);
+        le16(d, 0x0DBB);
+        le16(d, 0x07CC);
+        le32(d, 0);
+        le32(d, 6);
+        return record(0x0809, d);
+    };
+
+    QStringList strings;
+    QByteArray cellRecords;
+    quint16 columns = 0;
+    for (int r = 0; r < cells.size(); ++r) {
+        columns = std::max<quint16>(columns, quint16(cells[r].size()));
+        for (int c = 0; c < cells[r].size(); ++c) {
+            const QVariant& v = cells[r][c];
+            QByteArray d;
+            le16(d, quint16(r));
+            le16(d, quint16(c));
+            le16(d, 15);  // the default cell format
+            if (v.typeId() == QMetaType::Double) {
+                const double value = v.toDouble();
+                d.append(reinterpret_cast<const char*>(&value), 8);
+                cellRecords += record(0x0203, d);
+            } else {
+                if (!strings.contains(v.toString()))
+                    strings << v.toString();
+                le32(d, quint32(strings.indexOf(v.toString())));
+                cellRecords += record(0x00FD, d);
+            }
+        }
+    }
+    QByteArray sst;
+    le32(sst, quint32(strings.size()));
+    le32(sst, quint32(strings.size()));
+    for (const QString& s : strings) {
+        le16(sst, quint16(s.size()));
+        sst.append(char(1));  // UTF-16
+        sst += utf16(s);
+    }
+    QByteArray formats;
+    for (int i = 0; i < 16; ++i) {
+        QByteArray d;
+        le16(d, 0);
+        le16(d, 0);
+        le16(d, i < 15 ? 0xFFF5 : 0x0001);
+        d.append(char(0x20)).append(char(0)).append(char(0)).append(char(0));
+        le32(d, 0);
+        le32(d, 0);
+        le16(d, 0x20C0);
+        formats += record(0x00E0, d);
+    }
+    QByteArray font;
+    for (quint16 v : {200, 0, 0x7FFF, 400, 0})
+        le16(font, v);
+    font.append(4, '\0').append(char(5)).append(char(1)).append(utf16(QStringLiteral("Arial")));
+    const auto globals = [&](quint32 sheetOffset) {
+        QByteArray sheet;
+        le32(sheet, sheetOffset);
+        sheet.append(char(0)).append(char(0)).append(char(sheetName.size())).append(char(1)).append(utf16(sheetName));
+        QByteArray codepage;
+        le16(codepage, 1200);
+        QByteArray fonts;
+        for (int i = 0; i < 4; ++i)
+            fonts += record(0x0031, font);
+        return bof(0x0005) + record(0x0042, codepage) + fonts + formats + record(0x0085, sheet) + record(0x00FC, sst) +
+               record(0x000A, {});
+    };
+    const QByteArray head = globals(quint32(globals(0).size()));
+    QByteArray dimensions;
+    le32(dimensions, 0);
+    le32(dimensions, quint32(cells.size()));
+    le16(dimensions, 0);
+    le16(dimensions, columns);
+    le16(dimensions, 0);
+    QByteArray stream = head + bof(0x0010) + record(0x0200, dimensions) + cellRecords + record(0x000A, {});
+    const quint32 streamSize = quint32(std::max<qsizetype>(stream.size(), 4096));
+    stream.append(QByteArray(streamSize - stream.size(), '\0'));
+    const quint32 sectors = (streamSize + 511) / 512;
+    stream.append(QByteArray(sectors * 512 - streamSize, '\0'));
+
+    // Sector 0: the allocation table; 1..n: the workbook; n+1: the directory.
+    const quint32 kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE;
+    QByteArray fat;
+    le32(fat, 0xFFFFFFFD);
+    for (quint32 i = 1; i < sectors; ++i)
+        le32(fat, i + 1);
+    le32(fat, kEnd);
+    le32(fat, kEnd);
+    while (fat.size() < 512)
+        le32(fat, kFree);
+    const auto entry = [&](const QString& name, char type, quint32 child, quint32 start, quint32 size) {
+        QByteArray e = name.isEmpty() ? QByteArray() : utf16(name) + QByteArray(2, '\0');
+        const quint16 nameBytes = quint16(e.size());
+        e = e.leftJustified(64, '\0');
+        le16(e, nameBytes);
+        e.append(type).append(char(1));
+        le32(e, kFree);
+        le32(e, kFree);
+        le32(e, child);
+        e.append(QByteArray(36, '\0'));
+        le32(e, start);
+        le32(e, size);
+        le32(e, 0);
+        return e;
+    };
+    const QByteArray directory = entry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0) +
+                                 entry(QStringLiteral("Workbook"), 2, kFree, 1, streamSize) +
+                                 entry({}, 0, kFree, kFree, 0) + entry({}, 0, kFree, kFree, 0);
+    QByteArray header = QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(16, '\0');
+    for (quint16 v : {0x3E, 3, 0xFFFE, 9, 6})
+        le16(header, v);
+    header.append(QByteArray(6, '\0'));
+    for (quint32 v : {0u, 1u, sectors + 1, 0u, 0x1000u, kEnd, 0u, kEnd, 0u, 0u})
+        le32(header, v);
+    while (header.size() < 512)
+        le32(header, kFree);
+    return header + fat + stream + directory;
+}
+
+}  // namespace
 
 class TransferTest : public DbTest {
 protected:
@@ -142,6 +292,34 @@ TEST_F(TransferTest, WorkbookCarriesChineseAndNumbers)
     EXPECT_THROW(ReadWorkbookSheet(home->file(QStringLiteral("junk.xlsx"))), WorkbookError);
 }
 
+TEST_F(TransferTest, LegacyWorkbookIsReadAndImported)
+{
+    const QList<QVariantList> cells = {
+        {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("ZHYE")},
+        {9.0, QStringLiteral("新会员"), 88.5},
+        {QStringLiteral("0010"), QStringLiteral("李先生"), 0.0},
+    };
+    home->write(QStringLiteral("transfer/t_member.xls"), LegacyWorkbook(QStringLiteral("sheet1"), cells));
+    const QList<QVariantList> sheet = ReadWorkbookSheet(folder + QStringLiteral("/t_member.xls"), QStringLiteral("Sheet1"));
+    ASSERT_EQ(sheet.size(), 3);
+    EXPECT_EQ(sheet[0][2].toString(), QStringLiteral("ZHYE"));
+    EXPECT_EQ(sheet[1][1].toString(), QStringLiteral("新会员"));
+    EXPECT_DOUBLE_EQ(sheet[1][2].toDouble(), 88.5);
+
+    // An old workbook is used when there is no newer one of that name.
+    EXPECT_EQ(TransferFile(folder, QStringLiteral("t_member"), TransferFormat::Excel, true),
+              folder + QStringLiteral("/t_member.xls"));
+    const TransferOutcome out = ImportTables(database(), folder, TransferFormat::Excel, ImportMode::Append);
+    ASSERT_TRUE(out.ok) << out.error.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MC || '/' || ZHYE FROM t_member WHERE BM = '9'")).toString(),
+              QStringLiteral("新会员/88.5"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MC FROM t_member WHERE BM = '0010'")).toString(), QStringLiteral("李先生"));
+    EXPECT_EQ(rows(QStringLiteral("t_goods")).size(), 3);
+
+    home->write(QStringLiteral("broken.xls"), LegacyWorkbook(QStringLiteral("sheet1"), cells).left(700));
+    EXPECT_THROW(ReadWorkbookSheet(home->file(QStringLiteral("broken.xls"))), WorkbookError);
+}
+
 TEST_F(TransferTest, WindowRunsTheTransferAndRemembersTheFolder)
 {
     FakeDialogs dialogs;
@@ -151,7 +329,15 @@ TEST_F(TransferTest, WindowRunsTheTransferAndRemembersTheFolder)
     EXPECT_TRUE(window.Export->isChecked());
     EXPECT_TRUE(window.FormatDat->isChecked());
 
-    window.LabeledEdit1->setText(folder);
+    // The picture beside the box chooses the folder.
+    window.show();
+    dialogs.answerFile(folder);
+    QTest::mouseClick(window.Image1, Qt::LeftButton);
+    ASSERT_FALSE(dialogs.shown().isEmpty());
+    EXPECT_EQ(dialogs.shown().last().kind, QStringLiteral("chooseFolder"));
+    EXPECT_EQ(dialogs.shown().last().caption, QStringLiteral("我的电脑"));
+    EXPECT_EQ(window.LabeledEdit1->text(), folder);
+
     window.SpeedButton1Click();
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("导出成功！"));
     EXPECT_EQ(dialogs.shown().last().caption, QStringLiteral("提示："));

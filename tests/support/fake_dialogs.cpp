@@ -40,7 +40,7 @@ Answer FakeDialogs::ask(QWidget*, const QString& caption, const QString& text, B
     shown_.append({QStringLiteral("ask"), caption, text, icon});
     if (answers_.empty()) {
         ADD_FAILURE() << "unscripted question: " << text.toStdString();
-        return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+        return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ? Answer::No : Answer::Cancel;
     }
     const Answer a = answers_.front();
     answers_.pop_front();

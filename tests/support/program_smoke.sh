@@ -12,6 +12,7 @@ trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/program" "$home/user/Desktop"
 mkdir -m 700 "$home/user/run"
 cp -R "$shipped/." "$home/program/"
+if [ -n "${ZELQUA_SMOKE_SHOT:-}" ]; then mkdir -p "$(dirname "$ZELQUA_SMOKE_SHOT")"; fi
 rm -f "$home/program/data/.keep"
 
 HOME="$home/user" XDG_CONFIG_HOME="$home/user/.config" XDG_RUNTIME_DIR="$home/user/run" \

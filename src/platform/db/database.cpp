@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <exception>
 
 namespace zq {
 
@@ -36,6 +37,32 @@ QString errorText(sqlite3* db, int rc)
     if (db)
         return QString::fromUtf8(sqlite3_errmsg(db));
     return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+// Binds UTF-8 text; an empty text stays an empty text (a null pointer would bind NULL).
+int bindText(sqlite3_stmt* stmt, int index, const QByteArray& text)
+{
+    static const char empty[] = "";
+    return sqlite3_bind_text(stmt, index, text.isEmpty() ? empty : text.constData(), text.size(), SQLITE_TRANSIENT);
+}
+
+// Runs queued actions; every one runs even when an earlier one throws, and the first
+// failure is passed on afterwards.
+void runAll(std::vector<std::pair<int, std::function<void()>>>& actions)
+{
+    auto pending = std::move(actions);
+    actions.clear();
+    std::exception_ptr first;
+    for (auto& entry : pending) {
+        try {
+            entry.second();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 [[noreturn]] void fail(sqlite3* db, int rc, const QString& context = {})
@@ -108,7 +135,11 @@ Statement& Statement::bind(int index, const QVariant& value)
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
         case QMetaType::Long:
+        case QMetaType::ULong:
         case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
             rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
             break;
         case QMetaType::Double:
@@ -121,20 +152,22 @@ Statement& Statement::bind(int index, const QVariant& value)
             break;
         }
         case QMetaType::QDate: {
-            const QByteArray text = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-            rc = sqlite3_bind_text(stmt_, index, text.constData(), text.size(), SQLITE_TRANSIENT);
+            // An invalid date is no date: NULL, never an empty text.
+            const QDate date = value.toDate();
+            rc = date.isValid() ? bindText(stmt_, index, date.toString(QStringLiteral("yyyy-MM-dd")).toUtf8())
+                                : sqlite3_bind_null(stmt_, index);
             break;
         }
         case QMetaType::QDateTime: {
-            const QByteArray text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-            rc = sqlite3_bind_text(stmt_, index, text.constData(), text.size(), SQLITE_TRANSIENT);
+            const QDateTime time = value.toDateTime();
+            rc = time.isValid()
+                     ? bindText(stmt_, index, time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8())
+                     : sqlite3_bind_null(stmt_, index);
             break;
         }
-        default: {
-            const QByteArray text = value.toString().toUtf8();
-            rc = sqlite3_bind_text(stmt_, index, text.constData(), text.size(), SQLITE_TRANSIENT);
+        default:
+            rc = bindText(stmt_, index, value.toString().toUtf8());
             break;
-        }
         }
     }
     if (rc != SQLITE_OK)
@@ -234,6 +267,16 @@ bool Statement::isNull(int column) const
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
+QString Statement::declaredType(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_decltype(stmt_, column));
+}
+
+bool Statement::isReadOnly() const
+{
+    return sqlite3_stmt_readonly(stmt_) != 0;
+}
+
 // ---------------------------------------------------------------- Database
 
 Database::Database(sqlite3* db, Options options) : db_(db), options_(std::move(options)) {}
@@ -282,15 +325,21 @@ Statement Database::prepare(const QString& sql)
         fail(db_, rc);
     if (!stmt)
         throw DbError(QStringLiteral("SQL 语句为空。"));
-    if (tail && QByteArray(tail).trimmed().size() > 0) {
-        // Anything but blanks and a lone ";" after the first statement is a second statement.
-        QByteArray rest = QByteArray(tail).trimmed();
-        while (rest.startsWith(';'))
-            rest = rest.mid(1).trimmed();
-        if (!rest.isEmpty()) {
+    // Blanks, comments and lone ";" may follow; anything else is a second statement
+    // (even one the engine cannot compile), and nothing of it is run.
+    const char* end = text.constData() + text.size();
+    while (tail && tail < end) {
+        sqlite3_stmt* next = nullptr;
+        const char* nextTail = nullptr;
+        const int nrc = sqlite3_prepare_v2(db_, tail, int(end - tail), &next, &nextTail);
+        sqlite3_finalize(next);
+        if (nrc != SQLITE_OK || next) {
             sqlite3_finalize(stmt);
             throw DbError(QStringLiteral("一次只能执行一条 SQL 语句。"));
         }
+        if (!nextTail || nextTail <= tail)
+            break;
+        tail = nextTail;
     }
     return Statement(this, stmt);
 }
@@ -345,6 +394,17 @@ void Database::afterCommit(std::function<void()> fn)
         afterCommit_.emplace_back(depth_, std::move(fn));
 }
 
+void Database::afterRollback(std::function<void()> fn)
+{
+    if (depth_ > 0)
+        afterRollback_.emplace_back(depth_, std::move(fn));
+}
+
+QString Database::quoteIdentifier(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 bool Database::tableExists(const QString& table)
 {
     return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
@@ -358,7 +418,7 @@ QStringList Database::columnNames(const QString& table)
     // The table name cannot be bound; it must name an existing table first.
     if (!tableExists(table))
         return names;
-    Statement st = prepare(QStringLiteral("PRAGMA table_info(\"") + QString(table).replace('"', "\"\"") + "\")");
+    Statement st = prepare(QStringLiteral("PRAGMA table_info(") + quoteIdentifier(table) + QLatin1Char(')'));
     while (st.step())
         names << st.value(1).toString();
     return names;
@@ -366,6 +426,8 @@ QStringList Database::columnNames(const QString& table)
 
 void Database::begin()
 {
+    if (broken_)
+        throw DbError(QStringLiteral("事务已被数据库中止，请重试。"));
     if (depth_ == 0)
         exec(QStringLiteral("BEGIN IMMEDIATE"));
     else
@@ -377,18 +439,24 @@ void Database::commit()
 {
     if (depth_ <= 0)
         throw DbError(QStringLiteral("没有打开的事务。"));
+    // The engine may have rolled everything back on its own (disk full, I/O error):
+    // committing now would report success for work that is gone.
+    if (broken_ || sqlite3_get_autocommit(db_)) {
+        broken_ = true;
+        throw DbError(QStringLiteral("事务已被数据库中止，请重试。"));
+    }
     if (depth_ == 1) {
-        exec(QStringLiteral("COMMIT"));
+        exec(QStringLiteral("COMMIT"));  // a failure leaves the transaction open for rollback()
         depth_ = 0;
-        auto pending = std::move(afterCommit_);
-        afterCommit_.clear();
-        for (auto& entry : pending)
-            entry.second();
+        afterRollback_.clear();
+        runAll(afterCommit_);
     } else {
         exec(QStringLiteral("RELEASE zq_%1").arg(depth_ - 1));
         --depth_;
         // What the released savepoint registered now belongs to its parent.
         for (auto& entry : afterCommit_)
+            entry.first = std::min(entry.first, depth_);
+        for (auto& entry : afterRollback_)
             entry.first = std::min(entry.first, depth_);
     }
 }
@@ -397,19 +465,42 @@ void Database::rollback()
 {
     if (depth_ <= 0)
         return;
+    std::vector<std::pair<int, std::function<void()>>> undone;
     if (depth_ == 1) {
         // A failed statement may already have ended the transaction.
         if (!sqlite3_get_autocommit(db_))
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         depth_ = 0;
+        broken_ = false;
         afterCommit_.clear();
+        undone = std::move(afterRollback_);
+        afterRollback_.clear();
     } else {
-        const QByteArray name = QStringLiteral("zq_%1").arg(depth_ - 1).toUtf8();
-        sqlite3_exec(db_, ("ROLLBACK TO " + name).constData(), nullptr, nullptr, nullptr);
-        sqlite3_exec(db_, ("RELEASE " + name).constData(), nullptr, nullptr, nullptr);
+        if (sqlite3_get_autocommit(db_)) {
+            broken_ = true;  // the savepoints are gone with the whole transaction
+        } else {
+            const QByteArray name = QStringLiteral("zq_%1").arg(depth_ - 1).toUtf8();
+            sqlite3_exec(db_, ("ROLLBACK TO " + name).constData(), nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, ("RELEASE " + name).constData(), nullptr, nullptr, nullptr);
+        }
         --depth_;
         // Actions registered inside the rolled-back savepoint never happen.
         std::erase_if(afterCommit_, [this](const auto& entry) { return entry.first > depth_; });
+        for (auto it = afterRollback_.begin(); it != afterRollback_.end();) {
+            if (it->first > depth_) {
+                undone.push_back(std::move(*it));
+                it = afterRollback_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // Rollback runs from destructors: the actions must not throw out of it.
+    for (auto& entry : undone) {
+        try {
+            entry.second();
+        } catch (...) {
+        }
     }
 }
 
@@ -430,8 +521,17 @@ void Transaction::commit()
 {
     if (!open_)
         throw DbError(QStringLiteral("事务已结束。"));
+    const int depth = db_.transactionDepth();
     open_ = false;
-    db_.commit();
+    try {
+        db_.commit();
+    } catch (...) {
+        // A commit that failed (busy, disk full) must not leave the transaction open;
+        // a failure of an after-commit action comes when the level is already gone.
+        if (db_.transactionDepth() == depth)
+            db_.rollback();
+        throw;
+    }
 }
 
 void Transaction::rollback()

@@ -52,6 +52,10 @@ public:
     QVariant value(int column) const;            // NULL as a null QVariant
     QVariant value(const QString& name) const;
     bool isNull(int column) const;
+    // Declared type of a result column that comes straight from a table column ("" otherwise).
+    QString declaredType(int column) const;
+    // True when the statement cannot write to the database.
+    bool isReadOnly() const;
 
 private:
     friend class Database;
@@ -97,9 +101,14 @@ public:
     // Runs fn after the outermost transaction commits (at once when none is open);
     // dropped when it rolls back.
     void afterCommit(std::function<void()> fn);
+    // Runs fn when the transaction open now (or one enclosing it) rolls back; dropped
+    // when the outermost one commits. Ignored when no transaction is open.
+    void afterRollback(std::function<void()> fn);
 
     bool tableExists(const QString& table);
     QStringList columnNames(const QString& table);
+    // An identifier as SQL text in double quotes ("a""b").
+    static QString quoteIdentifier(const QString& name);
 
 private:
     friend class Transaction;
@@ -112,7 +121,11 @@ private:
     sqlite3* db_ = nullptr;
     Options options_;
     int depth_ = 0;
-    std::vector<std::pair<int, std::function<void()>>> afterCommit_;  // (depth, action)
+    // The engine ended the whole transaction itself (disk full, I/O error) while a
+    // savepoint was open: nothing more may be committed until the outermost guard ends.
+    bool broken_ = false;
+    std::vector<std::pair<int, std::function<void()>>> afterCommit_;    // (depth, action)
+    std::vector<std::pair<int, std::function<void()>>> afterRollback_;  // (depth, action)
 };
 
 // RAII transaction: rolls back unless commit() was called. Nested guards use SAVEPOINTs.

@@ -59,6 +59,7 @@ Answer QtDialogs::ask(QWidget* parent, const QString& caption, const QString& te
         box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
         break;
     case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
         box.button(QMessageBox::No)->setText(QStringLiteral("否"));
@@ -70,6 +71,8 @@ Answer QtDialogs::ask(QWidget* parent, const QString& caption, const QString& te
         box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
         break;
     }
+    if (buttons == Buttons::YesNoDefaultNo)
+        box.setDefaultButton(QMessageBox::No);
     const int rc = box.exec();
     switch (rc) {
     case QMessageBox::Ok:
@@ -83,7 +86,7 @@ Answer QtDialogs::ask(QWidget* parent, const QString& caption, const QString& te
     }
     if (buttons == Buttons::Ok)
         return Answer::Ok;
-    return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ? Answer::No : Answer::Cancel;
 }
 
 QString QtDialogs::openFile(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)

@@ -10,7 +10,8 @@ namespace zq {
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class Answer { Ok, Cancel, Yes, No };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNoDefaultNo: a question whose safe answer, No, is preselected.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
 
 class Dialogs {
 public:

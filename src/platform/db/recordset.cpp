@@ -1,0 +1,799 @@
+#include "db/recordset.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace zq {
+
+namespace {
+
+const QString kRowIdColumn = QStringLiteral("__rowid");
+
+// Equality as the cache sees it: NULL only equals NULL, an empty text is a value,
+// numbers compare by value whatever their C++ type.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const bool aNull = !a.isValid() || a.isNull();
+    const bool bNull = !b.isValid() || b.isNull();
+    if (aNull || bNull)
+        return aNull == bNull;
+    return a == b;
+}
+
+bool isNumberType(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Locating compares texts without regard to case and numbers by value.
+bool matches(const QVariant& have, const QVariant& want)
+{
+    const bool haveNull = !have.isValid() || have.isNull();
+    const bool wantNull = !want.isValid() || want.isNull();
+    if (haveNull || wantNull)
+        return haveNull == wantNull;
+    if (isNumberType(have) && isNumberType(want))
+        return have.toDouble() == want.toDouble();
+    return have.toString().compare(want.toString(), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+struct RecordSet::Plan {
+    struct Updated {
+        quint64 serial;
+        std::vector<int> fields;
+        QVariantList written;
+    };
+    struct Inserted {
+        quint64 serial;
+        qint64 rowid;
+        QVariantList written;    // the cache's values as they were written
+        QVariantList refreshed;  // the row as the table holds it (defaults filled in)
+    };
+    quint64 generation = 0;
+    std::vector<quint64> deleted;
+    std::vector<Updated> updated;
+    std::vector<Inserted> inserted;
+};
+
+RecordSet::RecordSet(QObject* parent) : QObject(parent), alive_(std::make_shared<bool>(true)) {}
+
+RecordSet::~RecordSet() = default;
+
+// ---------------------------------------------------------------- loading
+
+void RecordSet::openTable(Database& db, const QString& table, const QString& where, const QVariantList& params,
+                          const QString& orderBy)
+{
+    // A table name cannot be bound: only a table the database has is accepted.
+    if (table.trimmed().isEmpty() || !db.tableExists(table))
+        throw DbError(QStringLiteral("数据表不存在：") + table);
+    QString sql = QStringLiteral("SELECT rowid AS __rowid, * FROM ") + Database::quoteIdentifier(table);
+    if (!where.trimmed().isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    if (!orderBy.trimmed().isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy;
+    const QString previous = table_;
+    table_ = table;
+    try {
+        load(db, sql, params, true);
+    } catch (...) {
+        table_ = previous;
+        throw;
+    }
+}
+
+void RecordSet::openQuery(Database& db, const QString& sql, const QVariantList& params)
+{
+    const QString previous = table_;
+    table_.clear();
+    try {
+        load(db, sql, params, true);
+    } catch (...) {
+        table_ = previous;
+        throw;
+    }
+}
+
+void RecordSet::openQuery(Database& db, const QString& sql, const QVariantList& params, const QString& updateTable)
+{
+    if (updateTable.trimmed().isEmpty() || !db.tableExists(updateTable))
+        throw DbError(QStringLiteral("数据表不存在：") + updateTable);
+    const QString previous = table_;
+    table_ = updateTable;
+    try {
+        load(db, sql, params, true);
+    } catch (...) {
+        table_ = previous;
+        throw;
+    }
+}
+
+void RecordSet::requery(Database& db)
+{
+    if (sql_.isEmpty())
+        throw DbError(QStringLiteral("数据集尚未打开。"));
+    const QString sql = sql_;
+    const QVariantList params = params_;
+    load(db, sql, params, true);
+}
+
+void RecordSet::close()
+{
+    emit aboutToReset();
+    resetState();
+    sql_.clear();
+    params_.clear();
+    table_.clear();
+    open_ = false;
+    ++generation_;
+    emit resetDone();
+    emit currentRowChanged(current_);
+}
+
+void RecordSet::resetState()
+{
+    fields_.clear();
+    declared_.clear();
+    writable_.clear();
+    numeric_.clear();
+    rows_.clear();
+    deleted_.clear();
+    visible_.clear();
+    current_ = -1;
+    bof_ = eof_ = true;
+}
+
+void RecordSet::load(Database& db, const QString& sql, const QVariantList& params, bool needReadOnly)
+{
+    Statement st = db.prepare(sql);
+    // The engine counts BEGIN, COMMIT and ATTACH as read-only too: a query returns columns.
+    if (needReadOnly && (!st.isReadOnly() || st.columnCount() == 0))
+        throw DbError(QStringLiteral("数据集只能由查询语句打开。"));
+    st.bindAll(params);
+
+    // Everything is read into locals first: a failure leaves the set as it was.
+    std::vector<QString> fields;
+    std::vector<QString> declared;
+    std::vector<int> sourceColumn;
+    int rowIdColumn = -1;
+    for (int c = 0; c < st.columnCount(); ++c) {
+        const QString name = st.columnName(c);
+        if (rowIdColumn < 0 && name.compare(kRowIdColumn, Qt::CaseInsensitive) == 0) {
+            rowIdColumn = c;
+            continue;
+        }
+        fields.push_back(name);
+        declared.push_back(st.declaredType(c));
+        sourceColumn.push_back(c);
+    }
+    std::vector<bool> writable(fields.size(), false);
+    if (!table_.isEmpty()) {
+        if (rowIdColumn < 0)
+            throw DbError(QStringLiteral("可修改的数据集必须查询 rowid AS __rowid。"));
+        QSet<QString> columns;
+        for (const QString& name : db.columnNames(table_))
+            columns.insert(name.toLower());
+        for (size_t f = 0; f < fields.size(); ++f)
+            writable[f] = columns.contains(fields[f].toLower());
+    }
+    std::vector<Row> rows;
+    quint64 serial = nextSerial_;
+    while (st.step()) {
+        Row r;
+        r.serial = serial++;
+        r.rowid = rowIdColumn >= 0 ? st.value(rowIdColumn).toLongLong() : 0;
+        r.values.reserve(qsizetype(fields.size()));
+        for (int c : sourceColumn)
+            r.values.append(st.value(c));
+        r.original = r.values;
+        rows.push_back(std::move(r));
+    }
+
+    emit aboutToReset();
+    resetState();
+    nextSerial_ = serial;
+    fields_ = std::move(fields);
+    declared_ = std::move(declared);
+    writable_ = std::move(writable);
+    rows_ = std::move(rows);
+    sql_ = sql;
+    params_ = params;
+    open_ = true;
+    ++generation_;
+    numeric_.assign(fields_.size(), false);
+    for (int f = 0; f < fieldCount(); ++f)
+        numeric_[f] = computeNumeric(f);
+    visible_.clear();
+    for (int i = 0; i < int(rows_.size()); ++i)
+        if (!filter_ || filter_(rows_[i].values))
+            visible_.push_back(i);
+    current_ = visible_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = visible_.empty();
+    emit resetDone();
+    emit currentRowChanged(current_);
+}
+
+// ---------------------------------------------------------------- fields
+
+QStringList RecordSet::fieldNames() const
+{
+    QStringList names;
+    for (const QString& f : fields_)
+        names << f;
+    return names;
+}
+
+QString RecordSet::fieldName(int field) const
+{
+    if (field < 0 || field >= fieldCount())
+        return {};
+    return fields_[field];
+}
+
+int RecordSet::fieldIndex(const QString& name) const
+{
+    for (int f = 0; f < fieldCount(); ++f)
+        if (fields_[f].compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    return -1;
+}
+
+QString RecordSet::declaredType(int field) const
+{
+    if (field < 0 || field >= fieldCount())
+        return {};
+    return declared_[field];
+}
+
+bool RecordSet::isNumericField(int field) const
+{
+    if (field < 0 || field >= fieldCount())
+        return false;
+    return numeric_[field];
+}
+
+bool RecordSet::computeNumeric(int field) const
+{
+    const QString type = declared_[field].toUpper();
+    if (!type.isEmpty()) {
+        // SQLite's affinity rules: text and blob by name, numeric otherwise.
+        return !(type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
+                 type.contains(QLatin1String("TEXT")) || type.contains(QLatin1String("BLOB")) ||
+                 type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME")));
+    }
+    for (const Row& r : rows_) {
+        const QVariant& v = r.values[field];
+        if (v.isValid() && !v.isNull())
+            return isNumberType(v);
+    }
+    return false;
+}
+
+int RecordSet::addField(const QString& name)
+{
+    if (name.trimmed().isEmpty() || fieldIndex(name) >= 0 || name.compare(kRowIdColumn, Qt::CaseInsensitive) == 0)
+        throw DbError(QStringLiteral("字段名无效或重复：") + name);
+    emit aboutToReset();
+    fields_.push_back(name);
+    declared_.push_back(QString());
+    writable_.push_back(false);
+    numeric_.push_back(false);
+    for (Row& r : rows_) {
+        r.values.append(QVariant());
+        r.original.append(QVariant());
+    }
+    for (Row& r : deleted_) {
+        r.values.append(QVariant());
+        r.original.append(QVariant());
+    }
+    emit resetDone();
+    return fieldCount() - 1;
+}
+
+int RecordSet::checkedField(const QString& name) const
+{
+    const int f = fieldIndex(name);
+    if (f < 0)
+        throw DbError(QStringLiteral("字段不存在：") + name);
+    return f;
+}
+
+// ---------------------------------------------------------------- rows and values
+
+int RecordSet::internalRow(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        throw DbError(QStringLiteral("记录行号超出范围：%1").arg(row));
+    return visible_[row];
+}
+
+qint64 RecordSet::rowId(int row) const
+{
+    return rows_[internalRow(row)].rowid;
+}
+
+bool RecordSet::isNewRow(int row) const
+{
+    return rows_[internalRow(row)].rowid == 0;
+}
+
+bool RecordSet::isModifiedRow(int row) const
+{
+    const Row& r = rows_[internalRow(row)];
+    return r.rowid != 0 && rowModified(r);
+}
+
+bool RecordSet::rowModified(const Row& r) const
+{
+    for (int f = 0; f < fieldCount(); ++f)
+        if (isWritable(f) && !sameValue(r.values[f], r.original[f]))
+            return true;
+    return false;
+}
+
+QVariant RecordSet::value(int row, int field) const
+{
+    const Row& r = rows_[internalRow(row)];
+    if (field < 0 || field >= fieldCount())
+        throw DbError(QStringLiteral("字段序号超出范围：%1").arg(field));
+    return r.values[field];
+}
+
+QVariant RecordSet::value(int row, const QString& name) const
+{
+    return value(row, checkedField(name));
+}
+
+QVariantList RecordSet::rowValues(int row) const
+{
+    return rows_[internalRow(row)].values;
+}
+
+bool RecordSet::isNull(int row, int field) const
+{
+    const QVariant v = value(row, field);
+    return !v.isValid() || v.isNull();
+}
+
+void RecordSet::setValue(int row, int field, const QVariant& value)
+{
+    Row& r = rows_[internalRow(row)];
+    if (field < 0 || field >= fieldCount())
+        throw DbError(QStringLiteral("字段序号超出范围：%1").arg(field));
+    if (sameValue(r.values[field], value) && r.values[field].typeId() == value.typeId())
+        return;
+    const bool changed = !sameValue(r.values[field], value);
+    r.values[field] = (value.isValid() && value.isNull()) ? QVariant() : value;
+    if (changed)
+        emit valueChanged(row, field);
+}
+
+void RecordSet::setValue(int row, const QString& name, const QVariant& value)
+{
+    setValue(row, checkedField(name), value);
+}
+
+QVariant RecordSet::value(const QString& name) const
+{
+    if (current_ < 0 || current_ >= rowCount())
+        throw DbError(QStringLiteral("没有当前记录。"));
+    return value(current_, name);
+}
+
+void RecordSet::setValue(const QString& name, const QVariant& value)
+{
+    if (current_ < 0 || current_ >= rowCount())
+        throw DbError(QStringLiteral("没有当前记录。"));
+    setValue(current_, name, value);
+}
+
+// ---------------------------------------------------------------- navigation
+
+void RecordSet::setCurrentRow(int row)
+{
+    if (visible_.empty())
+        row = -1;
+    else
+        row = std::clamp(row, 0, rowCount() - 1);
+    bof_ = eof_ = false;
+    if (row != current_) {
+        current_ = row;
+        emit currentRowChanged(current_);
+    }
+}
+
+void RecordSet::first()
+{
+    setCurrentRow(0);
+    bof_ = true;
+    eof_ = visible_.empty();
+}
+
+void RecordSet::last()
+{
+    setCurrentRow(rowCount() - 1);
+    bof_ = visible_.empty();
+    eof_ = true;
+}
+
+void RecordSet::next()
+{
+    if (visible_.empty() || current_ >= rowCount() - 1) {
+        eof_ = true;
+        return;
+    }
+    setCurrentRow(current_ + 1);
+}
+
+void RecordSet::prior()
+{
+    if (visible_.empty() || current_ <= 0) {
+        bof_ = true;
+        return;
+    }
+    setCurrentRow(current_ - 1);
+}
+
+int RecordSet::find(const QString& name, const QVariant& value) const
+{
+    const int f = checkedField(name);
+    for (int row = 0; row < rowCount(); ++row)
+        if (matches(rows_[visible_[row]].values[f], value))
+            return row;
+    return -1;
+}
+
+bool RecordSet::locate(const QString& name, const QVariant& value)
+{
+    const int row = find(name, value);
+    if (row < 0)
+        return false;
+    setCurrentRow(row);
+    return true;
+}
+
+// ---------------------------------------------------------------- cached changes
+
+RecordSet::Row RecordSet::makeRow()
+{
+    Row r;
+    r.serial = nextSerial_++;
+    for (int f = 0; f < fieldCount(); ++f) {
+        r.values.append(QVariant());
+        r.original.append(QVariant());
+    }
+    return r;
+}
+
+int RecordSet::append()
+{
+    return insertRow(rowCount());
+}
+
+int RecordSet::insertRow(int row)
+{
+    if (!open_)
+        throw DbError(QStringLiteral("数据集尚未打开。"));
+    row = std::clamp(row, 0, rowCount());
+    const int at = row < rowCount() ? visible_[row] : int(rows_.size());
+    emit rowsAboutToBeInserted(row, row);
+    rows_.insert(rows_.begin() + at, makeRow());
+    for (int& i : visible_)
+        if (i >= at)
+            ++i;
+    visible_.insert(visible_.begin() + row, at);
+    emit rowsInserted(row, row);
+    current_ = -2;  // force the signal
+    setCurrentRow(row);
+    return row;
+}
+
+void RecordSet::deleteRow(int row)
+{
+    const int at = internalRow(row);
+    emit rowsAboutToBeRemoved(row, row);
+    Row r = std::move(rows_[at]);
+    rows_.erase(rows_.begin() + at);
+    visible_.erase(visible_.begin() + row);
+    for (int& i : visible_)
+        if (i > at)
+            --i;
+    // A row never written needs no DELETE, unless a write of it is awaiting its commit.
+    if (r.rowid != 0 || applyInFlight_)
+        deleted_.push_back(std::move(r));
+    emit rowsRemoved(row, row);
+    const int previous = current_;
+    if (current_ > row)
+        current_ = current_ - 1;
+    if (current_ >= rowCount())
+        current_ = rowCount() - 1;
+    if (current_ != previous || previous == row)
+        emit currentRowChanged(current_);
+}
+
+void RecordSet::deleteCurrent()
+{
+    if (current_ < 0 || current_ >= rowCount())
+        throw DbError(QStringLiteral("没有当前记录。"));
+    deleteRow(current_);
+}
+
+bool RecordSet::hasPendingUpdates() const
+{
+    for (const Row& r : deleted_)
+        if (r.rowid != 0)
+            return true;
+    for (const Row& r : rows_)
+        if (r.rowid == 0 || rowModified(r))
+            return true;
+    return false;
+}
+
+void RecordSet::applyUpdates(Database& db)
+{
+    if (!open_ || !hasPendingUpdates())
+        return;
+    if (!isUpdatable())
+        throw DbError(QStringLiteral("数据集只读，修改无法保存。"));
+    if (applyInFlight_)
+        throw DbError(QStringLiteral("上一次保存的修改尚未提交。"));
+
+    auto plan = std::make_shared<Plan>();
+    plan->generation = generation_;
+    const QString table = Database::quoteIdentifier(table_);
+    Transaction t(db);
+
+    // Deletes first, so that a row can be deleted and its code used again in one save.
+    for (const Row& r : deleted_) {
+        if (r.rowid == 0)
+            continue;
+        db.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE rowid = ?"), {r.rowid});
+        plan->deleted.push_back(r.serial);
+    }
+
+    // Updates write only the columns that differ from what was read.
+    for (const Row& r : rows_) {
+        if (r.rowid == 0)
+            continue;
+        Plan::Updated u{r.serial, {}, {}};
+        QStringList sets;
+        QVariantList params;
+        for (int f = 0; f < fieldCount(); ++f) {
+            if (!isWritable(f) || sameValue(r.values[f], r.original[f]))
+                continue;
+            u.fields.push_back(f);
+            sets << Database::quoteIdentifier(fields_[f]) + QStringLiteral(" = ?");
+            params << r.values[f];
+        }
+        if (u.fields.empty())
+            continue;
+        params << r.rowid;
+        const int changed =
+            db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                        QStringLiteral(" WHERE rowid = ?"),
+                    params);
+        if (changed != 1)
+            throw DbError(QStringLiteral("要修改的记录已不存在，可能已被其他用户删除。"));
+        u.written = r.values;
+        plan->updated.push_back(std::move(u));
+    }
+
+    // Inserts name only the columns that hold a value: the others take the table's defaults.
+    for (const Row& r : rows_) {
+        if (r.rowid != 0)
+            continue;
+        QStringList columns;
+        QStringList marks;
+        QVariantList params;
+        for (int f = 0; f < fieldCount(); ++f) {
+            if (!isWritable(f) || !r.values[f].isValid() || r.values[f].isNull())
+                continue;
+            columns << Database::quoteIdentifier(fields_[f]);
+            marks << QStringLiteral("?");
+            params << r.values[f];
+        }
+        if (columns.isEmpty())
+            db.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES"));
+        else
+            db.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                        QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                    params);
+        Plan::Inserted ins{r.serial, db.lastInsertRowId(), r.values, r.values};
+        Statement st = db.prepare(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE rowid = ?"));
+        st.bind(1, ins.rowid);
+        if (st.step()) {
+            for (int f = 0; f < fieldCount(); ++f) {
+                if (!isWritable(f))
+                    continue;
+                const int c = st.columnIndex(fields_[f]);
+                if (c >= 0)
+                    ins.refreshed[f] = st.value(c);
+            }
+        }
+        plan->inserted.push_back(std::move(ins));
+    }
+
+    std::weak_ptr<bool> alive = alive_;
+    applyInFlight_ = true;
+    db.afterRollback([this, alive] {
+        if (alive.lock())
+            applyInFlight_ = false;
+    });
+    db.afterCommit([this, alive, plan] {
+        if (alive.lock())
+            commitPlan(*plan);
+    });
+    t.commit();
+}
+
+void RecordSet::commitPlan(const Plan& plan)
+{
+    applyInFlight_ = false;
+    if (plan.generation != generation_)
+        return;  // the rows were read again meanwhile: they already show the table
+
+    QHash<quint64, Row*> bySerial;
+    for (Row& r : rows_)
+        bySerial.insert(r.serial, &r);
+    for (Row& r : deleted_)
+        bySerial.insert(r.serial, &r);
+
+    const QSet<quint64> gone(plan.deleted.begin(), plan.deleted.end());
+    for (const auto& u : plan.updated) {
+        Row* r = bySerial.value(u.serial);
+        if (!r)
+            continue;
+        for (int f : u.fields)
+            r->original[f] = u.written[f];
+    }
+    std::vector<std::pair<quint64, int>> refreshedFields;
+    for (const auto& ins : plan.inserted) {
+        Row* r = bySerial.value(ins.serial);
+        if (!r)
+            continue;
+        r->rowid = ins.rowid;
+        for (int f = 0; f < fieldCount(); ++f) {
+            if (!isWritable(f))
+                continue;
+            // A value edited again after the write stays pending; the others show the table.
+            if (sameValue(r->values[f], ins.written[f]) && !sameValue(r->values[f], ins.refreshed[f])) {
+                r->values[f] = ins.refreshed[f];
+                refreshedFields.emplace_back(r->serial, f);
+            }
+            r->original[f] = ins.refreshed[f];
+        }
+    }
+    std::erase_if(deleted_, [&gone](const Row& r) { return r.rowid == 0 || gone.contains(r.serial); });
+
+    for (const auto& [serial, f] : refreshedFields) {
+        for (int row = 0; row < rowCount(); ++row)
+            if (rows_[visible_[row]].serial == serial)
+                emit valueChanged(row, f);
+    }
+    emit updatesApplied();
+}
+
+void RecordSet::cancelUpdates()
+{
+    emit aboutToReset();
+    const quint64 currentSerial = (current_ >= 0 && current_ < rowCount()) ? rows_[visible_[current_]].serial : 0;
+    std::erase_if(rows_, [](const Row& r) { return r.rowid == 0; });
+    for (Row& r : deleted_)
+        if (r.rowid != 0)
+            rows_.push_back(std::move(r));
+    deleted_.clear();
+    for (Row& r : rows_)
+        r.values = r.original;
+    // Loaded rows carry rising serials: sorting puts deleted rows back in their place.
+    std::sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.serial < b.serial; });
+    filterRows(currentSerial);
+    bof_ = eof_ = visible_.empty();
+    emit resetDone();
+    emit currentRowChanged(current_);
+}
+
+// ---------------------------------------------------------------- filter and sums
+
+void RecordSet::setFilter(std::function<bool(const QVariantList& values)> accept)
+{
+    filter_ = std::move(accept);
+    rebuildVisible();
+}
+
+void RecordSet::clearFilter()
+{
+    filter_ = nullptr;
+    rebuildVisible();
+}
+
+void RecordSet::refreshFilter()
+{
+    rebuildVisible();
+}
+
+void RecordSet::setContainsFilter(const QStringList& fields, const QString& text)
+{
+    if (text.isEmpty()) {
+        clearFilter();
+        return;
+    }
+    std::vector<int> indices;
+    for (const QString& name : fields)
+        indices.push_back(checkedField(name));
+    setFilter([indices, text](const QVariantList& values) {
+        for (int f : indices)
+            if (values[f].toString().contains(text, Qt::CaseInsensitive))
+                return true;
+        return false;
+    });
+}
+
+void RecordSet::filterRows(quint64 currentSerial)
+{
+    visible_.clear();
+    int keep = -1;
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        if (filter_ && !filter_(rows_[i].values))
+            continue;
+        if (rows_[i].serial == currentSerial)
+            keep = int(visible_.size());
+        visible_.push_back(i);
+    }
+    // The current row stays where it was when the filter keeps it.
+    current_ = visible_.empty() ? -1 : std::max(keep, 0);
+}
+
+void RecordSet::rebuildVisible()
+{
+    emit aboutToReset();
+    const quint64 currentSerial = (current_ >= 0 && current_ < rowCount()) ? rows_[visible_[current_]].serial : 0;
+    filterRows(currentSerial);
+    bof_ = true;
+    eof_ = visible_.empty();
+    emit resetDone();
+    emit currentRowChanged(current_);
+}
+
+Decimal RecordSet::sum(const QString& name) const
+{
+    return sum(checkedField(name));
+}
+
+Decimal RecordSet::sum(int field) const
+{
+    if (field < 0 || field >= fieldCount())
+        throw DbError(QStringLiteral("字段序号超出范围：%1").arg(field));
+    Decimal total;
+    for (int i : visible_) {
+        const QVariant& v = rows_[i].values[field];
+        if (!v.isValid() || v.isNull())
+            continue;
+        if (isNumberType(v)) {
+            total += Decimal::fromVariant(v);
+        } else if (const auto d = Decimal::parse(v.toString())) {
+            total += *d;
+        }
+    }
+    return total;
+}
+
+}  // namespace zq

@@ -1,0 +1,453 @@
+#include "db/recordset_model.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace zq {
+
+namespace {
+
+bool isNull(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+bool isIntegerType(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Rounds a plain decimal text ("-12.345") half away from zero to the given places.
+QString roundDecimalText(const QString& text, int decimals)
+{
+    QString digits = text;
+    bool negative = false;
+    if (digits.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        digits.remove(0, 1);
+    }
+    QString whole = digits.section(QLatin1Char('.'), 0, 0);
+    QString fraction = digits.section(QLatin1Char('.'), 1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    if (fraction.size() > decimals) {
+        const bool up = fraction.at(decimals) >= QLatin1Char('5');
+        fraction.truncate(decimals);
+        if (up) {
+            QString all = whole + fraction;
+            int i = all.size() - 1;
+            while (i >= 0) {
+                if (all.at(i) == QLatin1Char('9')) {
+                    all[i] = QLatin1Char('0');
+                    --i;
+                } else {
+                    all[i] = QChar(all.at(i).unicode() + 1);
+                    break;
+                }
+            }
+            if (i < 0)
+                all.prepend(QLatin1Char('1'));
+            whole = all.left(all.size() - decimals);
+            fraction = all.right(decimals);
+        }
+    }
+    while (fraction.size() < decimals)
+        fraction += QLatin1Char('0');
+    QString out = whole;
+    if (decimals > 0)
+        out += QLatin1Char('.') + fraction;
+    bool zero = true;
+    for (QChar c : out)
+        if (c.isDigit() && c != QLatin1Char('0'))
+            zero = false;
+    return (negative && !zero ? QStringLiteral("-") : QString()) + out;
+}
+
+QString groupThousands(const QString& text)
+{
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    QString body = negative ? text.mid(1) : text;
+    const int point = body.indexOf(QLatin1Char('.'));
+    QString whole = point >= 0 ? body.left(point) : body;
+    const QString rest = point >= 0 ? body.mid(point) : QString();
+    for (int i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(','));
+    return (negative ? QStringLiteral("-") : QString()) + whole + rest;
+}
+
+// A number as exact decimal text: integers as they are, doubles by their shortest
+// round-trip text (so a stored 2.675 shows as 2.68 with two places, as on paper).
+bool plainNumberText(const QVariant& value, QString& out)
+{
+    if (isIntegerType(value)) {
+        out = QString::number(value.toLongLong());
+        return true;
+    }
+    bool ok = false;
+    double d = 0;
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        d = value.toDouble(&ok);
+    else
+        d = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    out = QString::number(d, 'f', QLocale::FloatingPointShortest);
+    return true;
+}
+
+}  // namespace
+
+RecordSetModel::RecordSetModel(RecordSet* recordSet, QObject* parent) : QAbstractTableModel(parent), rs_(recordSet)
+{
+    Q_ASSERT(recordSet);
+    connect(rs_, &RecordSet::aboutToReset, this, [this] { beginResetModel(); });
+    connect(rs_, &RecordSet::resetDone, this, [this] {
+        rebuildColumns();
+        endResetModel();
+    });
+    connect(rs_, &RecordSet::rowsAboutToBeInserted, this,
+            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(rs_, &RecordSet::rowsInserted, this, [this] { endInsertRows(); });
+    connect(rs_, &RecordSet::rowsAboutToBeRemoved, this,
+            [this](int first, int last) { beginRemoveRows({}, first, last); });
+    connect(rs_, &RecordSet::rowsRemoved, this, [this] { endRemoveRows(); });
+    connect(rs_, &RecordSet::valueChanged, this, &RecordSetModel::onValueChanged);
+    connect(rs_, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        columns_.clear();
+        rs_ = nullptr;
+        endResetModel();
+    });
+    // New rows are marked in the row header until they are written.
+    connect(rs_, &RecordSet::updatesApplied, this, [this] {
+        if (rowCount() > 0)
+            emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+    });
+    rebuildColumns();
+}
+
+void RecordSetModel::rebuildColumns()
+{
+    columns_.clear();
+    if (!rs_)
+        return;
+    if (wanted_.isEmpty()) {
+        for (int f = 0; f < rs_->fieldCount(); ++f)
+            columns_.push_back(f);
+    } else {
+        for (const QString& name : wanted_) {
+            const int f = rs_->fieldIndex(name);
+            if (f >= 0)
+                columns_.push_back(f);
+        }
+    }
+}
+
+void RecordSetModel::onValueChanged(int row, int field)
+{
+    for (int c = 0; c < int(columns_.size()); ++c)
+        if (columns_[c] == field)
+            emit dataChanged(index(row, c), index(row, c));
+}
+
+void RecordSetModel::setColumns(const QStringList& fields)
+{
+    beginResetModel();
+    wanted_ = fields;
+    rebuildColumns();
+    endResetModel();
+    emit columnSetupChanged();
+}
+
+QStringList RecordSetModel::columns() const
+{
+    QStringList names;
+    for (int c = 0; c < columnCount(); ++c)
+        names << fieldOf(c);
+    return names;
+}
+
+int RecordSetModel::columnOf(const QString& field) const
+{
+    if (!rs_)
+        return -1;
+    for (int c = 0; c < int(columns_.size()); ++c)
+        if (rs_->fieldName(columns_[c]).compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+QString RecordSetModel::fieldOf(int column) const
+{
+    const int f = fieldIndexOf(column);
+    return f >= 0 ? rs_->fieldName(f) : QString();
+}
+
+int RecordSetModel::fieldIndexOf(int column) const
+{
+    if (column < 0 || column >= int(columns_.size()) || !rs_)
+        return -1;
+    return columns_[column];
+}
+
+const RecordSetModel::Settings* RecordSetModel::settings(const QString& field) const
+{
+    const auto it = settings_.constFind(field.toLower());
+    return it == settings_.constEnd() ? nullptr : &it.value();
+}
+
+RecordSetModel::Settings& RecordSetModel::settingsFor(const QString& field)
+{
+    return settings_[field.toLower()];
+}
+
+void RecordSetModel::setTitle(const QString& field, const QString& title)
+{
+    settingsFor(field).title = title;
+    const int c = columnOf(field);
+    if (c >= 0)
+        emit headerDataChanged(Qt::Horizontal, c, c);
+    emit columnSetupChanged();
+}
+
+QString RecordSetModel::title(const QString& field) const
+{
+    const Settings* s = settings(field);
+    if (s && !s->title.isEmpty())
+        return s->title;
+    const int c = columnOf(field);
+    return c >= 0 ? fieldOf(c) : field;
+}
+
+void RecordSetModel::setColumnReadOnly(const QString& field, bool readOnly)
+{
+    settingsFor(field).readOnly = readOnly;
+}
+
+bool RecordSetModel::isColumnReadOnly(const QString& field) const
+{
+    const Settings* s = settings(field);
+    return s && s->readOnly;
+}
+
+void RecordSetModel::setColumnHidden(const QString& field, bool hidden)
+{
+    settingsFor(field).hidden = hidden;
+    emit columnSetupChanged();
+}
+
+bool RecordSetModel::isColumnHidden(const QString& field) const
+{
+    const Settings* s = settings(field);
+    return s && s->hidden;
+}
+
+void RecordSetModel::setNumberFormat(const QString& field, const QString& format)
+{
+    settingsFor(field).format = format;
+    const int c = columnOf(field);
+    if (c >= 0 && rowCount() > 0)
+        emit dataChanged(index(0, c), index(rowCount() - 1, c));
+}
+
+QString RecordSetModel::numberFormat(const QString& field) const
+{
+    const Settings* s = settings(field);
+    return s ? s->format : QString();
+}
+
+void RecordSetModel::setEditorAlwaysOpens(const QString& field, bool opens)
+{
+    settingsFor(field).editorOpens = opens;
+}
+
+void RecordSetModel::setReadOnly(bool readOnly)
+{
+    readOnly_ = readOnly;
+}
+
+int RecordSetModel::formatDecimals(const QString& format)
+{
+    if (format.isEmpty())
+        return -1;
+    const int point = format.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return 0;
+    int n = 0;
+    for (int i = point + 1; i < format.size() && (format.at(i) == QLatin1Char('0') || format.at(i) == QLatin1Char('#'));
+         ++i)
+        ++n;
+    return n;
+}
+
+QString RecordSetModel::formatNumber(const QVariant& value, const QString& format)
+{
+    if (isNull(value))
+        return {};
+    QString plain;
+    if (!plainNumberText(value, plain))
+        return value.toString();
+    const int decimals = formatDecimals(format);
+    if (decimals < 0)
+        return plain;
+    QString text = roundDecimalText(plain, decimals);
+    if (format.contains(QLatin1Char(',')))
+        text = groupThousands(text);
+    return text;
+}
+
+QString RecordSetModel::displayText(int row, int column) const
+{
+    const int f = fieldIndexOf(column);
+    if (f < 0 || row < 0 || row >= rowCount())
+        return {};
+    const QVariant v = rs_->value(row, f);
+    if (isNull(v))
+        return {};
+    const QString format = numberFormat(rs_->fieldName(f));
+    if (!format.isEmpty())
+        return formatNumber(v, format);
+    if (v.typeId() == QMetaType::Double) {
+        QString plain;
+        plainNumberText(v, plain);
+        return plain;
+    }
+    return v.toString();
+}
+
+int RecordSetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !rs_ ? 0 : rs_->rowCount();
+}
+
+int RecordSetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant RecordSetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const int f = fieldIndexOf(index.column());
+    if (f < 0)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(index.row(), index.column());
+    case Qt::EditRole: {
+        // The editors work on text: numbers without grouping, NULL as an empty box.
+        const QVariant v = rs_->value(index.row(), f);
+        if (isNull(v))
+            return QString();
+        QString plain;
+        if ((isIntegerType(v) || v.typeId() == QMetaType::Double) && plainNumberText(v, plain))
+            return plain;
+        return v.toString();
+    }
+    case RawValueRole:
+        return rs_->value(index.row(), f);
+    case Qt::TextAlignmentRole:
+        if (rs_->isNumericField(f) || !numberFormat(rs_->fieldName(f)).isEmpty())
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return false;
+    const int f = fieldIndexOf(index.column());
+    if (f < 0)
+        return false;
+    if (role == RawValueRole) {
+        rs_->setValue(index.row(), f, value);
+        return true;
+    }
+    if (role != Qt::EditRole || readOnly_ || isColumnReadOnly(rs_->fieldName(f)))
+        return false;
+    QVariant stored = value;
+    const bool numeric = rs_->isNumericField(f) || !numberFormat(rs_->fieldName(f)).isEmpty();
+    if (numeric && value.typeId() == QMetaType::QString) {
+        // Typed numbers become numbers; an emptied box is NULL; anything else is refused.
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty()) {
+            stored = QVariant();
+        } else {
+            bool ok = false;
+            const qlonglong whole = text.toLongLong(&ok);
+            const bool integerColumn = rs_->declaredType(f).contains(QLatin1String("INT"), Qt::CaseInsensitive);
+            if (ok && integerColumn) {
+                stored = whole;
+            } else {
+                const double d = QLocale::c().toDouble(text, &ok);
+                if (!ok || !std::isfinite(d))
+                    return false;
+                stored = d;
+            }
+        }
+    }
+    rs_->setValue(index.row(), f, stored);
+    return true;
+}
+
+Qt::ItemFlags RecordSetModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (readOnly_)
+        return flags;
+    const QString field = fieldOf(index.column());
+    const Settings* s = settings(field);
+    if (!s || !s->readOnly || s->editorOpens)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Horizontal)
+        return title(fieldOf(section));
+    if (rs_ && section >= 0 && section < rowCount() && rs_->isNewRow(section))
+        return QStringLiteral("*");
+    return section + 1;
+}
+
+bool RecordSetModel::insertRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || !rs_ || !rs_->isOpen() || count < 1)
+        return false;
+    for (int i = 0; i < count; ++i)
+        rs_->insertRow(row + i);
+    return true;
+}
+
+bool RecordSetModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || !rs_ || row < 0 || count < 1 || row + count > rowCount())
+        return false;
+    for (int i = 0; i < count; ++i)
+        rs_->deleteRow(row);
+    return true;
+}
+
+}  // namespace zq

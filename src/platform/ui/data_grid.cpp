@@ -1,0 +1,685 @@
+#include "ui/data_grid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zq {
+
+// ---------------------------------------------------------------- GroupedHeaderView
+
+GroupedHeaderView::GroupedHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
+
+void GroupedHeaderView::setGroups(const QHash<int, QString>& groups)
+{
+    groups_ = groups;
+    // The view lays out its header again on this signal (the height changes with groups).
+    emit geometriesChanged();
+    viewport()->update();
+}
+
+QSize GroupedHeaderView::sizeHint() const
+{
+    QSize size = QHeaderView::sizeHint();
+    if (hasGroups())
+        size.setHeight(size.height() * 2);
+    return size;
+}
+
+QRect GroupedHeaderView::groupRect(int logical) const
+{
+    const QString group = groupOf(logical);
+    if (group.isEmpty())
+        return {};
+    // Neighbours in display order with the same group (hidden columns do not break it).
+    auto joins = [this, &group](int visual) {
+        const int l = logicalIndex(visual);
+        return l >= 0 && (isSectionHidden(l) || groupOf(l) == group);
+    };
+    auto shown = [this](int visual) { return !isSectionHidden(logicalIndex(visual)); };
+    int first = visualIndex(logical);
+    int last = first;
+    while (first > 0 && joins(first - 1))
+        --first;
+    while (last < count() - 1 && joins(last + 1))
+        ++last;
+    while (first < last && !shown(first))
+        ++first;
+    while (last > first && !shown(last))
+        --last;
+    const int left = sectionViewportPosition(logicalIndex(first));
+    const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+    return QRect(left, 0, right - left, height() / 2);
+}
+
+void GroupedHeaderView::paintSection(QPainter* painter, const QRect& rect, int logical) const
+{
+    const QString group = groupOf(logical);
+    if (!hasGroups() || group.isEmpty()) {
+        QHeaderView::paintSection(painter, rect, logical);
+        return;
+    }
+    const int half = rect.height() / 2;
+    // The group's cell spans its columns; each column paints its own slice of it.
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = groupRect(logical);
+    opt.rect.setHeight(half);
+    opt.text = group;
+    opt.textAlignment = Qt::AlignCenter;
+    opt.section = logical;
+    opt.position = QStyleOptionHeader::Middle;
+    painter->save();
+    painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), half));
+    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    painter->restore();
+    painter->save();
+    QHeaderView::paintSection(painter, QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half),
+                              logical);
+    painter->restore();
+}
+
+// ---------------------------------------------------------------- GridFooter
+
+GridFooter::GridFooter(DataGrid* grid) : QWidget(grid), grid_(grid)
+{
+    setObjectName(QStringLiteral("footer"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize GridFooter::sizeHint() const
+{
+    return QSize(100, fontMetrics().height() + 8);
+}
+
+void GridFooter::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    QTableView* view = grid_->view();
+    QHeaderView* header = view->horizontalHeader();
+    // The footer's x coordinates are the view's: the viewport starts after the frame and row header.
+    const int x0 = view->geometry().left() - geometry().left() + view->viewport()->geometry().left();
+    const int right = x0 + view->viewport()->width();
+    painter.setClipRect(QRect(x0, 0, right - x0, height()));
+    painter.setPen(palette().color(QPalette::Mid));
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const QRect cell(x0 + header->sectionViewportPosition(c), 0, header->sectionSize(c), height());
+        if (cell.right() < x0 || cell.left() > right)
+            continue;
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+        const QString text = grid_->footerTextAt(c);
+        if (text.isEmpty())
+            continue;
+        painter.setPen(palette().color(QPalette::ButtonText));
+        // Sums line up with the figures above them; labels read from the left.
+        const Qt::Alignment align = grid_->hasFooterSum(grid_->fieldOf(c)) ? Qt::AlignVCenter | Qt::AlignRight
+                                                                            : Qt::AlignVCenter | Qt::AlignLeft;
+        painter.drawText(cell.adjusted(3, 0, -3, 0), int(align), text);
+    }
+}
+
+// ---------------------------------------------------------------- EditButtonEditor
+
+EditButtonEditor::EditButtonEditor(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("editButtonEditor"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QStringLiteral("cellEditor"));
+    edit_->setFrame(false);
+    button_ = new QToolButton(this);
+    button_->setObjectName(QStringLiteral("editButton"));
+    button_->setText(QStringLiteral("..."));
+    button_->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(edit_, 1);
+    layout->addWidget(button_);
+    setFocusProxy(edit_);
+    connect(button_, &QToolButton::clicked, this, &EditButtonEditor::buttonClicked);
+}
+
+// ---------------------------------------------------------------- DataGridDelegate
+
+DataGridDelegate::DataGridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const QString field = grid_->fieldOf(index.column());
+    const bool readOnly = grid_->isReadOnly() || grid_->model()->isColumnReadOnly(field);
+    if (grid_->hasPickList(field) && !readOnly) {
+        auto* combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("pickList"));
+        combo->setEditable(grid_->pickListFreeText(field));
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->addItems(grid_->pickList(field));
+        combo->setFrame(false);
+        return combo;
+    }
+    if (grid_->hasEditButton(field)) {
+        auto* editor = new EditButtonEditor(parent);
+        editor->lineEdit()->setReadOnly(readOnly);
+        const QPersistentModelIndex persistent(index);
+        DataGrid* grid = grid_;
+        connect(editor, &EditButtonEditor::buttonClicked, grid, [grid, persistent, editor, this] {
+            if (!persistent.isValid())
+                return;
+            // What was typed counts before the picker takes over the cell.
+            if (!editor->lineEdit()->isReadOnly())
+                emit const_cast<DataGridDelegate*>(this)->commitData(editor);
+            emit grid->editButtonClicked(persistent.row(), persistent.column());
+        });
+        return editor;
+    }
+    if (readOnly)
+        return nullptr;
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QStringLiteral("cellEditor"));
+    edit->setFrame(false);
+    return edit;
+}
+
+void DataGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QString text = index.data(Qt::EditRole).toString();
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        const int at = combo->findText(text, Qt::MatchFixedString);
+        if (combo->isEditable())
+            combo->setEditText(text);
+        else if (at >= 0)
+            combo->setCurrentIndex(at);
+        else
+            combo->setCurrentIndex(-1);
+    } else if (auto* buttonEditor = qobject_cast<EditButtonEditor*>(editor)) {
+        buttonEditor->lineEdit()->setText(text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        edit->setText(text);
+    }
+}
+
+void DataGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    QString text;
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        if (!combo->isEditable() && combo->currentIndex() < 0)
+            return;
+        text = combo->currentText();
+    } else if (auto* buttonEditor = qobject_cast<EditButtonEditor*>(editor)) {
+        if (buttonEditor->lineEdit()->isReadOnly())
+            return;
+        text = buttonEditor->lineEdit()->text();
+    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        text = edit->text();
+    } else {
+        return;
+    }
+    // An unchanged text leaves the value alone (a NULL stays NULL, a number keeps its type).
+    if (text == index.data(Qt::EditRole).toString())
+        return;
+    model->setData(index, text, Qt::EditRole);
+}
+
+void DataGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                            const QModelIndex&) const
+{
+    editor->setGeometry(option.rect);
+}
+
+bool DataGridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && grid_->enterMovesToNextCell()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            auto* combo = qobject_cast<QComboBox*>(object);
+            if (combo && combo->view()->isVisible())
+                return QStyledItemDelegate::eventFilter(object, event);
+            if (auto* editor = qobject_cast<QWidget*>(object)) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                grid_->moveToNextCell();
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+// ---------------------------------------------------------------- DataGrid
+
+DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("view"));
+    header_ = new GroupedHeaderView(view_);
+    header_->setObjectName(QStringLiteral("header"));
+    view_->setHorizontalHeader(header_);
+    view_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 8);
+    view_->verticalHeader()->setMinimumWidth(24);
+    view_->installEventFilter(this);
+    delegate_ = new DataGridDelegate(this);
+    view_->setItemDelegate(delegate_);
+    footer_ = new GridFooter(this);
+    footer_->hide();
+    layout->addWidget(view_, 1);
+    layout->addWidget(footer_);
+
+    auto repaintFooter = [this] { footer_->update(); };
+    connect(header_, &QHeaderView::sectionResized, this, repaintFooter);
+    connect(header_, &QHeaderView::sectionMoved, this, repaintFooter);
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
+    connect(header_, &QHeaderView::sectionResized, header_, [this] { header_->viewport()->update(); });
+}
+
+DataGrid::~DataGrid()
+{
+    // The view goes before the model it shows.
+    delete view_;
+    view_ = nullptr;
+}
+
+void DataGrid::setRecordSet(RecordSet* recordSet)
+{
+    if (rs_)
+        disconnect(rs_, nullptr, this, nullptr);
+    if (model_) {
+        view_->setModel(nullptr);
+        delete model_;
+        model_ = nullptr;
+    }
+    rs_ = recordSet;
+    if (!recordSet)
+        return;
+    model_ = new RecordSetModel(recordSet, this);
+    model_->setReadOnly(gridReadOnly_);
+    model_->setColumns(columns_);
+    for (auto it = titles_.cbegin(); it != titles_.cend(); ++it)
+        model_->setTitle(it.key(), it.value());
+    for (auto it = readOnly_.cbegin(); it != readOnly_.cend(); ++it)
+        model_->setColumnReadOnly(it.key(), it.value());
+    for (auto it = hidden_.cbegin(); it != hidden_.cend(); ++it)
+        model_->setColumnHidden(it.key(), it.value());
+    for (auto it = formats_.cbegin(); it != formats_.cend(); ++it)
+        model_->setNumberFormat(it.key(), it.value());
+    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)
+        model_->setEditorAlwaysOpens(it.key(), it.value());
+    QItemSelectionModel* oldSelection = view_->selectionModel();
+    view_->setModel(model_);
+    delete oldSelection;
+
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onCurrentChanged);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnSetup();
+        syncFromRecordSet();
+        refreshFooter();
+    });
+    connect(model_, &RecordSetModel::columnSetupChanged, this, &DataGrid::applyColumnSetup);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &DataGrid::refreshFooter);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::refreshFooter);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &DataGrid::refreshFooter);
+    connect(rs_, &RecordSet::currentRowChanged, this, [this] {
+        if (!syncing_)
+            syncFromRecordSet();
+    });
+    applyColumnSetup();
+    syncFromRecordSet();
+    refreshFooter();
+}
+
+void DataGrid::applyColumnSetup()
+{
+    if (!model_)
+        return;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const QString field = model_->fieldOf(c);
+        view_->setColumnHidden(c, model_->isColumnHidden(field));
+        const auto width = widths_.constFind(key(field));
+        if (width != widths_.constEnd())
+            view_->setColumnWidth(c, width.value());
+    }
+    QHash<int, QString> groups;
+    for (const auto& group : groups_)
+        for (const QString& field : group.second) {
+            const int c = model_->columnOf(field);
+            if (c >= 0)
+                groups.insert(c, group.first);
+        }
+    header_->setGroups(groups);
+    footer_->update();
+}
+
+void DataGrid::syncFromRecordSet()
+{
+    if (!model_ || !rs_ || syncing_)
+        return;
+    syncing_ = true;
+    const int row = rs_->currentRow();
+    if (row < 0 || row >= model_->rowCount()) {
+        view_->selectionModel()->clearCurrentIndex();
+    } else {
+        int column = view_->currentIndex().isValid() ? view_->currentIndex().column() : lastColumn_;
+        if (column < 0 || column >= model_->columnCount() || view_->isColumnHidden(column)) {
+            column = -1;
+            for (int c = 0; c < model_->columnCount(); ++c)
+                if (!view_->isColumnHidden(c)) {
+                    column = c;
+                    break;
+                }
+        }
+        if (column >= 0)
+            view_->setCurrentIndex(model_->index(row, column));
+    }
+    syncing_ = false;
+}
+
+void DataGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex&)
+{
+    const int row = current.isValid() ? current.row() : -1;
+    const int column = current.isValid() ? current.column() : -1;
+    if (row >= 0 && rs_ && rs_->currentRow() != row) {
+        const bool wasSyncing = syncing_;
+        syncing_ = true;
+        rs_->setCurrentRow(row);
+        syncing_ = wasSyncing;
+    }
+    // Leaving a column is told before entering the next one, as a person sees it.
+    if (column != lastColumn_) {
+        const int previousColumn = lastColumn_;
+        lastColumn_ = column;
+        if (previousColumn >= 0)
+            emit columnExited(previousColumn);
+        if (column >= 0)
+            emit columnEntered(column);
+    }
+    if (row != lastRow_) {
+        const int previousRow = lastRow_;
+        lastRow_ = row;
+        emit currentRowChanged(row, previousRow);
+    }
+}
+
+void DataGrid::setColumns(const QStringList& fields)
+{
+    columns_ = fields;
+    if (model_)
+        model_->setColumns(fields);
+}
+
+int DataGrid::columnOf(const QString& field) const
+{
+    return model_ ? model_->columnOf(field) : -1;
+}
+
+QString DataGrid::fieldOf(int column) const
+{
+    return model_ ? model_->fieldOf(column) : QString();
+}
+
+void DataGrid::setColumnTitle(const QString& field, const QString& title)
+{
+    titles_.insert(key(field), title);
+    if (model_)
+        model_->setTitle(field, title);
+}
+
+void DataGrid::setColumnReadOnly(const QString& field, bool readOnly)
+{
+    readOnly_.insert(key(field), readOnly);
+    if (model_)
+        model_->setColumnReadOnly(field, readOnly);
+}
+
+void DataGrid::setColumnHidden(const QString& field, bool hidden)
+{
+    hidden_.insert(key(field), hidden);
+    if (model_)
+        model_->setColumnHidden(field, hidden);
+}
+
+bool DataGrid::isColumnHidden(const QString& field) const
+{
+    return hidden_.value(key(field), false);
+}
+
+void DataGrid::setNumberFormat(const QString& field, const QString& format)
+{
+    formats_.insert(key(field), format);
+    if (model_)
+        model_->setNumberFormat(field, format);
+    refreshFooter();
+}
+
+void DataGrid::setColumnWidth(const QString& field, int width)
+{
+    widths_.insert(key(field), width);
+    applyColumnSetup();
+}
+
+void DataGrid::setReadOnly(bool readOnly)
+{
+    gridReadOnly_ = readOnly;
+    if (model_)
+        model_->setReadOnly(readOnly);
+}
+
+bool DataGrid::isReadOnly() const
+{
+    return gridReadOnly_;
+}
+
+void DataGrid::setPickList(const QString& field, const QStringList& items, bool freeText)
+{
+    pickLists_.insert(key(field), items);
+    pickFree_.insert(key(field), freeText);
+}
+
+QStringList DataGrid::pickList(const QString& field) const
+{
+    return pickLists_.value(key(field));
+}
+
+bool DataGrid::hasPickList(const QString& field) const
+{
+    return pickLists_.contains(key(field));
+}
+
+bool DataGrid::pickListFreeText(const QString& field) const
+{
+    return pickFree_.value(key(field), true);
+}
+
+void DataGrid::setEditButton(const QString& field, bool on)
+{
+    buttons_.insert(key(field), on);
+    if (model_)
+        model_->setEditorAlwaysOpens(field, on);
+}
+
+bool DataGrid::hasEditButton(const QString& field) const
+{
+    return buttons_.value(key(field), false);
+}
+
+void DataGrid::setColumnGroup(const QString& title, const QStringList& fields)
+{
+    groups_.append({title, fields});
+    applyColumnSetup();
+}
+
+void DataGrid::clearColumnGroups()
+{
+    groups_.clear();
+    applyColumnSetup();
+}
+
+void DataGrid::setFooterVisible(bool visible)
+{
+    footer_->setVisible(visible);
+}
+
+bool DataGrid::isFooterVisible() const
+{
+    return !footer_->isHidden();
+}
+
+void DataGrid::setFooterText(const QString& field, const QString& text)
+{
+    footerTexts_.insert(key(field), text);
+    setFooterVisible(true);
+    footer_->update();
+}
+
+void DataGrid::setFooterSum(const QString& field, bool on)
+{
+    footerSums_.insert(key(field), on);
+    if (on)
+        setFooterVisible(true);
+    footer_->update();
+}
+
+bool DataGrid::hasFooterSum(const QString& field) const
+{
+    return footerSums_.value(key(field), false);
+}
+
+Decimal DataGrid::footerSum(const QString& field) const
+{
+    if (!rs_ || !rs_->isOpen() || !footerSums_.value(key(field), false) || !rs_->hasField(field))
+        return 0;
+    return rs_->sum(field);
+}
+
+QString DataGrid::footerText(const QString& field) const
+{
+    if (footerSums_.value(key(field), false)) {
+        if (!rs_ || !rs_->isOpen() || !rs_->hasField(field))
+            return {};
+        QString format = formats_.value(key(field));
+        if (format.isEmpty())
+            format = QStringLiteral("#0.00");
+        try {
+            // A Decimal's double has a shortest text that is the exact decimal again.
+            return RecordSetModel::formatNumber(rs_->sum(field).toDouble(), format);
+        } catch (const std::overflow_error&) {
+            return QStringLiteral("#####");  // a figure too large to add up is not shown as a wrong one
+        }
+    }
+    return footerTexts_.value(key(field));
+}
+
+QString DataGrid::footerTextAt(int column) const
+{
+    const QString field = fieldOf(column);
+    return field.isEmpty() ? QString() : footerText(field);
+}
+
+void DataGrid::refreshFooter()
+{
+    footer_->update();
+}
+
+void DataGrid::setFilter(std::function<bool(const QVariantList& values)> accept)
+{
+    if (rs_)
+        rs_->setFilter(std::move(accept));
+}
+
+void DataGrid::setContainsFilter(const QStringList& fields, const QString& text)
+{
+    if (rs_)
+        rs_->setContainsFilter(fields, text);
+}
+
+void DataGrid::clearFilter()
+{
+    if (rs_)
+        rs_->clearFilter();
+}
+
+int DataGrid::currentRow() const
+{
+    const QModelIndex index = view_->currentIndex();
+    return index.isValid() ? index.row() : -1;
+}
+
+int DataGrid::currentColumn() const
+{
+    const QModelIndex index = view_->currentIndex();
+    return index.isValid() ? index.column() : -1;
+}
+
+QString DataGrid::currentField() const
+{
+    return fieldOf(currentColumn());
+}
+
+void DataGrid::setCurrentCell(int row, const QString& field)
+{
+    const int column = columnOf(field);
+    if (!model_ || column < 0 || row < 0 || row >= model_->rowCount())
+        return;
+    view_->setCurrentIndex(model_->index(row, column));
+}
+
+void DataGrid::moveToNextCell()
+{
+    if (!model_)
+        return;
+    const QModelIndex current = view_->currentIndex();
+    if (!current.isValid())
+        return;
+    QHeaderView* header = view_->horizontalHeader();
+    // Next visible column in display order, else the first one of the next row.
+    for (int visual = header->visualIndex(current.column()) + 1; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical)) {
+            view_->setCurrentIndex(model_->index(current.row(), logical));
+            return;
+        }
+    }
+    if (current.row() + 1 >= model_->rowCount())
+        return;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical)) {
+            view_->setCurrentIndex(model_->index(current.row() + 1, logical));
+            return;
+        }
+    }
+}
+
+bool DataGrid::eventFilter(QObject* object, QEvent* event)
+{
+    // Keys reach the view itself only while no cell editor has the focus.
+    if (object == view_ && event->type() == QEvent::KeyPress && enterMoves_) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            moveToNextCell();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(object, event);
+}
+
+}  // namespace zq
