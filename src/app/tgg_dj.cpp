@@ -5,6 +5,7 @@
 #include "report/designer.h"
 #include "shell/program_dir.h"
 #include "ui/dialogs.h"
+#include "ui/tool_button.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -80,17 +81,9 @@ TGG_DJ::TGG_DJ(QWidget* parent) : QDialog(parent)
     resize(502, 241);
 
     auto* bar = new QHBoxLayout;
-    auto makeButton = [this, bar](const QString& name, const QString& text) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setAutoRaise(true);
-        bar->addWidget(b);
-        return b;
-    };
-    SpeedButton4 = makeButton(QStringLiteral("SpeedButton4"), QStringLiteral("保存"));
-    SpeedButton2 = makeButton(QStringLiteral("SpeedButton2"), QStringLiteral("设计"));
-    SpeedButton1 = makeButton(QStringLiteral("SpeedButton1"), QStringLiteral("退出"));
+    SpeedButton4 = MakeToolButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("保存"), bar);
+    SpeedButton2 = MakeToolButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("设计"), bar);
+    SpeedButton1 = MakeToolButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("退出"), bar);
     bar->addStretch();
 
     DBGridEh1 = new QTableWidget(0, 2, this);

@@ -1,5 +1,7 @@
 #include "db/recordset.h"
 
+#include "db/value_kinds.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -15,40 +17,21 @@ const QString kRowIdColumn = QStringLiteral("__rowid");
 // numbers compare by value whatever their C++ type.
 bool sameValue(const QVariant& a, const QVariant& b)
 {
-    const bool aNull = !a.isValid() || a.isNull();
-    const bool bNull = !b.isValid() || b.isNull();
+    const bool aNull = IsNullValue(a);
+    const bool bNull = IsNullValue(b);
     if (aNull || bNull)
         return aNull == bNull;
     return a == b;
 }
 
-bool isNumberType(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Locating compares texts without regard to case and numbers by value.
 bool matches(const QVariant& have, const QVariant& want)
 {
-    const bool haveNull = !have.isValid() || have.isNull();
-    const bool wantNull = !want.isValid() || want.isNull();
+    const bool haveNull = IsNullValue(have);
+    const bool wantNull = IsNullValue(want);
     if (haveNull || wantNull)
         return haveNull == wantNull;
-    if (isNumberType(have) && isNumberType(want))
+    if (IsNumberValue(have) && IsNumberValue(want))
         return have.toDouble() == want.toDouble();
     return have.toString().compare(want.toString(), Qt::CaseInsensitive) == 0;
 }
@@ -283,7 +266,7 @@ bool RecordSet::computeNumeric(int field) const
     for (const Row& r : rows_) {
         const QVariant& v = r.values[field];
         if (v.isValid() && !v.isNull())
-            return isNumberType(v);
+            return IsNumberValue(v);
     }
     return false;
 }
@@ -787,7 +770,7 @@ Decimal RecordSet::sum(int field) const
         const QVariant& v = rows_[i].values[field];
         if (!v.isValid() || v.isNull())
             continue;
-        if (isNumberType(v)) {
+        if (IsNumberValue(v)) {
             total += Decimal::fromVariant(v);
         } else if (const auto d = Decimal::parse(v.toString())) {
             total += *d;

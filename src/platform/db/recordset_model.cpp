@@ -1,5 +1,7 @@
 #include "db/recordset_model.h"
 
+#include "db/value_kinds.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -7,28 +9,6 @@
 namespace zq {
 
 namespace {
-
-bool isNull(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
-}
-
-bool isIntegerType(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Rounds a plain decimal text ("-12.345") half away from zero to the given places.
 QString roundDecimalText(const QString& text, int decimals)
@@ -92,7 +72,7 @@ QString groupThousands(const QString& text)
 // round-trip text (so a stored 2.675 shows as 2.68 with two places, as on paper).
 bool plainNumberText(const QVariant& value, QString& out)
 {
-    if (isIntegerType(value)) {
+    if (IsIntegerValue(value)) {
         out = QString::number(value.toLongLong());
         return true;
     }
@@ -295,7 +275,7 @@ int RecordSetModel::formatDecimals(const QString& format)
 
 QString RecordSetModel::formatNumber(const QVariant& value, const QString& format)
 {
-    if (isNull(value))
+    if (IsNullValue(value))
         return {};
     QString plain;
     if (!plainNumberText(value, plain))
@@ -315,7 +295,7 @@ QString RecordSetModel::displayText(int row, int column) const
     if (f < 0 || row < 0 || row >= rowCount())
         return {};
     const QVariant v = rs_->value(row, f);
-    if (isNull(v))
+    if (IsNullValue(v))
         return {};
     const QString format = numberFormat(rs_->fieldName(f));
     if (!format.isEmpty())
@@ -351,10 +331,10 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole: {
         // The editors work on text: numbers without grouping, NULL as an empty box.
         const QVariant v = rs_->value(index.row(), f);
-        if (isNull(v))
+        if (IsNullValue(v))
             return QString();
         QString plain;
-        if ((isIntegerType(v) || v.typeId() == QMetaType::Double) && plainNumberText(v, plain))
+        if ((IsIntegerValue(v) || v.typeId() == QMetaType::Double) && plainNumberText(v, plain))
             return plain;
         return v.toString();
     }

@@ -3,6 +3,7 @@
 #include "report/barcode.h"
 #include "report/report_output.h"
 #include "ui/dialogs.h"
+#include "ui/tool_button.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -379,14 +380,7 @@ ReportDesigner::~ReportDesigner()
 void ReportDesigner::buildUi()
 {
     auto* bar = new QHBoxLayout;
-    auto tool = [this, bar](const QString& name, const QString& text) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setAutoRaise(true);
-        bar->addWidget(b);
-        return b;
-    };
+    auto tool = [this, bar](const QString& name, const QString& text) { return MakeToolButton(this, name, text, bar); };
     auto* saveBtn = tool(QStringLiteral("DesignerSave"), QStringLiteral("保存"));
     auto* previewBtn = tool(QStringLiteral("DesignerPreview"), QStringLiteral("预览"));
     auto* textBtn = tool(QStringLiteral("AddText"), QStringLiteral("文本"));

@@ -2,6 +2,7 @@
 
 #include "report/report_renderer.h"
 #include "ui/dialogs.h"
+#include "ui/tool_button.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -22,15 +23,9 @@ namespace zq::report {
 
 namespace {
 
-QToolButton* button(QWidget* parent, const QString& name, const QString& text, const QString& tip = {})
+QToolButton* button(QWidget* parent, const QString& name, const QString& text)
 {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(tip.isEmpty() ? text : tip);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    return b;
+    return MakeToolButton(parent, name, text);
 }
 
 constexpr double kScreenDpi = 96.0;

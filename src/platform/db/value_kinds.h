@@ -1,0 +1,35 @@
+#pragma once
+// What kind of value a field holds, as the cache and the grids see it.
+#include <QVariant>
+
+namespace zq {
+
+// NULL (or no value at all); an empty text is a value.
+inline bool IsNullValue(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+inline bool IsIntegerValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+inline bool IsNumberValue(const QVariant& v)
+{
+    return IsIntegerValue(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+}  // namespace zq
