@@ -290,6 +290,9 @@ std::unique_ptr<Database> Database::open(const Options& options)
 {
     if (!QFileInfo::exists(options.path))
         throw DbError(QStringLiteral("数据库文件不存在：") + options.path, SQLITE_CANTOPEN);
+    // An empty file (a copy broken off, a full disk) would quietly become a new, empty database.
+    if (QFileInfo(options.path).isFile() && QFileInfo(options.path).size() == 0)
+        throw DbError(errorText(nullptr, SQLITE_NOTADB) + QStringLiteral("：") + options.path, SQLITE_NOTADB);
     sqlite3* handle = openHandle(options, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     std::unique_ptr<Database> db(new Database(handle, options));
     // Reading the schema is the first moment the key is tried.

@@ -130,9 +130,17 @@ void WriteSheetFile(const QString& path, const TableData& data)
     if (!workbook)
         throw TableFileError(QStringLiteral("文件无法写入：") + path);
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "sheet1");
+    // A cell the workbook cannot hold (too long a text, too many columns or rows) fails
+    // the whole file instead of leaving it quietly short.
+    lxw_error failed = LXW_NO_ERROR;
+    const auto note = [&failed](lxw_error rc) {
+        if (rc != LXW_NO_ERROR && failed == LXW_NO_ERROR)
+            failed = rc;
+    };
     for (int c = 0; c < data.columns.size(); ++c)
-        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), data.columns.at(c).toUtf8().constData(), nullptr);
-    for (int r = 0; r < data.rows.size(); ++r) {
+        note(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), data.columns.at(c).toUtf8().constData(),
+                                    nullptr));
+    for (int r = 0; r < data.rows.size() && failed == LXW_NO_ERROR; ++r) {
         const QVariantList& row = data.rows.at(r);
         for (int c = 0; c < row.size(); ++c) {
             const QVariant& v = row.at(c);
@@ -142,16 +150,19 @@ void WriteSheetFile(const QString& path, const TableData& data)
                 continue;
             const int type = v.typeId();
             if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int)
-                worksheet_write_number(sheet, rr, cc, v.toDouble(), nullptr);
+                note(worksheet_write_number(sheet, rr, cc, v.toDouble(), nullptr));
             else
-                worksheet_write_string(sheet, rr, cc, v.toString().toUtf8().constData(), nullptr);
+                note(worksheet_write_string(sheet, rr, cc, v.toString().toUtf8().constData(), nullptr));
         }
     }
-    if (workbook_close(workbook) != LXW_NO_ERROR) {
+    if (workbook_close(workbook) != LXW_NO_ERROR || failed != LXW_NO_ERROR) {
         QFile::remove(temp);
+        if (failed != LXW_NO_ERROR)
+            throw TableFileError(QStringLiteral("数据超出工作簿的容量（单元格文字最长 32767 字，最多 16384 列、1048576 行），文件未写入：") +
+                                 path);
         throw TableFileError(QStringLiteral("文件无法写入：") + path);
     }
-    QFile::remove(path);
+    // The rename replaces an older file in one step, so a failure leaves it whole.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(temp);
         throw TableFileError(QStringLiteral("文件无法写入：") + path);

@@ -29,6 +29,10 @@ public:
         unz_file_info info;
         if (unzGetCurrentFileInfo(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             throw WorkbookError(QStringLiteral("工作簿已损坏：") + name);
+        // The size is the archive's claim: a part larger than any real sheet is refused
+        // before memory is taken for it.
+        if (info.uncompressed_size > 1024UL * 1024 * 1024)
+            throw WorkbookError(QStringLiteral("工作簿已损坏：") + name);
         if (unzOpenCurrentFile(zip_) != UNZ_OK)
             throw WorkbookError(QStringLiteral("工作簿已损坏：") + name);
         QByteArray data;
@@ -45,13 +49,25 @@ private:
     unzFile zip_;
 };
 
+// What a workbook can hold; a sheet that claims more is damaged (or made to exhaust memory).
+constexpr int kMaxColumns = 16384;
+constexpr int kMaxRows = 1048576;
+
+[[noreturn]] void tooLarge()
+{
+    throw WorkbookError(QStringLiteral("工作簿已损坏：单元格位置超出工作表的范围"));
+}
+
 int columnIndex(QStringView ref)
 {
     int col = 0;
     for (QChar c : ref) {
-        if (!c.isLetter())
+        const char16_t u = c.toUpper().unicode();
+        if (u < 'A' || u > 'Z')
             break;
-        col = col * 26 + (c.toUpper().unicode() - 'A' + 1);
+        col = col * 26 + (u - 'A' + 1);
+        if (col > kMaxColumns)
+            tooLarge();
     }
     return col - 1;
 }
@@ -155,6 +171,8 @@ QList<QVariantList> readXlsx(const QString& path, const QString& sheet)
             bool ok = false;
             const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
             rowNumber = ok ? r : rowNumber + 1;
+            if (rowNumber > kMaxRows)
+                tooLarge();
         } else if (xml.isEndElement() && xml.name() == QLatin1String("row")) {
             while (rows.size() < rowNumber - 1)
                 rows << QVariantList();  // rows the sheet skipped
@@ -163,6 +181,8 @@ QList<QVariantList> readXlsx(const QString& path, const QString& sheet)
             const QString ref = xml.attributes().value(QLatin1String("r")).toString();
             const QString type = xml.attributes().value(QLatin1String("t")).toString();
             const int col = ref.isEmpty() ? static_cast<int>(row.size()) : columnIndex(ref);
+            if (col >= kMaxColumns)
+                tooLarge();
             QVariant value;
             QString raw;
             bool haveRaw = false;

@@ -32,10 +32,16 @@ void IniFile::reload()
     }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.mid(3);
-    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        text = FromGbk(bytes);  // a file written by an older tool in the Chinese code page
+    QString text;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        // Saved by Notepad as "Unicode": UTF-16 with its byte order mark.
+        text = QStringDecoder(QStringDecoder::Utf16).decode(bytes);
+    } else {
+        auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = decoder.decode(bytes);
+        if (decoder.hasError())
+            text = FromGbk(bytes);  // a file written by an older tool in the Chinese code page
+    }
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines.at(i);
