@@ -1,0 +1,456 @@
+// Damaged files and hostile texts met by the application's own routines and windows:
+// a clear message, the shop's data as it was, never a crash.
+#include "backup.h"
+#include "data_module.h"
+#include "db/database.h"
+#include "fresh_database.h"
+#include "office/table_files.h"
+#include "report/report_dataset.h"
+#include "sql_console.h"
+#include "support/fake_dialogs.h"
+#include "support/test_env.h"
+#include "table_print.h"
+#include "table_transfer.h"
+#include "tdl.h"
+#include "tform_navigator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <minizip/zip.h>
+
+namespace zq::test {
+namespace {
+
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+bool hasChinese(const QString& text)
+{
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    return text.contains(han);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+QList<std::pair<const char*, QString>> awkwardTexts()
+{
+    return {
+        {"quotes", q("O'Brien \"大\" ''; --")},
+        {"backslashes", q("C:\\shop\\ \\\\server\\ \\n")},
+        {"chinese", q("婚纱礼服【特价】")},
+        {"nul inside", QString::fromUtf16(u"ab\u0000cd", 5)},
+        {"10000 chars", QString(10000, QChar(0x7EB1))},
+    };
+}
+
+// Keeps an environment variable for the lifetime of the object.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name))
+    {
+        old_ = qgetenv(name);
+        qputenv(name, value);
+    }
+    ~EnvGuard()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ login
+
+class BadLoginTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = std::make_unique<TempProgramDir>();
+        homeEnv = std::make_unique<EnvGuard>("HOME", userHome.path().toUtf8());
+        configEnv = std::make_unique<EnvGuard>("XDG_CONFIG_HOME", (userHome.path() + QStringLiteral("/.config")).toUtf8());
+        QDir().mkpath(userHome.path() + QStringLiteral("/Desktop"));
+        dm().reset();
+        Tdl::ResetLoginFailureCount();
+    }
+    void TearDown() override
+    {
+        dm().reset();
+        Tdl::ResetLoginFailureCount();
+        configEnv.reset();
+        homeEnv.reset();
+        home.reset();
+    }
+    QString dataFile() const { return home->file(QStringLiteral("data/data.db")); }
+    // A real shop file with rows on many pages.
+    QByteArray shopFile()
+    {
+        {
+            auto db = CreateFreshDatabase(dataFile(), DefaultDatabaseKey());
+            Transaction tx(*db);
+            for (int i = 0; i < 300; ++i)
+                db->exec(QStringLiteral("INSERT INTO bm_yg (BM, MC, DLMC, MM) VALUES (?, ?, ?, ?)"),
+                         {QStringLiteral("A%1").arg(i), QString(200, QChar(0x5A5A)), QStringLiteral("u%1").arg(i),
+                          QStringLiteral("x")});
+            tx.commit();
+            db->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        const QByteArray whole = readAll(dataFile());
+        QFile::remove(dataFile());
+        return whole;
+    }
+
+    std::unique_ptr<TempProgramDir> home;
+    QTemporaryDir userHome;
+    std::unique_ptr<EnvGuard> homeEnv;
+    std::unique_ptr<EnvGuard> configEnv;
+    FakeDialogs dialogs;
+};
+
+TEST_F(BadLoginTest, DamagedDatabaseFileGivesAClearMessageAndIsLeftAsItWas)
+{
+    const QByteArray whole = shopFile();
+    ASSERT_GT(whole.size(), 50000);
+    const struct {
+        const char* label;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty file", QByteArray()},
+        {"half the file", whole.left(whole.size() / 2)},
+        {"text file", QByteArray("not a database\n").repeated(1000)},
+        {"first page zeroed", QByteArray(4096, '\0') + whole.mid(4096)},
+        {"tail cut", whole.left(whole.size() - 8192)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        dm().reset();
+        for (const char* side : {"", "-wal", "-shm"})
+            QFile::remove(dataFile() + QLatin1String(side));
+        writeAll(dataFile(), c.bytes);
+        dialogs.clear();
+        auto dialog = std::make_unique<Tdl>();
+        dialog->FormShow();
+        dialog->Edit1->setText(QStringLiteral("sa"));
+        dialog->Edit2->setText(QStringLiteral("806"));
+        dialog->BitBtn4Click();
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+        ASSERT_FALSE(dialogs.shown().isEmpty());
+        for (const ShownDialog& shown : dialogs.shown())
+            EXPECT_TRUE(hasChinese(shown.text)) << shown.text.toStdString();
+        dialog.reset();
+        dm().reset();
+        EXPECT_EQ(readAll(dataFile()), c.bytes) << "the damaged file was written to";
+    }
+}
+
+TEST_F(BadLoginTest, DamagedSettingsFileStillLetsTheOperatorIn)
+{
+    QByteArray binary;
+    for (int i = 0; i < 2048; ++i)
+        binary.append(char((i * 131 + 7) % 256));
+    for (const QByteArray& ini : {binary, QByteArray("[dbdz]\nsfdz"), QByteArray("[dl]\ndlmc=") + QByteArray(100000, 'x')}) {
+        dm().reset();
+        Tdl::ResetLoginFailureCount();
+        writeAll(home->file(QStringLiteral("Default.ini")), ini);
+        dialogs.clear();
+        auto dialog = std::make_unique<Tdl>();
+        dialog->FormShow();
+        ASSERT_TRUE(dialog->databaseOpen()) << dialog->openError().toStdString();
+        dialog->Edit1->setText(QStringLiteral("sa"));
+        dialog->Edit2->setText(QStringLiteral("806"));
+        dialog->BitBtn4Click();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    }
+}
+
+TEST_F(BadLoginTest, AwkwardNamesAndPasswordsAreJustWrong)
+{
+    auto dialog = std::make_unique<Tdl>();
+    dialog->FormShow();
+    ASSERT_TRUE(dialog->databaseOpen());
+    for (const auto& [label, text] : awkwardTexts()) {
+        SCOPED_TRACE(label);
+        Tdl::ResetLoginFailureCount();
+        dialogs.clear();
+        dialog->Edit1->setText(text);
+        dialog->Edit2->setText(text);
+        dialog->BitBtn4Click();
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("\"登录名称\"不存在,请重新填写!")});
+        dialogs.clear();
+        dialog->Edit1->setText(QStringLiteral("sa"));
+        dialog->Edit2->setText(text);
+        dialog->BitBtn4Click();
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("“登录密码”有误,请重新填写!")});
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM bm_yg")).toInt(), 1);
+}
+
+// ------------------------------------------------------------------ backups
+
+class BadBackupTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        database().exec(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, txt TEXT)"));
+        for (int i = 0; i < 200; ++i)
+            database().exec(QStringLiteral("INSERT INTO notes (txt) VALUES (?)"), {QString(100, QChar(0x539F))});
+        QDir().mkpath(home->file(QStringLiteral("backup")));
+    }
+    int notes() { return scalar(QStringLiteral("SELECT count(*) FROM notes")).toInt(); }
+    FakeDialogs dialogs;
+};
+
+TEST_F(BadBackupTest, RestoreOfACutOrEmptyBackupLeavesTheDataUntouched)
+{
+    const QString good = home->file(QStringLiteral("backup/good.bak"));
+    BackupDatabaseTo(database(), good);
+    const QByteArray whole = readAll(good);
+    const struct {
+        const char* label;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"half", whole.left(whole.size() / 2)},
+        {"one page", whole.left(4096)},
+        {"tail missing", whole.left(whole.size() - 1024)},
+    };
+    database().exec(QStringLiteral("INSERT INTO notes (txt) VALUES ('最新')"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString bad = home->file(QStringLiteral("backup/bad.bak"));
+        writeAll(bad, c.bytes);
+        dialogs.clear();
+        dialogs.answerFile(bad);
+        RestoreMenuAction(nullptr);
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("恢复失败，请重试!"));
+        EXPECT_EQ(notes(), 201);
+        database().exec(QStringLiteral("INSERT INTO notes (txt) VALUES ('仍可写')"));
+        database().exec(QStringLiteral("DELETE FROM notes WHERE txt = '仍可写'"));
+    }
+    // A folder chosen in place of a file.
+    dialogs.clear();
+    dialogs.answerFile(home->file(QStringLiteral("backup")));
+    RestoreMenuAction(nullptr);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("恢复失败，请重试!"));
+    EXPECT_EQ(notes(), 201);
+}
+
+TEST_F(BadBackupTest, BackupIntoAFolderThatCannotBeMadeFailsAndSaysSo)
+{
+    home->write(QStringLiteral("plain"), "x");
+    for (const QString& target : {home->file(QStringLiteral("plain/copy")), home->file(QStringLiteral("no/such/copy")),
+                                  QString(300, QLatin1Char('a'))}) {
+        dialogs.clear();
+        dialogs.answerFile(target);
+        BackupMenuAction(nullptr);
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("备份失败，请重试！"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(home->file(QStringLiteral("no"))));
+    EXPECT_EQ(notes(), 200);
+}
+
+// ------------------------------------------------------------------ SQL console
+
+TEST_F(DbTest, ConsoleTakesAwkwardStatementsWithoutHarm)
+{
+    database().exec(QStringLiteral("CREATE TABLE notes (txt TEXT)"));
+    database().exec(QStringLiteral("INSERT INTO notes VALUES ('a')"));
+    const QString statements[] = {
+        QString::fromUtf16(u"SELECT 1\u0000; DELETE FROM notes", 30),
+        QStringLiteral("SELECT '") + QString(10000, QChar(0x7EB1)) + QStringLiteral("'"),
+        QStringLiteral("SELECT ") + QString(5000, QLatin1Char('(')) + QStringLiteral("1") + QString(5000, QLatin1Char(')')),
+        QStringLiteral("UPDATE notes SET txt = 'b' WHERE txt = 'a'; DELETE FROM notes"),
+        QStringLiteral("DELETE FROM notes WHERE txt = '\\'; DELETE FROM notes; --'"),
+        q("选择 * 从 notes"),
+        QStringLiteral("1e400"),
+        QStringLiteral("--1"),
+        QStringLiteral("ATTACH DATABASE '/tmp/x.db' AS x"),
+    };
+    for (const QString& statement : statements) {
+        SCOPED_TRACE(statement.left(40).toStdString());
+        const ConsoleOutcome out = RunConsoleStatement(database(), statement);
+        if (out.kind == ConsoleOutcome::Error) {
+            EXPECT_FALSE(out.message.isEmpty());
+        }
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM notes")).toInt(), 1);
+    }
+}
+
+// ------------------------------------------------------------------ navigator
+
+TEST_F(DbTest, NavigatorIgnoresLinksWithoutAKnownCode)
+{
+    TFORM_Navigator navigator;
+    for (const char* link : {"ShowForm", "ShowFormabc", "ShowForm-1", "ShowForm99999999999999", "ShowForm1e3",
+                             "ShowForm 101", "ShowForm１０１", "ShowMenu", "ShowMenuxyz", "javascript:alert(1)",
+                             "file:///etc/passwd"}) {
+        SCOPED_TRACE(link);
+        navigator.BeforeNavigate2(QUrl(QString::fromUtf8(link)));
+    }
+    EXPECT_EQ(TFORM_Navigator::MenuItemForCode(-1), QString());
+    EXPECT_EQ(TFORM_Navigator::MenuItemForCode(0), QString());
+}
+
+// ------------------------------------------------------------------ exports and imports
+
+class BadTransferTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        database().exec(QStringLiteral("DELETE FROM gg_xtb"));
+        database().exec(QStringLiteral("INSERT INTO gg_xtb (MC, SM, XZ) VALUES ('t_goods', '商品', 'T')"));
+        database().exec(QStringLiteral("CREATE TABLE t_goods (BM TEXT COLLATE NOCASE NOT NULL, MC TEXT)"));
+        database().exec(QStringLiteral("INSERT INTO t_goods VALUES ('001', '婚纱'), ('002', '礼服')"));
+        folder = home->file(QStringLiteral("transfer"));
+        QDir().mkpath(folder);
+    }
+    QStringList goods()
+    {
+        QStringList out;
+        Statement st = database().prepare(QStringLiteral("SELECT BM || '/' || ifnull(MC, '') FROM t_goods ORDER BY rowid"));
+        while (st.step())
+            out << st.value(0).toString();
+        return out;
+    }
+    QString folder;
+    FakeDialogs dialogs;
+};
+
+void writeZip(const QString& path, const QList<std::pair<const char*, QByteArray>>& entries)
+{
+    QFile::remove(path);
+    zipFile zip = zipOpen(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, bytes] : entries) {
+        ASSERT_EQ(zipOpenNewFileInZip(zip, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6), ZIP_OK);
+        zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+}
+
+TEST_F(BadTransferTest, DamagedWorkbooksAreRefusedAndTheTableKept)
+{
+    const QString file = folder + QStringLiteral("/t_goods.xlsx");
+    const QByteArray workbook =
+        "<workbook><sheets><sheet name=\"s\" sheetId=\"1\" id=\"rId1\"/></sheets></workbook>";
+    const QByteArray rels =
+        "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    const QList<QList<std::pair<const char*, QByteArray>>> cases = {
+        {{"xl/workbook.xml", "<workbook><sheets/></workbook>"}},
+        {{"xl/workbook.xml", workbook}, {"xl/_rels/workbook.xml.rels", rels}},
+        {{"xl/workbook.xml", workbook},
+         {"xl/_rels/workbook.xml.rels", rels},
+         {"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>BM</v>"}},
+        {{"xl/workbook.xml", workbook},
+         {"xl/_rels/workbook.xml.rels", rels},
+         {"xl/worksheets/sheet1.xml",
+          "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>BM</v></c></row>"
+          "<row r=\"2000000000\"><c r=\"A2\"><v>1</v></c></row></sheetData></worksheet>"}},
+    };
+    for (const auto& entries : cases) {
+        SCOPED_TRACE(entries.last().second.right(60).toStdString());
+        writeZip(file, entries);
+        const TransferOutcome out = ImportTables(database(), folder, TransferFormat::Excel, ImportMode::Replace);
+        EXPECT_FALSE(out.ok);
+        EXPECT_TRUE(hasChinese(out.error)) << out.error.toStdString();
+        EXPECT_EQ(goods(), (QStringList{q("001/婚纱"), q("002/礼服")}));
+    }
+}
+
+TEST_F(BadTransferTest, WideWorkbookImportsTheColumnsTheTableHas)
+{
+    TableData data;
+    data.columns << QStringLiteral("BM") << QStringLiteral("MC");
+    for (int c = 0; c < 9998; ++c)
+        data.columns << QStringLiteral("X%1").arg(c);
+    data.rows << QVariantList{QStringLiteral("009"), QString(10000, QChar(0x7EB1))};
+    WriteSheetFile(folder + QStringLiteral("/t_goods.xlsx"), data);
+    const TransferOutcome out = ImportTables(database(), folder, TransferFormat::Excel, ImportMode::Replace);
+    if (out.ok) {
+        EXPECT_EQ(goods(), QStringList{QStringLiteral("009/") + QString(10000, QChar(0x7EB1))});
+    } else {
+        EXPECT_TRUE(hasChinese(out.error)) << out.error.toStdString();
+        EXPECT_EQ(goods(), (QStringList{q("001/婚纱"), q("002/礼服")}));
+    }
+}
+
+TEST_F(BadTransferTest, ExportIntoAPlaceThatCannotBeWrittenLeavesNothingBehind)
+{
+    // A file where the folder should be, and a folder where the file should be.
+    home->write(QStringLiteral("plain"), "x");
+    for (TransferFormat format : {TransferFormat::Dat, TransferFormat::Excel}) {
+        const TransferOutcome out = ExportTables(database(), home->file(QStringLiteral("plain")), format);
+        EXPECT_FALSE(out.ok);
+        EXPECT_TRUE(hasChinese(out.error)) << out.error.toStdString();
+    }
+    QDir().mkpath(folder + QStringLiteral("/t_goods.dat"));
+    QDir().mkpath(folder + QStringLiteral("/t_goods.xlsx"));
+    for (TransferFormat format : {TransferFormat::Dat, TransferFormat::Excel}) {
+        const TransferOutcome out = ExportTables(database(), folder, format);
+        EXPECT_FALSE(out.ok);
+        EXPECT_TRUE(hasChinese(out.error)) << out.error.toStdString();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 0) << "a partial file was left behind";
+    EXPECT_EQ(readAll(home->file(QStringLiteral("plain"))), QByteArray("x"));
+}
+
+TEST_F(BadTransferTest, ListExportToAPlaceThatCannotBeWrittenSaysSoAndLeavesNoFile)
+{
+    database().exec(QStringLiteral("UPDATE bm_yg SET QXQT = 'QX-10,18,' WHERE BM = '000'"));
+    auto list = std::make_shared<report::MemoryDataSet>();
+    report::ReportField field;
+    field.name = QStringLiteral("MC");
+    field.label = QStringLiteral("名称");
+    list->addField(field);
+    for (const auto& [label, text] : awkwardTexts())
+        list->addRow({text});
+    const QString locked = home->file(QStringLiteral("out/列表.xlsx"));
+    QDir().mkpath(locked);  // a folder of the file's name cannot be replaced
+    home->write(QStringLiteral("plain"), "x");
+    for (const QString& target : {locked, home->file(QStringLiteral("plain/列表.xlsx"))}) {
+        dialogs.clear();
+        dialogs.answerFile(target);
+        EXPECT_TRUE(ExportDataSetToExcel(*list, QStringLiteral("列表")).isEmpty());
+        EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("列表.xlsx"))) << dialogs.lastText().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(locked).isDir());
+    EXPECT_EQ(QDir(home->file(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden).size(), 0);
+
+    // The awkward texts themselves export.
+    dialogs.clear();
+    dialogs.answerFile(home->file(QStringLiteral("out/ok.xlsx")));
+    EXPECT_FALSE(ExportDataSetToExcel(*list, QStringLiteral("列表")).isEmpty()) << dialogs.lastText().toStdString();
+}
+
+}  // namespace zq::test
