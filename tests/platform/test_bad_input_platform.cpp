@@ -177,7 +177,7 @@ TEST(BadSettingsFile, DamagedFilesGiveDefaultsAndAWriteKeepsEveryOtherLine)
         {"cut in a Chinese character", QByteArray("[gsxx]\nmc=\xE5\xA9\x9A\xE7")},
         {"lone brackets", QByteArray("[\n]\n[]\n=x\n==\nkey\n[[a]]\nk=v\n")},
         {"million-char line", QByteArray("[a]\nk=") + QByteArray(1000000, 'x') + "\n"},
-        {"NUL in a value", QByteArray("[a]\nk=1\0002\n", 12)},
+        {"NUL in a value", QByteArray("[a]\nk=1\0002\n", 10)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -559,7 +559,7 @@ TEST(BadWorkbooks, DamagedOrHostileWorkbooksAreRefusedWithAClearMessage)
             EXPECT_TRUE(hasChinese(e.message())) << e.message().toStdString();
         }
     }
-    for (const QByteArray& bytes : {QByteArray(), QByteArray("PK"), QByteArray("PK\x03\x04garbage", 14),
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("PK"), QByteArray("PK\x03\x04garbage", 11),
                                     QByteArray("\xD0\xCF\x11\xE0garbage", 11), QByteArray(100000, 'a')}) {
         writeAll(path, bytes);
         EXPECT_THROW(ReadWorkbookSheet(path), WorkbookError);
