@@ -8,18 +8,22 @@
 #include "money/decimal.h"
 #include "office/table_files.h"
 #include "office/workbook_reader.h"
+#include "report/designer.h"
 #include "report/report_engine.h"
+#include "report/report_output.h"
 #include "report/report_renderer.h"
 #include "report/report_template.h"
 #include "settings/ini_file.h"
 #include "shell/program_dir.h"
 #include "text/gbk.h"
+#include "support/fake_dialogs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
 
@@ -654,6 +658,51 @@ TEST(BadTemplates, DamagedTemplateFilesNameTheFile)
     EXPECT_THROW(report::LoadTemplate(dir.path()), report::TemplateError);
     EXPECT_THROW(report::SaveTemplate(report::ReportTemplate(), dir.filePath(QStringLiteral("x/y/z.frf"))),
                  report::TemplateError);
+}
+
+TEST(BadTemplates, FieldsTheDataLacksPrintEmptyAndTheDesignerSaysWhich)
+{
+    report::ReportTemplate t = report::TemplateFromXml(
+        templateXml("paper=\"A4\"", "height=\"8\"", "x=\"0\" y=\"0\" w=\"50\" h=\"6\""), QStringLiteral("t.frf"));
+    t.bands[0].objects[0].text = QStringLiteral("[NAME]|[NOPE]|[BM_GSXX.MC]|[BM_GSXX.XX]|[PAGE#]|[SUM(JE)]|[LEFT(");
+    auto data = std::make_shared<report::MemoryDataSet>();
+    for (const char* f : {"NAME", "JE"}) {
+        report::ReportField field;
+        field.name = QString::fromLatin1(f);
+        data->addField(field);
+    }
+    data->addRow({QStringLiteral("婚纱"), 10});
+    auto company = std::make_shared<report::MemoryDataSet>();
+    report::ReportField mc;
+    mc.name = QStringLiteral("MC");
+    company->addField(mc);
+    company->addRow({QStringLiteral("本店")});
+    report::ReportContext context;
+    context.setMaster(data);
+    context.addDataSet(QStringLiteral("BM_GSXX"), company);
+
+    EXPECT_EQ(report::UnknownNames(t, context), (QStringList{QStringLiteral("NOPE"), QStringLiteral("BM_GSXX.XX")}));
+    const report::ReportDocument doc = report::LayoutReport(t, context);
+    ASSERT_EQ(doc.pageCount(), 1);
+    EXPECT_TRUE(doc.pages[0].texts().join(QString()).startsWith(q("婚纱||本店||1|10|"))) << doc.pages[0].texts().join(QString()).toStdString();
+
+    FakeDialogs dialogs;
+    report::RecordingReportOutput output;
+    report::ReportDesigner designer(QStringLiteral("t.frf"), t, context);
+    auto* preview = designer.findChild<QToolButton*>(QStringLiteral("DesignerPreview"));
+    ASSERT_NE(preview, nullptr);
+    preview->click();
+    ASSERT_EQ(output.entries.size(), 1);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("NOPE、BM_GSXX.XX"))) << dialogs.lastText().toStdString();
+
+    // Designing without any data to compare against warns of nothing.
+    dialogs.clear();
+    report::ReportDesigner bare(QStringLiteral("t.frf"), t, report::ReportContext());
+    bare.findChild<QToolButton*>(QStringLiteral("DesignerPreview"))->click();
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(output.entries.size(), 2);
 }
 
 }  // namespace

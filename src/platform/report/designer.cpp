@@ -996,7 +996,16 @@ bool ReportDesigner::save()
 
 void ReportDesigner::previewReport()
 {
-    ReportDocument doc = LayoutReport(currentTemplate(), preview_);
+    const ReportTemplate t = currentTemplate();
+    // Without data to design against there is nothing to compare the names with.
+    if (preview_.master() || !preview_.dataSetNames().isEmpty()) {
+        const QStringList unknown = UnknownNames(t, preview_);
+        if (!unknown.isEmpty())
+            dialogs().message(this, QStringLiteral("提示"),
+                              QStringLiteral("以下字段在数据中不存在，将打印为空：") + unknown.join(QStringLiteral("、")),
+                              MsgIcon::Warning);
+    }
+    ReportDocument doc = LayoutReport(t, preview_);
     if (doc.title.isEmpty())
         doc.title = QFileInfo(path_).completeBaseName();
     ReportOutput::instance().preview(doc, QStringLiteral("预览 - ") + QFileInfo(path_).fileName(), this);

@@ -465,4 +465,29 @@ ReportDocument LayoutReport(const ReportTemplate& t, const ReportContext& contex
     return Layouter(t, context).run();
 }
 
+QStringList UnknownNames(const ReportTemplate& t, const ReportContext& context)
+{
+    // The engine's own look-up, remembering every name it cannot find.
+    struct Recorder : Scope {
+        QStringList* unknown = nullptr;
+        QVariant lookup(const QString& name, bool* found) const override
+        {
+            const QVariant v = Scope::lookup(name, found);
+            if (!*found && !unknown->contains(name, Qt::CaseInsensitive))
+                *unknown << name;
+            return v;
+        }
+    };
+    QStringList unknown;
+    Recorder recorder;
+    recorder.ctx = &context;
+    recorder.unknown = &unknown;
+    for (const Band& band : t.bands)
+        for (const ReportObject& o : band.objects)
+            if (o.kind == ObjectKind::Text)
+                for (const QString& expression : BracketExpressions(o.text))
+                    EvaluateExpression(expression, recorder);
+    return unknown;
+}
+
 }  // namespace zq::report

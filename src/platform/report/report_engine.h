@@ -82,4 +82,7 @@ void InstallReportFonts();
 // Lays out the report. Never throws for data problems: an unknown name prints empty.
 ReportDocument LayoutReport(const ReportTemplate& t, const ReportContext& context);
 
+// The names in the template's texts that the context does not hold (they print empty).
+QStringList UnknownNames(const ReportTemplate& t, const ReportContext& context);
+
 }  // namespace zq::report
