@@ -285,7 +285,7 @@ TEST_F(DbTest, ConsoleTakesAwkwardStatementsWithoutHarm)
     database().exec(QStringLiteral("CREATE TABLE notes (txt TEXT)"));
     database().exec(QStringLiteral("INSERT INTO notes VALUES ('a')"));
     const QString statements[] = {
-        QString::fromUtf16(u"SELECT 1\u0000; DELETE FROM notes", 30),
+        QString::fromUtf16(u"SELECT 1\u0000; DELETE FROM notes", 28),
         QStringLiteral("SELECT '") + QString(10000, QChar(0x7EB1)) + QStringLiteral("'"),
         QStringLiteral("SELECT ") + QString(5000, QLatin1Char('(')) + QStringLiteral("1") + QString(5000, QLatin1Char(')')),
         QStringLiteral("UPDATE notes SET txt = 'b' WHERE txt = 'a'; DELETE FROM notes"),
