@@ -8,6 +8,7 @@
 #include "money/decimal.h"
 #include "office/table_files.h"
 #include "office/workbook_reader.h"
+#include "office/xlsx_writer.h"
 #include "report/designer.h"
 #include "report/report_engine.h"
 #include "report/report_output.h"
@@ -482,6 +483,31 @@ TEST(BadTableFiles, FailedWritesLeaveTheOldFileWhole)
     EXPECT_THROW(WriteSheetFile(sheet, tooWide), TableFileError);
     EXPECT_EQ(readAll(sheet), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "a temporary file was left behind";
+}
+
+TEST(BadTableFiles, ListExportsTheWorkbookCannotHoldFailAndKeepTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(q("列表.xlsx"));
+    auto list = std::make_shared<report::MemoryDataSet>();
+    report::ReportField field;
+    field.name = QStringLiteral("MC");
+    field.label = q("名称");
+    list->addField(field);
+    for (const auto& [label, text] : awkwardTexts())
+        list->addRow({text});
+    QString error;
+    ASSERT_TRUE(office::WriteTableXlsx(path, *list, office::XlsxTable(), &error)) << error.toStdString();
+    const QByteArray before = readAll(path);
+    // A folder in the file's place is not replaced.
+    QDir(dir.path()).mkdir(QStringLiteral("d.xlsx"));
+    EXPECT_FALSE(office::WriteTableXlsx(dir.filePath(QStringLiteral("d.xlsx")), *list, office::XlsxTable(), &error));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("d.xlsx"))).isDir());
+    list->addRow({QString(40000, QLatin1Char('x'))});
+    EXPECT_FALSE(office::WriteTableXlsx(path, *list, office::XlsxTable(), &error));
+    EXPECT_TRUE(hasChinese(error) && error.contains(q("列表.xlsx"))) << error.toStdString();
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "a temporary file was left behind";
 }
 
 // A workbook built by hand from its parts, to reach shapes no writer produces.

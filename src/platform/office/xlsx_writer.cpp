@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <cstdio>
+
 #include <xlsxwriter.h>
 
 namespace zq::office {
@@ -111,6 +113,13 @@ bool WriteTableXlsx(const QString& path, const report::ReportDataSet& data, cons
     if (!wb)
         return fail(QStringLiteral("无法创建工作簿"));
     lxw_worksheet* ws = workbook_add_worksheet(wb, table.sheetName.toUtf8().constData());
+    // A value the workbook cannot hold (a text past 32767 characters, too many rows or
+    // columns) fails the export rather than leaving the cell or row quietly out.
+    lxw_error cellError = LXW_NO_ERROR;
+    const auto note = [&cellError](lxw_error rc) {
+        if (rc != LXW_NO_ERROR && cellError == LXW_NO_ERROR)
+            cellError = rc;
+    };
 
     lxw_format* titleFormat = workbook_add_format(wb);
     const QByteArray fontName = table.titleFont.toUtf8();
@@ -146,7 +155,7 @@ bool WriteTableXlsx(const QString& path, const report::ReportDataSet& data, cons
     QList<double> widths;
     for (int c = 0; c < n; ++c) {
         const QByteArray label = fields[c].label.toUtf8();
-        worksheet_write_string(ws, 1, lxw_col_t(c), label.constData(), labelFormat);
+        note(worksheet_write_string(ws, 1, lxw_col_t(c), label.constData(), labelFormat));
         widths << textWidth(fields[c].label);
     }
     for (int r = 0; r < rows; ++r) {
@@ -159,19 +168,19 @@ bool WriteTableXlsx(const QString& path, const report::ReportDataSet& data, cons
             double number = 0;
             QDateTime dt;
             if (v.isNull() || shown.isEmpty()) {
-                worksheet_write_blank(ws, row, col, columnFormats[c]);
+                note(worksheet_write_blank(ws, row, col, columnFormats[c]));
                 shown.clear();
             } else if ((f.type == FieldType::Float || f.type == FieldType::Integer) && report::ToNumber(v, &number)) {
-                worksheet_write_number(ws, row, col, number, columnFormats[c]);
+                note(worksheet_write_number(ws, row, col, number, columnFormats[c]));
                 if (f.type == FieldType::Float)
                     shown = report::FormatNumber(number, QStringLiteral("0.00"));
             } else if ((f.type == FieldType::Date || f.type == FieldType::DateTime) && parseDateTime(v, &dt)) {
                 lxw_datetime d = toLxw(f.type == FieldType::Date ? QDateTime(dt.date(), QTime(0, 0)) : dt);
-                worksheet_write_datetime(ws, row, col, &d, columnFormats[c]);
+                note(worksheet_write_datetime(ws, row, col, &d, columnFormats[c]));
                 shown = dt.toString(QStringLiteral("yyyy.MM.dd"));
             } else {
                 const QByteArray text = shown.toUtf8();
-                worksheet_write_string(ws, row, col, text.constData(), columnFormats[c]);
+                note(worksheet_write_string(ws, row, col, text.constData(), columnFormats[c]));
             }
             widths[c] = qMax(widths[c], textWidth(shown));
         }
@@ -181,13 +190,13 @@ bool WriteTableXlsx(const QString& path, const report::ReportDataSet& data, cons
     worksheet_set_selection(ws, 0, 0, 0, 0);
 
     const lxw_error rc = workbook_close(wb);
+    if (cellError != LXW_NO_ERROR)
+        return fail(QStringLiteral("数据超出工作簿的容量（单元格文字最长 32767 字，最多 16384 列、1048576 行）"));
     if (rc != LXW_NO_ERROR)
-        return fail(QString::fromUtf8(lxw_strerror(rc)));
-    QFile::remove(path);
-    if (QFile::exists(path))
+        return fail(QStringLiteral("工作簿写入失败（磁盘空间不足或文件夹无法写入）"));
+    // The rename replaces an older file in one step, so a failure leaves it as it was.
+    if (std::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0)
         return fail(QStringLiteral("原文件正在使用或无法替换"));
-    if (!QFile::rename(temp, path))
-        return fail(QStringLiteral("无法写入目标文件"));
     return true;
 }
 
