@@ -5,6 +5,9 @@
 #include "db/database.h"
 #include "fresh_database.h"
 #include "office/table_files.h"
+#include "office/xlsx_writer.h"
+#include "report/report_template.h"
+#include "settings/ini_file.h"
 #include "report/report_dataset.h"
 #include "sql_console.h"
 #include "support/fake_dialogs.h"
@@ -451,6 +454,60 @@ TEST_F(BadTransferTest, ListExportToAPlaceThatCannotBeWrittenSaysSoAndLeavesNoFi
     dialogs.clear();
     dialogs.answerFile(home->file(QStringLiteral("out/ok.xlsx")));
     EXPECT_FALSE(ExportDataSetToExcel(*list, QStringLiteral("列表")).isEmpty()) << dialogs.lastText().toStdString();
+}
+
+// ------------------------------------------------------------------ full disk
+
+// Runs only where a small file system is mounted for it (ZELQUA_TEST_FULL_DIR, for
+// instance a tmpfs of 1 MB): every writer fails clearly and leaves the older files whole.
+TEST_F(BadBackupTest, AFullDiskFailsEveryWriterAndKeepsTheOlderFiles)
+{
+    const QString full = qEnvironmentVariable("ZELQUA_TEST_FULL_DIR");
+    if (full.isEmpty())
+        GTEST_SKIP() << "no small file system given in ZELQUA_TEST_FULL_DIR";
+    QTemporaryDir dir(full + QStringLiteral("/zq-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath(QStringLiteral("Default.ini"));
+    const QString bak = dir.filePath(QStringLiteral("old.bak"));
+    const QString frf = dir.filePath(QStringLiteral("t.frf"));
+    writeAll(ini, "[a]\nk=old\n");
+    writeAll(bak, "old backup");
+    report::ReportTemplate t;
+    t.ensureBand(report::BandType::MasterData, 8);
+    report::SaveTemplate(t, frf);
+    const QByteArray frfBefore = readAll(frf);
+    {
+        QFile filler(dir.filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(65536, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        const QByteArray byte(1, 'f');
+        while (filler.write(byte) == 1 && filler.flush()) {
+        }
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    EXPECT_THROW(BackupDatabaseTo(database(), bak), DbError);
+    EXPECT_EQ(readAll(bak), QByteArray("old backup"));
+    EXPECT_FALSE(IniFile(ini).writeString(QStringLiteral("a"), QStringLiteral("k"), QString(5000, QLatin1Char('n'))));
+    EXPECT_EQ(readAll(ini), QByteArray("[a]\nk=old\n"));
+    t.ensureBand(report::BandType::PageHeader, 8);
+    EXPECT_THROW(report::SaveTemplate(t, frf), report::TemplateError);
+    EXPECT_EQ(readAll(frf), frfBefore);
+    database().exec(QStringLiteral("DELETE FROM gg_xtb"));
+    database().exec(QStringLiteral("INSERT INTO gg_xtb (MC, SM, XZ) VALUES ('notes', 'n', 'T')"));
+    for (TransferFormat format : {TransferFormat::Dat, TransferFormat::Excel}) {
+        const TransferOutcome out = ExportTables(database(), dir.path(), format);
+        EXPECT_FALSE(out.ok);
+        EXPECT_TRUE(hasChinese(out.error)) << out.error.toStdString();
+    }
+    auto list = report::QueryDataSet(database(), QStringLiteral("SELECT txt FROM notes"));
+    QString error;
+    EXPECT_FALSE(office::WriteTableXlsx(dir.filePath(QStringLiteral("list.xlsx")), *list, office::XlsxTable(), &error));
+    EXPECT_TRUE(hasChinese(error)) << error.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before) << "a partial file was left behind";
+    EXPECT_EQ(notes(), 200);
 }
 
 }  // namespace zq::test

@@ -82,6 +82,9 @@ void WriteDatFile(const QString& path, const TableData& data)
             array.append(toJson(v));
         file.write(QJsonDocument(array).toJson(QJsonDocument::Compact) + '\n');
     }
+    // The last buffered write (a full disk) fails only here; commit alone would not see it.
+    if (!file.flush())
+        file.cancelWriting();
     if (!file.commit())
         throw TableFileError(QStringLiteral("文件无法写入：") + path);
 }

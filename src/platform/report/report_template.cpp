@@ -460,6 +460,9 @@ void SaveTemplate(const ReportTemplate& t, const QString& path)
     if (!f.open(QIODevice::WriteOnly))
         throw TemplateError(QStringLiteral("打印格式文件“%1”无法保存：%2").arg(path, f.errorString()));
     f.write(TemplateToXml(t));
+    // The last buffered write (a full disk) fails only here; commit alone would not see it.
+    if (!f.flush())
+        f.cancelWriting();
     if (!f.commit())
         throw TemplateError(QStringLiteral("打印格式文件“%1”无法保存：%2").arg(path, f.errorString()));
 }

@@ -236,6 +236,12 @@ bool IniFile::save() const
         file.cancelWriting();
         return false;
     }
+    // QSaveFile's commit does not see a failure of the last buffered write (a full
+    // disk): it would put an empty or cut file in place of the good one.
+    if (!file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 
