@@ -169,7 +169,8 @@ void TSQL_YJ::BitBtn2Click()
         dialogs().message(this, kTip, QStringLiteral("文件无法保存：") + fileName_, MsgIcon::Warning);
         return;
     }
-    file.write(Memo1->toPlainText().toUtf8());
+    if (const QByteArray bytes = Memo1->toPlainText().toUtf8(); file.write(bytes) != bytes.size() || !file.flush())
+        dialogs().message(this, kTip, QStringLiteral("文件无法保存：") + fileName_, MsgIcon::Warning);
 }
 
 void TSQL_YJ::BitBtn4Click()

@@ -15,12 +15,14 @@
 #include "table_print.h"
 #include "table_transfer.h"
 #include "tdl.h"
+#include "tsql_yj.h"
 #include "tform_navigator.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -508,6 +510,14 @@ TEST_F(BadBackupTest, AFullDiskFailsEveryWriterAndKeepsTheOlderFiles)
     EXPECT_TRUE(hasChinese(error)) << error.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before) << "a partial file was left behind";
     EXPECT_EQ(notes(), 200);
+
+    // The console's script that cannot be saved says so.
+    TSQL_YJ console;
+    console.Memo1->setPlainText(QString(100000, QLatin1Char('s')));
+    dialogs.clear();
+    dialogs.answerFile(dir.filePath(QStringLiteral("script.txt")));
+    console.BitBtn2Click();
+    EXPECT_TRUE(dialogs.lastText().startsWith(q("文件无法保存："))) << dialogs.lastText().toStdString();
 }
 
 }  // namespace zq::test
