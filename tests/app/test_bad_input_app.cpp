@@ -14,6 +14,11 @@
 #include "support/test_env.h"
 #include "table_print.h"
 #include "table_transfer.h"
+#include "settings_catalog.h"
+#include "shell_hooks.h"
+#include "support/widget_find.h"
+#include "tbm_gsxx.h"
+#include "tbmsz.h"
 #include "tdl.h"
 #include "tsql_yj.h"
 #include "tform_navigator.h"
@@ -21,7 +26,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -192,6 +200,22 @@ TEST_F(BadLoginTest, DamagedSettingsFileStillLetsTheOperatorIn)
         dialog->BitBtn4Click();
         EXPECT_EQ(dialog->result(), QDialog::Accepted) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     }
+    // A folder where the file should be cannot be read or written: the defaults apply.
+    dm().reset();
+    Tdl::ResetLoginFailureCount();
+    QFile::remove(home->file(QStringLiteral("Default.ini")));
+    ASSERT_TRUE(QDir().mkpath(home->file(QStringLiteral("Default.ini"))));
+    dialogs.clear();
+    auto dialog = std::make_unique<Tdl>();
+    dialog->FormShow();
+    ASSERT_TRUE(dialog->databaseOpen()) << dialog->openError().toStdString();
+    dialog->Edit1->setText(QStringLiteral("sa"));
+    dialog->Edit2->setText(QStringLiteral("806"));
+    dialog->BitBtn4Click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    for (const ShownDialog& shown : dialogs.shown())
+        EXPECT_TRUE(hasChinese(shown.text)) << shown.text.toStdString();
+    EXPECT_TRUE(QFileInfo(home->file(QStringLiteral("Default.ini"))).isDir());
 }
 
 TEST_F(BadLoginTest, AwkwardNamesAndPasswordsAreJustWrong)
@@ -456,6 +480,94 @@ TEST_F(BadTransferTest, ListExportToAPlaceThatCannotBeWrittenSaysSoAndLeavesNoFi
     dialogs.clear();
     dialogs.answerFile(home->file(QStringLiteral("out/ok.xlsx")));
     EXPECT_FALSE(ExportDataSetToExcel(*list, QStringLiteral("列表")).isEmpty()) << dialogs.lastText().toStdString();
+}
+
+// ------------------------------------------------------------------ text boxes
+
+class BadTextBoxTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        hooks = ShellHooks::instance();
+    }
+    void TearDown() override
+    {
+        ShellHooks::instance() = hooks;
+        DbTest::TearDown();
+    }
+    FakeDialogs dialogs;
+    ShellHooks hooks;
+};
+
+TEST_F(BadTextBoxTest, CompanyBoxesStoreAwkwardTextsExactly)
+{
+    for (const auto& [label, text] : awkwardTexts()) {
+        SCOPED_TRACE(label);
+        dialogs.clear();
+        {
+            TBM_GSXX w;
+            for (const char* box : {"GSMC", "DH", "DZ", "Edit1", "Edit2"})
+                child<QLineEdit>(w, box)->setText(text);
+            child<QLineEdit>(w, "XJF")->setText(QStringLiteral("10"));
+            child<QLineEdit>(w, "TZK")->setText(QStringLiteral("0.9"));
+            child<QPushButton>(w, "BitBtn1")->click();
+            EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("保存成功！    ")});
+        }
+        for (const char* column : {"GSMC", "DH", "DZ", "LOG"})
+            EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM bm_gsxx").arg(QLatin1String(column))).toString(), text)
+                << column;
+        TBM_GSXX again;
+        EXPECT_EQ(child<QLineEdit>(again, "DZ")->text(), text);
+    }
+}
+
+TEST_F(BadTextBoxTest, CompanyNumbersThatAreNoNumbersAreRefused)
+{
+    TBM_GSXX w;
+    for (const char* number : {"1e400", "--1", "NaN", "inf", "１２", "1,5", "0x10", "99999999999999999999"}) {
+        SCOPED_TRACE(number);
+        for (const char* box : {"XJF", "TZK"}) {
+            dialogs.clear();
+            child<QLineEdit>(w, "XJF")->setText(QStringLiteral("10"));
+            child<QLineEdit>(w, "TZK")->setText(QStringLiteral("0.9"));
+            child<QLineEdit>(w, box)->setText(QString::fromUtf8(number));
+            child<QLineEdit>(w, "GSMC")->setText(QStringLiteral("不该保存"));
+            EXPECT_FALSE(w.BitBtn1Click());
+            EXPECT_EQ(dialogs.shown().size(), 1);
+            EXPECT_NE(scalar(QStringLiteral("SELECT GSMC FROM bm_gsxx")).toString(), QStringLiteral("不该保存"));
+        }
+    }
+}
+
+TEST_F(BadTextBoxTest, SettingsBoxesKeepAwkwardTextsOrSayTheyCannot)
+{
+    QList<std::pair<const char*, QString>> texts = awkwardTexts();
+    texts << std::pair<const char*, QString>{"line break", QStringLiteral("a\nb")};
+    for (const auto& [label, text] : texts) {
+        SCOPED_TRACE(label);
+        dialogs.clear();
+        {
+            TBMSZ w;
+            child<QComboBox>(w, "ComboBox_QXKZF")->setCurrentText(text);
+            for (const char* box : {"Edit_LPT1", "Edit_ReceiptQueue", "Edit_COM3"})
+                child<QLineEdit>(w, box)->setText(text);
+            child<QToolButton>(w, "SpeedButton2")->click();
+        }
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        const bool saved = dialogs.lastText() == QStringLiteral("保存成功！");
+        TBMSZ again;
+        if (saved) {
+            // What a line of the file can hold comes back as typed (blanks at the ends aside).
+            const QString kept = text.contains(QChar(0)) ? text.left(text.indexOf(QChar(0))) : text.trimmed();
+            EXPECT_TRUE(child<QLineEdit>(again, "Edit_ReceiptQueue")->text() == text.trimmed()
+                        || child<QLineEdit>(again, "Edit_ReceiptQueue")->text() == kept)
+                << child<QLineEdit>(again, "Edit_ReceiptQueue")->text().left(40).toStdString();
+            EXPECT_FALSE(child<QLineEdit>(again, "Edit_ReceiptQueue")->text().contains(QLatin1Char('\n')));
+        } else {
+            EXPECT_TRUE(hasChinese(dialogs.lastText()));
+        }
+    }
 }
 
 // ------------------------------------------------------------------ full disk
