@@ -9,8 +9,10 @@
 #include "office/table_files.h"
 #include "office/workbook_reader.h"
 #include "office/xlsx_writer.h"
+#include "report/barcode.h"
 #include "report/designer.h"
 #include "report/report_engine.h"
+#include "report/report_expression.h"
 #include "report/report_output.h"
 #include "report/report_renderer.h"
 #include "report/report_template.h"
@@ -684,6 +686,64 @@ TEST(BadTemplates, DamagedTemplateFilesNameTheFile)
     EXPECT_THROW(report::LoadTemplate(dir.path()), report::TemplateError);
     EXPECT_THROW(report::SaveTemplate(report::ReportTemplate(), dir.filePath(QStringLiteral("x/y/z.frf"))),
                  report::TemplateError);
+}
+
+// A source that knows one field and sums nothing.
+struct OneField : report::ValueSource {
+    QVariant lookup(const QString& name, bool* found) const override
+    {
+        *found = name.compare(QLatin1String("JE"), Qt::CaseInsensitive) == 0;
+        return *found ? QVariant(1e300) : QVariant();
+    }
+    QVariant aggregate(const QString&, const QString&) const override { return 1e308; }
+};
+
+TEST(BadTemplates, HostileExpressionsAndFormatsGiveAText)
+{
+    const OneField source;
+    const QString deep = QString(100000, QLatin1Char('(')) + QStringLiteral("1") + QString(100000, QLatin1Char(')'));
+    for (const QString& expression :
+         {deep, QString(100000, QLatin1Char('(')), QString(100000, QLatin1Char('-')) + QStringLiteral("1"),
+          QStringLiteral("1/0"), QStringLiteral("0/0"), QStringLiteral("1e400"), QStringLiteral("--1"),
+          QStringLiteral("JE*JE"), QStringLiteral("SUM("), QStringLiteral("SUM(JE)*10"), QStringLiteral("COUNT("),
+          QStringLiteral("FORMATFLOAT('#0.00', JE*JE)"), QStringLiteral("FORMATDATETIME('yyyy', 'x')"),
+          QStringLiteral("'unterminated"), QStringLiteral("1+"), QString(), QString(10000, QChar(0x7EB1)),
+          QString::fromUtf16(u"J\u0000E", 3)}) {
+        SCOPED_TRACE(expression.left(30).toStdString());
+        QString error;
+        const QVariant v = report::EvaluateExpression(expression, source, &error);
+        report::FormatValue(v, QStringLiteral("#,##0.00"));
+        report::FormatValue(v, QString());
+    }
+    const QString text = QString(10000, QLatin1Char('[')) + QStringLiteral("JE") + QString(10000, QLatin1Char(']'));
+    report::ExpandText(text, QStringLiteral("#0.00"), source);
+    for (const double value : {1e300, -1e300, std::nan(""), HUGE_VAL, -HUGE_VAL, 5e-324, 9.2233720368547758e18}) {
+        for (const char* pattern : {"#0.00", "#,##0.00", "0", "0.00元", "#,##0.000000000000000000000000", "", "%s%n"})
+            report::FormatNumber(value, QString::fromLatin1(pattern));
+        report::ExactSum sum;
+        sum.add(value);
+        sum.add(QStringLiteral("1e400"));
+        sum.add(QStringLiteral("--1"));
+        EXPECT_FALSE(std::isnan(sum.value()));
+    }
+    report::FormatDateTime(QDateTime(), QStringLiteral("yyyy-mm-dd"));
+    report::FormatDateTime(QDateTime::currentDateTime(), QString(10000, QLatin1Char('y')));
+}
+
+TEST(BadTemplates, BarcodesOfDataTheyCannotCarryAreEmptyNotACrash)
+{
+    for (const QString& type : report::BarcodeTypes() + QStringList{QStringLiteral("PDF417"), QString()}) {
+        for (const QString& data : {QString(), QStringLiteral("abc"), q("婚纱"), QString::fromUtf16(u"1\u00002", 3),
+                                    QString(10000, QLatin1Char('9')), QString(3000, QChar(0x7EB1)),
+                                    QStringLiteral("123456789012")}) {
+            SCOPED_TRACE((type + QLatin1Char(' ') + data.left(12)).toStdString());
+            QString error;
+            const QImage image = report::RenderBarcode(type, data, &error);
+            if (image.isNull()) {
+                EXPECT_FALSE(error.isEmpty());
+            }
+        }
+    }
 }
 
 TEST(BadTemplates, FieldsTheDataLacksPrintEmptyAndTheDesignerSaysWhich)

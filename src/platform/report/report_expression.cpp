@@ -232,6 +232,14 @@ private:
     }
     QVariant factor()
     {
+        // Every nesting passes here; a damaged template must not run the stack out.
+        struct Depth {
+            int& d;
+            explicit Depth(int& depth) : d(depth) { ++d; }
+            ~Depth() { --d; }
+        } depth(depth_);
+        if (depth_ > 200)
+            throw QStringLiteral("表达式嵌套过深");
         skip();
         if (pos_ >= s_.size())
             throw QStringLiteral("表达式不完整");
@@ -315,6 +323,7 @@ private:
     const QString& s_;
     const ValueSource& src_;
     int pos_ = 0;
+    int depth_ = 0;
 };
 
 // Splits "expr|format" at the first bar outside quotes.
