@@ -1,6 +1,8 @@
 // Hostile and damaged input at the platform layer: every case ends in a defined
 // result or a clear (Chinese) error, never a crash, a hang or a silently changed value.
 #include "db/database.h"
+#include "db/recordset.h"
+#include "db/recordset_model.h"
 #include "devices/device_error.h"
 #include "devices/port_mapping.h"
 #include "devices/raw_printer.h"
@@ -103,6 +105,52 @@ TEST_F(BadDatabaseTest, AwkwardTextsRoundTripThroughBoundValuesUnchanged)
         EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t WHERE name=?"), {text}).toInt(), 1);
     }
     EXPECT_TRUE(db->tableExists(QStringLiteral("t")));
+}
+
+TEST_F(BadDatabaseTest, AwkwardTextsRoundTripThroughTheRecordCache)
+{
+    auto db = Database::create(options());
+    db->exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT COLLATE NOCASE, amount REAL)"));
+    db->exec(QStringLiteral("INSERT INTO t (name, amount) VALUES ('x', 1)"));
+    RecordSet rs;
+    rs.openQuery(*db, QStringLiteral("SELECT rowid AS __rowid, * FROM t"), {}, QStringLiteral("t"));
+    const auto texts = awkwardTexts();
+    for (const auto& [label, text] : texts)
+        rs.setValue(rs.append(), QStringLiteral("name"), text);
+    rs.setValue(0, QStringLiteral("name"), texts.last().second);
+    rs.setValue(0, QStringLiteral("amount"), QStringLiteral("1e400"));  // a text in a number column stays a text
+    rs.applyUpdates(*db);
+    EXPECT_FALSE(rs.hasPendingUpdates());
+    RecordSet back;
+    back.openQuery(*db, QStringLiteral("SELECT * FROM t ORDER BY id"));
+    ASSERT_EQ(back.rowCount(), texts.size() + 1);
+    EXPECT_EQ(back.value(0, QStringLiteral("name")).toString(), texts.last().second);
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(back.value(i + 1, QStringLiteral("name")).toString(), texts.at(i).second) << texts.at(i).first;
+    // What the database made of the text (an infinite REAL) cannot be added up: a clear error.
+    EXPECT_THROW(back.sum(QStringLiteral("amount")), std::overflow_error);
+}
+
+TEST_F(BadDatabaseTest, GridNumberCellsRefuseTextsThatAreNoAmount)
+{
+    auto db = Database::create(options());
+    db->exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, qty INTEGER, amount REAL)"));
+    db->exec(QStringLiteral("INSERT INTO t (qty, amount) VALUES (1, 2.5)"));
+    RecordSet rs;
+    rs.openQuery(*db, QStringLiteral("SELECT rowid AS __rowid, qty, amount FROM t"), {}, QStringLiteral("t"));
+    RecordSetModel model(&rs);
+    const int qty = rs.fieldIndex(QStringLiteral("qty")) - (model.columnCount() < rs.fieldCount() ? 1 : 0);
+    const int amount = rs.fieldIndex(QStringLiteral("amount")) - (model.columnCount() < rs.fieldCount() ? 1 : 0);
+    for (const char* text : {"1e400", "-1e400", "1e300", "--1", "nan", "inf", "1,5", "abc", "１２", "0x10",
+                             "99999999999999999999"}) {
+        SCOPED_TRACE(text);
+        for (int column : {qty, amount})
+            EXPECT_FALSE(model.setData(model.index(0, column), QString::fromUtf8(text), Qt::EditRole));
+    }
+    EXPECT_TRUE(model.setData(model.index(0, amount), QStringLiteral(" 12.5 "), Qt::EditRole));
+    EXPECT_EQ(rs.value(0, QStringLiteral("amount")).toDouble(), 12.5);
+    EXPECT_EQ(rs.value(0, QStringLiteral("qty")).toInt(), 1);
+    EXPECT_NO_THROW(rs.sum(QStringLiteral("amount")));
 }
 
 TEST_F(BadDatabaseTest, DamagedFilesAreRefusedAtOpenWithAClearMessage)

@@ -377,7 +377,8 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
                 stored = whole;
             } else {
                 const double d = QLocale::c().toDouble(text, &ok);
-                if (!ok || !std::isfinite(d))
+                // Past what an exact amount holds (about 9.2e14) no sum or total could be formed.
+                if (!ok || !std::isfinite(d) || std::fabs(d) >= 9.2e14)
                     return false;
                 stored = d;
             }
