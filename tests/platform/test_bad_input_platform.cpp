@@ -33,6 +33,7 @@
 #include <minizip/zip.h>
 
 #include <cmath>
+#include <random>
 
 namespace zq::test {
 namespace {
@@ -648,6 +649,81 @@ TEST(BadWorkbooks, DamagedOrHostileWorkbooksAreRefusedWithAClearMessage)
     EXPECT_THROW(ReadWorkbookSheet(dir.filePath(QStringLiteral("missing.xlsx"))), WorkbookError);
 }
 
+// Damaged copies of good files: bytes overwritten, cut short, or a block repeated,
+// with a fixed seed so that a failure can be replayed.
+QList<QByteArray> damagedCopies(const QByteArray& good, int count)
+{
+    std::mt19937 random(20261212);
+    QList<QByteArray> out;
+    for (int i = 0; i < count; ++i) {
+        QByteArray bytes = good;
+        switch (i % 3) {
+        case 0:
+            for (int n = 0; n < 1 + int(random() % 8); ++n)
+                bytes[int(random() % bytes.size())] = char(random() % 256);
+            break;
+        case 1:
+            bytes.truncate(int(random() % bytes.size()));
+            break;
+        default: {
+            const int at = int(random() % bytes.size());
+            bytes.insert(at, bytes.mid(at, 1 + int(random() % 64)));
+            break;
+        }
+        }
+        out << bytes;
+    }
+    return out;
+}
+
+TEST(BadWorkbooks, DamagedCopiesOfAGoodWorkbookNeverCrashTheReader)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.xlsx"));
+    TableData data;
+    data.columns = {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("SJ")};
+    for (int r = 0; r < 30; ++r)
+        data.rows << QVariantList{QStringLiteral("%1").arg(r), q("婚纱礼服"), 1280.5 + r};
+    WriteSheetFile(path, data);
+    const QByteArray good = readAll(path);
+    int refused = 0;
+    for (const QByteArray& bytes : damagedCopies(good, 300)) {
+        writeAll(path, bytes);
+        try {
+            ReadWorkbookSheet(path);
+        } catch (const WorkbookError& e) {
+            EXPECT_TRUE(hasChinese(e.message())) << e.message().toStdString();
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 50);
+}
+
+TEST(BadTableFiles, DamagedCopiesOfAGoodDatFileAreReadWholeOrRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.dat"));
+    TableData data;
+    data.table = QStringLiteral("t");
+    data.columns = {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("SJ")};
+    data.types = {QStringLiteral("TEXT"), QStringLiteral("TEXT"), QStringLiteral("REAL")};
+    for (int r = 0; r < 30; ++r)
+        data.rows << QVariantList{QStringLiteral("%1").arg(r), q("婚纱\"礼服\""), 1280.5 + r};
+    WriteDatFile(path, data);
+    const QByteArray good = readAll(path);
+    for (const QByteArray& bytes : damagedCopies(good, 300)) {
+        writeAll(path, bytes);
+        try {
+            const TableData back = ReadDatFile(path);
+            EXPECT_EQ(back.rows.size(), 30);  // never a file cut short taken for a whole one
+            for (const QVariantList& row : back.rows)
+                EXPECT_EQ(row.size(), 3);
+        } catch (const TableFileError& e) {
+            EXPECT_TRUE(hasChinese(e.message()));
+        }
+    }
+}
+
 // ------------------------------------------------------------------ report templates
 
 QByteArray templateXml(const QByteArray& page, const QByteArray& band, const QByteArray& object)
@@ -734,6 +810,31 @@ TEST(BadTemplates, DamagedTemplateFilesNameTheFile)
     EXPECT_THROW(report::LoadTemplate(dir.path()), report::TemplateError);
     EXPECT_THROW(report::SaveTemplate(report::ReportTemplate(), dir.filePath(QStringLiteral("x/y/z.frf"))),
                  report::TemplateError);
+}
+
+TEST(BadTemplates, DamagedCopiesOfAGoodTemplateLoadOrNameTheFile)
+{
+    report::ReportTemplate t = report::TemplateFromXml(
+        templateXml("paper=\"A4\" left=\"5\"", "height=\"8\"", "x=\"0\" y=\"0\" w=\"50\" h=\"6\" size=\"12\""),
+        QStringLiteral("t.frf"));
+    t.ensureBand(report::BandType::PageHeader, 10).objects << t.bands[0].objects[0];
+    const QByteArray good = report::TemplateToXml(t);
+    auto data = std::make_shared<report::MemoryDataSet>();
+    report::ReportField name;
+    name.name = QStringLiteral("NAME");
+    data->addField(name);
+    data->addRow({q("婚纱")});
+    report::ReportContext context;
+    context.setMaster(data);
+    for (const QByteArray& bytes : damagedCopies(good, 300)) {
+        try {
+            const report::ReportTemplate damaged = report::TemplateFromXml(bytes, QStringLiteral("t.frf"));
+            const report::ReportDocument doc = report::LayoutReport(damaged, context);
+            EXPECT_GE(doc.pageCount(), 1);
+        } catch (const report::TemplateError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("t.frf")));
+        }
+    }
 }
 
 // A source that knows one field and sums nothing.
