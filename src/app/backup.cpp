@@ -74,6 +74,8 @@ void BackupDatabaseTo(Database& db, const QString& target)
     if (db.transactionDepth() > 0)
         throw DbError(QStringLiteral("复制数据库时不能有未完成的事务。"));
     const QFileInfo info(target);
+    if (info.exists() && info.canonicalFilePath() == QFileInfo(db.path()).canonicalFilePath())
+        throw DbError(QStringLiteral("备份文件不能是正在使用的数据库文件：") + target);  // would be replaced under the connection
     if (!info.absoluteDir().exists())
         throw DbError(QStringLiteral("备份文件夹不存在：") + info.absolutePath());
     const QString temp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");

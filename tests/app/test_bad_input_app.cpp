@@ -293,6 +293,25 @@ TEST_F(BadBackupTest, RestoreOfACutOrEmptyBackupLeavesTheDataUntouched)
     EXPECT_EQ(notes(), 201);
 }
 
+TEST_F(BadBackupTest, RestoringTheLiveFileOrBackingUpOntoItLosesNothing)
+{
+    // Rows still in the write-ahead log are part of the live data.
+    database().exec(QStringLiteral("INSERT INTO notes (txt) VALUES ('最新')"));
+    const QString live = database().path();
+    dialogs.answerFile(live);
+    RestoreMenuAction(nullptr);
+    EXPECT_EQ(notes(), 201) << dialogs.lastText().toStdString();
+    EXPECT_THROW(BackupDatabaseTo(database(), live), DbError);
+    database().exec(QStringLiteral("INSERT INTO notes (txt) VALUES ('之后')"));
+    EXPECT_EQ(notes(), 202);
+    dm().closeDatabase();
+    Database::Options options;
+    options.path = live;
+    options.key = DefaultDatabaseKey();
+    dm().setDatabase(Database::open(options));
+    EXPECT_EQ(notes(), 202);
+}
+
 TEST_F(BadBackupTest, BackupIntoAFolderThatCannotBeMadeFailsAndSaysSo)
 {
     home->write(QStringLiteral("plain"), "x");
