@@ -4,6 +4,9 @@
 #include "data_module.h"
 #include "db/database.h"
 #include "fresh_database.h"
+#include "pinyin.h"
+#include "shared_routines.h"
+#include "text/gbk.h"
 #include "office/table_files.h"
 #include "office/xlsx_writer.h"
 #include "report/report_template.h"
@@ -341,7 +344,7 @@ TEST_F(DbTest, ConsoleTakesAwkwardStatementsWithoutHarm)
         q("选择 * 从 notes"),
         QStringLiteral("1e400"),
         QStringLiteral("--1"),
-        QStringLiteral("ATTACH DATABASE '/tmp/x.db' AS x"),
+        QStringLiteral("ATTACH DATABASE '%1' AS x").arg(home->file(QStringLiteral("x.db"))),
     };
     for (const QString& statement : statements) {
         SCOPED_TRACE(statement.left(40).toStdString());
@@ -586,6 +589,26 @@ TEST_F(BadTextBoxTest, SettingsBoxesKeepAwkwardTextsOrSayTheyCannot)
         } else {
             EXPECT_TRUE(hasChinese(dialogs.lastText()));
         }
+    }
+}
+
+// ------------------------------------------------------------------ texts outside the code page
+
+TEST_F(DbTest, ReceiptWidthsAndInitialsTakeCharactersOutsideGbk)
+{
+    const QString texts[] = {q("👰婚纱"), q("婚纱👰"), q("€5"), QString::fromUtf16(u"a\u0000b", 3), q("\u20AC\u00A5"),
+                             QString(10000, QChar(0x7EB1)), QString(QChar(0xD800)), QString()};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(8).toStdString());
+        for (int width : {1, 2, 3, 8, 40}) {
+            for (const char* align : {"L", "R"}) {
+                const QString padded = PadToWidth(text, width, QString::fromLatin1(align));
+                // A receipt column keeps its width whatever the printer cannot print.
+                EXPECT_EQ(GbkLength(padded), width) << width << align;
+            }
+        }
+        const QString initials = PinyinInitials(text);
+        EXPECT_LE(initials.size(), text.size());
     }
 }
 
