@@ -23,10 +23,13 @@
 #include "tbm_gsxx.h"
 #include "tbmsz.h"
 #include "tdl.h"
+#include "tform1.h"
+#include "window_registry.h"
 #include "tsql_yj.h"
 #include "tform_navigator.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
 #include <QComboBox>
@@ -590,6 +593,36 @@ TEST_F(BadTextBoxTest, SettingsBoxesKeepAwkwardTextsOrSayTheyCannot)
             EXPECT_TRUE(hasChinese(dialogs.lastText()));
         }
     }
+}
+
+// ------------------------------------------------------------------ pictures
+
+TEST_F(BadTextBoxTest, PicturesThatAreNoPicturesFallBackWithTheMessage)
+{
+    home->write(QStringLiteral("shop.jpg"), QByteArray("not a picture at all").repeated(100));
+    QDir().mkpath(home->file(QStringLiteral("folder.jpg")));
+    QImage fallback(12, 12, QImage::Format_RGB32);
+    fallback.fill(Qt::green);
+    ASSERT_TRUE(fallback.save(home->file(QStringLiteral("image.jpg")), "JPG"));
+    Tform1 w;
+    for (const QString& name : {QStringLiteral("shop.jpg"), QStringLiteral("folder.jpg"), QString(5000, QLatin1Char('p')),
+                                q("..\\..\\图片.jpg")}) {
+        SCOPED_TRACE(name.left(20).toStdString());
+        dialogs.clear();
+        ShellHooks::instance().applyCompanyLook(name, q("婚纱店"));
+        EXPECT_EQ(w.backgroundPicture(), home->file(QStringLiteral("image.jpg")));
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("背景图片路径不正确"));
+    }
+    WindowRegistry::instance().clear();
+}
+
+TEST_F(BadLoginTest, ALoginPictureThatIsNoPictureLeavesThePictureEmpty)
+{
+    home->write(QStringLiteral("log.jpg"), QByteArray(5000, 'x'));
+    auto dialog = std::make_unique<Tdl>();
+    dialog->FormShow();
+    EXPECT_TRUE(dialog->Image1->pixmap().isNull());
+    EXPECT_TRUE(dialog->databaseOpen());
 }
 
 // ------------------------------------------------------------------ texts outside the code page
