@@ -4,6 +4,7 @@
 // checked where another window (or the next start) reads it.
 #include "all_windows.h"
 #include "backup.h"
+#include "cash_drawer.h"
 #include "data_module.h"
 #include "document_numbering.h"
 #include "password_hash.h"
@@ -33,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,6 +97,12 @@ QStringList tableRows(Database& db, const QString& table, bool emptyIsNull = fal
     }
     rows.sort();
     return rows;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 void writePicture(const QString& path, const QColor& colour)
@@ -370,6 +378,26 @@ TEST_F(ScenarioTest, SettingsWindowSwitchesShortNumbersAtOnceAndForTheNextStart)
     EXPECT_EQ(dm().login.ShortNumberMode, QStringLiteral("T"));
     EXPECT_EQ(dm().login.WashAfterReturn, QStringLiteral("T"));
     EXPECT_EQ(NextDocumentNumber(DocumentType::Sale), QStringLiteral("202601150001"));
+
+    // The drawer is tried with what the page shows, before anything is saved,
+    // and afterwards an approval's drawer goes where the saved page said.
+    home->write(QStringLiteral("drawer-tried"), "");
+    home->write(QStringLiteral("drawer-saved"), "");
+    child<QComboBox>(*settingsWindow, "ComboBox_QXFS")->setCurrentText(QStringLiteral("LPT1"));
+    child<QComboBox>(*settingsWindow, "ComboBox_QXKZF")->setCurrentText(QStringLiteral("07:Chr(27)+'p'+Chr(0)+Chr(100)+Chr(150)"));
+    child<QLineEdit>(*settingsWindow, "Edit_LPT1")->setText(home->file(QStringLiteral("drawer-tried")));
+    dialogs.clear();
+    child<QPushButton>(*settingsWindow, "BitBtn1")->click();
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(fileBytes(home->file(QStringLiteral("drawer-tried"))), QByteArray("\x1B\x70\x00\x64\x96", 5));
+    EXPECT_NE(ini(settings::xsd_tcqx1), QStringLiteral("LPT1")) << "a try saves nothing";
+    EXPECT_NE(ini(settings::dev_LPT1), home->file(QStringLiteral("drawer-tried")));
+    child<QLineEdit>(*settingsWindow, "Edit_LPT1")->setText(home->file(QStringLiteral("drawer-saved")));
+    QMetaObject::invokeMethod(save, "click");
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("保存成功！"));
+    OpenCashDrawerFromSettings();
+    EXPECT_EQ(fileBytes(home->file(QStringLiteral("drawer-saved"))), QByteArray("\x1B\x70\x00\x64\x96", 5));
+    EXPECT_EQ(fileBytes(home->file(QStringLiteral("drawer-tried"))).size(), 5) << "the tried device is not used again";
     stop();
 
     ASSERT_TRUE(start(QStringLiteral("sa"), QStringLiteral("806")));
@@ -724,6 +752,25 @@ TEST_F(ScenarioTest, DISABLED_ExcelRoundTripKeepsEmptyTexts)
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("导入成功！"));
     EXPECT_EQ(tableRows(db(), QStringLiteral("bm_yg")), before);
     stop();
+}
+
+// The program is closed while the company window is open on a record whose
+// picture is missing: the close asks only the backup question.
+TEST_F(ScenarioTest, ClosingWithTheCompanyWindowOpenAsksOnlyTheBackupQuestion)
+{
+    ASSERT_TRUE(start(QStringLiteral("sa"), QStringLiteral("806")));
+    db().exec(QStringLiteral("UPDATE bm_gsxx SET LOG = 'gone.jpg'"));
+    ASSERT_NE(open<TBM_GSXX>(QStringLiteral("JC_GSXX")), nullptr);
+    main->ApplyCompanyLook(home->file(QStringLiteral("image.jpg")), QStringLiteral("婚纱服装租赁"));
+    dialogs.clear();
+    dialogs.answer(Answer::Cancel);
+    EXPECT_FALSE(main->CloseQuery());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("退出时备份数据吗（是-备份；否-不备份；取消-不退出）？")});
+    EXPECT_EQ(main->Label1->text(), QStringLiteral("婚纱服装租赁")) << "the look stays until the window closes";
+    EXPECT_NE(WindowRegistry::instance().live(QStringLiteral("JC_GSXX")), nullptr) << "still open after Cancel";
+    dialogs.clear();
+    stop(Answer::No);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("退出时备份数据吗（是-备份；否-不备份；取消-不退出）？")});
 }
 
 }  // namespace zq::test
