@@ -7,9 +7,11 @@
 #include "cash_drawer.h"
 #include "data_module.h"
 #include "document_numbering.h"
+#include "fresh_database.h"
 #include "password_hash.h"
 #include "report/report_dataset.h"
 #include "rights.h"
+#include "schema_upgrade.h"
 #include "settings/ini_file.h"
 #include "settings_catalog.h"
 #include "shell/clock.h"
@@ -263,7 +265,10 @@ TEST_F(ScenarioTest, FirstStartPasswordChangeAndRememberedLoginAcrossRestarts)
     ASSERT_TRUE(start(QString(), QStringLiteral("婚纱2026")));
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.lastText().toStdString();
     EXPECT_EQ(dm().login.CurrentUserCode, QStringLiteral("000"));
+    QFile::remove(home->file(QStringLiteral("backup/星期四.bak")));
     stop();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("退出时备份数据吗（是-备份；否-不备份；取消-不退出）？")});
+    EXPECT_TRUE(QFileInfo::exists(home->file(QStringLiteral("backup/星期四.bak")))) << "the weekday copy again";
 
     // Third start: "记住密码" was ticked, so no password is typed.
     ASSERT_TRUE(start(QString(), QString(), true));
@@ -771,6 +776,90 @@ TEST_F(ScenarioTest, ClosingWithTheCompanyWindowOpenAsksOnlyTheBackupQuestion)
     dialogs.clear();
     stop(Answer::No);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("退出时备份数据吗（是-备份；否-不备份；取消-不退出）？")});
+}
+
+// The shop's database file of an older program is put into the program folder
+// (or the program itself was updated): the next start brings it up to date,
+// keeps a copy of it as it was, and the shop logs in and works as before.
+TEST_F(ScenarioTest, OlderDatabaseFileIsBroughtUpToDateAtStart)
+{
+    const QString path = home->file(QStringLiteral("data/data.db"));
+    ASSERT_TRUE(QDir().mkpath(home->file(QStringLiteral("data"))));
+    {
+        Database::Options options;
+        options.path = path;
+        options.key = DefaultDatabaseKey();
+        auto old = Database::create(options);
+        old->execScript(QStringLiteral(
+            "CREATE TABLE bm_yg (BM TEXT COLLATE NOCASE NOT NULL, MC TEXT COLLATE NOCASE, DLMC TEXT, MM TEXT,"
+            " QX1 TEXT, QX2 TEXT, QX3 TEXT, QX4 TEXT, QXQT TEXT);"
+            "CREATE TABLE bm_sp (BM TEXT COLLATE NOCASE NOT NULL, MC TEXT, LSJ REAL);"
+            "CREATE TABLE bm_kh (BM TEXT COLLATE NOCASE NOT NULL, MC TEXT, ZHYE REAL, ZHQK REAL);"
+            "CREATE TABLE kc_kcdtb (SPBM TEXT, SCPH TEXT, SCPH1 TEXT, KCSL REAL);"
+            "CREATE TABLE gg_dj (DM TEXT, MC TEXT, DZ TEXT);"
+            "CREATE TABLE bm_gsxx (GSMC TEXT, LOG TEXT);"
+            "INSERT INTO bm_yg (BM, MC, DLMC, MM, QXQT) VALUES ('000', 'sa', 'sa', '806', 'QX-10,18,');"
+            "INSERT INTO bm_sp (BM, MC, LSJ) VALUES ('A01', '婚纱', 1999.5);"
+            "INSERT INTO bm_kh (BM, MC, ZHYE, ZHQK) VALUES ('999', '普通客户', 0, 12.5);"
+            "INSERT INTO bm_gsxx (GSMC, LOG) VALUES ('老店', 'image.jpg');"));
+    }
+    ASSERT_TRUE(start(QStringLiteral("sa"), QStringLiteral("806"))) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lastLoginOpen);
+    EXPECT_EQ(SchemaVersion(db()), CurrentSchemaVersion());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MC FROM bm_sp WHERE BM = 'A01'")).toString(), QStringLiteral("婚纱"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ZHQK FROM bm_kh WHERE BM = '999'")).toDouble(), 12.5);
+    EXPECT_EQ(main->Label1->text(), QStringLiteral("老店"));
+    EXPECT_GT(db().scalar(QStringLiteral("SELECT count(*) FROM gg_xtb")).toInt(), 0) << "the transfer list came with it";
+    EXPECT_EQ(NextDocumentNumber(DocumentType::Sale), QStringLiteral("2026011500000001"));
+    // The file as it was is kept beside the database.
+    const QStringList copies = QDir(home->file(QStringLiteral("data"))).entryList({QStringLiteral("*.bak")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << copies.join(QLatin1Char(' ')).toStdString();
+    stop();
+
+    // The remembered login of that start works on the upgraded file.
+    ASSERT_TRUE(start(QString(), QString(), true));
+    EXPECT_EQ(dm().login.CurrentUserCode, QStringLiteral("000"));
+    stop();
+}
+
+// Every copy works on the database as a later start opens it (not only on the
+// one made fresh at the first start): the menu's backup, the close's dated and
+// weekday copies, and the restore of such a copy.
+TEST_F(ScenarioTest, BackupsAndRestoreWorkOnADatabaseOpenedAtALaterStart)
+{
+    // No backup folder in the company record: the close says so and uses the program's.
+    const QStringList closeWithoutBackupFolder{QStringLiteral("退出时备份数据吗（是-备份；否-不备份；取消-不退出）？"),
+                                               QStringLiteral("备份路径错，自动备份到软件安装目录下面\"backup\"")};
+    ASSERT_TRUE(start(QStringLiteral("sa"), QStringLiteral("806")));
+    stop();
+    ASSERT_TRUE(start(QStringLiteral("sa"), QStringLiteral("806")));
+    db().exec(QStringLiteral("INSERT INTO bm_kh (BM, MC) VALUES ('0001', '李小姐')"));
+    dialogs.clear();
+    dialogs.answerFile(home->file(QStringLiteral("backup/menu")));
+    main->BitBtn5Click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("备份成功！"));
+    db().exec(QStringLiteral("DELETE FROM bm_kh WHERE BM = '0001'"));
+    dialogs.answerFile(home->file(QStringLiteral("backup/menu.bak")));
+    main->ClickMenuItem(QStringLiteral("XT_ZTHF"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("成功恢复数据！"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MC FROM bm_kh WHERE BM = '0001'")).toString(), QStringLiteral("李小姐"));
+    dialogs.clear();
+    stop(Answer::Yes);
+    EXPECT_EQ(dialogs.texts(), closeWithoutBackupFolder);
+    EXPECT_TRUE(QFileInfo::exists(home->file(QStringLiteral("backup/20260115.bak"))));
+    EXPECT_TRUE(QFileInfo::exists(home->file(QStringLiteral("backup/星期四.bak"))));
+
+    // The restored database, opened by the next start, copies as well.
+    ASSERT_TRUE(start(QStringLiteral("sa"), QStringLiteral("806")));
+    dialogs.clear();
+    dialogs.answer(Answer::Yes);
+    main->ClickMenuItem(QStringLiteral("XT_YSXF"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("帐套压缩修复成功！"));
+    QFile::remove(home->file(QStringLiteral("backup/20260115.bak")));
+    dialogs.clear();
+    stop(Answer::Yes);
+    EXPECT_EQ(dialogs.texts(), closeWithoutBackupFolder);
+    EXPECT_TRUE(QFileInfo::exists(home->file(QStringLiteral("backup/20260115.bak"))));
 }
 
 }  // namespace zq::test
