@@ -862,4 +862,46 @@ TEST_F(ScenarioTest, BackupsAndRestoreWorkOnADatabaseOpenedAtALaterStart)
     EXPECT_TRUE(QFileInfo::exists(home->file(QStringLiteral("backup/20260115.bak"))));
 }
 
+// A second till shares the first one's database file: what the first stored
+// (the company, an employee) is there, the employee logs in, and that till's
+// close copies the shared database into its own backup folder.
+TEST_F(ScenarioTest, SecondTillWorksOnTheSharedDatabase)
+{
+    ASSERT_TRUE(start(QStringLiteral("sa"), QStringLiteral("806")));
+    db().exec(QStringLiteral("UPDATE bm_gsxx SET GSMC = '玫瑰婚纱馆'"));
+    db().exec(QStringLiteral("INSERT INTO bm_yg (BM, MC, DLMC, MM, QX1, QX2, QX3, QX4) "
+                             "VALUES ('001', '小王', 'xw', ?, '', 'null', 'null', 'null')"),
+              {HashPassword(QStringLiteral("123"))});
+    stop();
+    const QString shared = home->file(QStringLiteral("data/data.db"));
+
+    // The second till's own program folder.
+    TempProgramDir secondTill;
+    QDir().mkpath(secondTill.file(QStringLiteral("backup")));
+    writePicture(secondTill.file(QStringLiteral("image.jpg")), Qt::white);
+    secondTill.write(QStringLiteral("Default.ini"),
+                     QStringLiteral("[dbdz]\nsfdz=T\nTdbdz=%1\n").arg(shared).toUtf8());
+    ASSERT_TRUE(start(QStringLiteral("xw"), QStringLiteral("123")));
+    EXPECT_TRUE(db().options().shared);
+    EXPECT_EQ(db().options().path, shared);
+    EXPECT_FALSE(QFileInfo::exists(secondTill.file(QStringLiteral("data/data.db")))) << "no local database is made";
+    EXPECT_EQ(main->Label1->text(), QStringLiteral("玫瑰婚纱馆"));
+    EXPECT_TRUE(main->MenuItemEnabled(QStringLiteral("XT_MM")));
+    EXPECT_FALSE(main->MenuItemEnabled(QStringLiteral("JC_GSXX")));
+    EXPECT_EQ(NextDocumentNumber(DocumentType::Sale), QStringLiteral("2026011500100001"));
+    dialogs.clear();
+    stop(Answer::Yes);
+    EXPECT_TRUE(QFileInfo::exists(secondTill.file(QStringLiteral("backup/20260115.bak"))))
+        << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(secondTill.file(QStringLiteral("backup/星期四.bak"))));
+
+    // The shared file missing (the other machine is off): no login, and no new empty database.
+    QFile::rename(shared, shared + QStringLiteral(".away"));
+    dialogs.clear();
+    EXPECT_FALSE(start(QStringLiteral("xw"), QStringLiteral("123")));
+    EXPECT_FALSE(lastLoginOpen);
+    EXPECT_FALSE(QFileInfo::exists(shared));
+    EXPECT_FALSE(dialogs.shown().isEmpty());
+}
+
 }  // namespace zq::test
