@@ -405,7 +405,9 @@ TEST_F(ScenarioTest, SettingsWindowSwitchesShortNumbersAtOnceAndForTheNextStart)
     EXPECT_EQ(fileBytes(home->file(QStringLiteral("drawer-tried"))).size(), 5) << "the tried device is not used again";
     stop();
 
-    ASSERT_TRUE(start(QStringLiteral("sa"), QStringLiteral("806")));
+    // The settings file keeps the login's keys: the remembered login still works.
+    ASSERT_TRUE(start(QString(), QString(), true));
+    EXPECT_TRUE(lastLoginRemembered);
     EXPECT_EQ(dm().login.ShortNumberMode, QStringLiteral("T"));
     EXPECT_EQ(dm().login.WashAfterReturn, QStringLiteral("T"));
     EXPECT_EQ(NextDocumentNumber(DocumentType::Rental), QStringLiteral("202601150001"));
