@@ -626,6 +626,21 @@ TEST_F(ScenarioTest, SqlConsoleChangeShowsInTheCompanyWindow)
     CloseHostWindow(company);
     QApplication::processEvents();
     EXPECT_EQ(main->Label1->text(), QStringLiteral("百合婚纱"));
+
+    // An employee forgot the password: the administrator sets a new one in the
+    // console, the employee logs in with it, and it is kept as a hash from then on.
+    db().exec(QStringLiteral("INSERT INTO bm_yg (BM, MC, DLMC, MM) VALUES ('001', '小王', 'xw', ?)"),
+              {HashPassword(QStringLiteral("forgotten"))});
+    console->Memo1->setPlainText(QStringLiteral("update bm_yg set MM = '2468' where BM = '001'"));
+    console->BitBtn6Click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("操作成功！"));
+    stop();
+    ASSERT_TRUE(start(QStringLiteral("xw"), QStringLiteral("2468")));
+    EXPECT_EQ(dm().login.CurrentUserCode, QStringLiteral("001"));
+    bool legacy = true;
+    EXPECT_TRUE(VerifyPassword(db().scalar(QStringLiteral("SELECT MM FROM bm_yg WHERE BM = '001'")).toString(),
+                               QStringLiteral("2468"), &legacy));
+    EXPECT_FALSE(legacy);
     stop();
 }
 
