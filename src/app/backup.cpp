@@ -82,6 +82,10 @@ void BackupDatabaseTo(Database& db, const QString& target)
     removeWithSidecars(temp);
     const QString key = db.options().key;
     try {
+        // An attached file is opened the way the connection was, and a database
+        // opened at start (not made fresh) may not create files: the copy's file
+        // is made first, empty and under the key, and then attached.
+        Database::create(checkOptions(temp, key));
         db.exec(QStringLiteral("ATTACH DATABASE ? AS zq_backup KEY ?"), {temp, key});
         try {
             db.scalar(QStringLiteral("SELECT sqlcipher_export('zq_backup')"));

@@ -4,6 +4,7 @@
 #include "shell/program_dir.h"
 #include "shell_hooks.h"
 #include "startup.h"
+#include "tform1.h"
 #include "ui/dialogs.h"
 #include "window_registry.h"
 
@@ -513,7 +514,9 @@ void TBM_GSXX::ApplyCompanyLook()
 
 void TBM_GSXX::closeEvent(QCloseEvent* event)
 {
-    ApplyCompanyLook();
+    // The program's close only asks; the look is applied when the window itself closes.
+    if (!IsCloseQuery(event))
+        ApplyCompanyLook();
     event->accept();
 }
 

@@ -4,6 +4,7 @@
 #include "fresh_database.h"
 #include "login_token.h"
 #include "password_hash.h"
+#include "schema_upgrade.h"
 #include "settings/ini_file.h"
 #include "settings_catalog.h"
 #include "shell/program_dir.h"
@@ -54,6 +55,20 @@ QString desktopExecQuote(const QString& path)
     quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
     return quoted;
 }
+// A database written by an older version of the program (a copied file, or the
+// shop's file after a program update) gets the tables and columns this version
+// reads, the login's among them, before anything reads it. The file as it was
+// is kept beside it first. A file that is no shop database, or one of a newer
+// program, is refused with the reason.
+void BringUpToDate(Database& db)
+{
+    const int version = SchemaVersion(db);
+    if (version == CurrentSchemaVersion())
+        return;
+    UpgradeSchema(db, version < CurrentSchemaVersion()
+                          ? db.options().path + QStringLiteral(".v%1.bak").arg(version)
+                          : QString());
+}
 }  // namespace
 
 std::unique_ptr<Database> OpenShopDatabase()
@@ -64,12 +79,16 @@ std::unique_ptr<Database> OpenShopDatabase()
         // A file shared with other machines: opened as named, never created here.
         options.path = ResolvePath(ReadSetting(settings::dbdz_Tdbdz));
         options.shared = true;
-        return Database::open(options);
+        auto db = Database::open(options);
+        BringUpToDate(*db);
+        return db;
     }
     options.path = ResolvePath(QStringLiteral("data/data.db"));
     if (!QFileInfo::exists(options.path))
         return CreateFreshDatabase(options.path, options.key);
-    return Database::open(options);
+    auto db = Database::open(options);
+    BringUpToDate(*db);
+    return db;
 }
 
 Tdl::Tdl(QWidget* owner) : QDialog(owner)

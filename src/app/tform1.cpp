@@ -99,6 +99,16 @@ private:
 
 const char* const ToolWindowFrameProperty = "zqToolWindowFrame";
 
+namespace {
+// The question of the program's close, sent to every open work-area window.
+class CloseQueryEvent final : public QCloseEvent {};
+}  // namespace
+
+bool IsCloseQuery(const QCloseEvent* event)
+{
+    return dynamic_cast<const CloseQueryEvent*>(event) != nullptr;
+}
+
 void PlaceInMainWindow(QWidget* window)
 {
     QMdiSubWindow* sub = hostFrame(window);
@@ -542,7 +552,7 @@ bool Tform1::CloseQuery()
         QWidget* window = sub->widget();
         if (!window)
             continue;
-        QCloseEvent query;
+        CloseQueryEvent query;
         // Asked without closing: the frame would otherwise close itself on the event.
         window->removeEventFilter(sub);
         QCoreApplication::sendEvent(window, &query);

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAction;
+class QCloseEvent;
 class QDateTime;
 class QLocale;
 class QFrame;
@@ -31,6 +32,11 @@ extern const char* const ToolWindowFrameProperty;
 void PlaceInMainWindow(QWidget* window);
 // Closes a window together with the work-area frame around it.
 void CloseHostWindow(QWidget* window);
+// True for the close event by which the program's close asks an open window
+// whether it may close (Tform1::CloseQuery). A window answers it like any close
+// (ignore() keeps the program running) but does its closing work, such as
+// applying what it edited elsewhere, only on a real close.
+bool IsCloseQuery(const QCloseEvent* event);
 
 class Tform1 : public QMainWindow {
     Q_OBJECT

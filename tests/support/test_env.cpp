@@ -42,7 +42,13 @@ void DbTest::SetUp()
     clock = std::make_unique<FixedClock>(QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
     Clock::setInstance(clock.get());
     dm().reset();
-    dm().setDatabase(CreateFreshDatabase(home->file(QStringLiteral("data/data.db")), DefaultDatabaseKey()));
+    // Made fresh, then opened again as every later start of the program opens it.
+    const QString path = home->file(QStringLiteral("data/data.db"));
+    CreateFreshDatabase(path, DefaultDatabaseKey());
+    Database::Options options;
+    options.path = path;
+    options.key = DefaultDatabaseKey();
+    dm().setDatabase(Database::open(options));
     dm().login.CurrentUserCode = QStringLiteral("000");
     dm().login.CurrentUserName = QStringLiteral("sa");
 }
