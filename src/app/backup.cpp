@@ -152,6 +152,8 @@ void RestoreDatabaseFrom(const QString& source)
     const QString previous = live + QStringLiteral(".bak");
 
     // Everything that can fail without touching the live file happens first.
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(live).canonicalFilePath())  // its log would be left behind
+        throw DbError(QStringLiteral("不能用正在使用的数据库文件恢复：") + source);
     removeWithSidecars(incoming);
     if (!QFile::copy(source, incoming))
         throw DbError(QStringLiteral("无法复制文件：") + source);

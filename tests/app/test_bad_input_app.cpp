@@ -306,7 +306,8 @@ TEST_F(BadBackupTest, RestoringTheLiveFileOrBackingUpOntoItLosesNothing)
     const QString live = database().path();
     dialogs.answerFile(live);
     RestoreMenuAction(nullptr);
-    EXPECT_EQ(notes(), 201) << dialogs.lastText().toStdString();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("恢复失败，请重试!"));
+    EXPECT_EQ(notes(), 201);
     EXPECT_THROW(BackupDatabaseTo(database(), live), DbError);
     database().exec(QStringLiteral("INSERT INTO notes (txt) VALUES ('之后')"));
     EXPECT_EQ(notes(), 202);
