@@ -4,6 +4,7 @@
 #include "data_module.h"
 #include "db/database.h"
 #include "fresh_database.h"
+#include "password_hash.h"
 #include "pinyin.h"
 #include "shared_routines.h"
 #include "text/gbk.h"
@@ -23,6 +24,7 @@
 #include "tbm_gsxx.h"
 #include "tbmsz.h"
 #include "tdl.h"
+#include "tggmm.h"
 #include "tform1.h"
 #include "window_registry.h"
 #include "tsql_yj.h"
@@ -593,6 +595,27 @@ TEST_F(BadTextBoxTest, SettingsBoxesKeepAwkwardTextsOrSayTheyCannot)
         } else {
             EXPECT_TRUE(hasChinese(dialogs.lastText()));
         }
+    }
+}
+
+TEST_F(BadTextBoxTest, AwkwardPasswordsAreHashedWholeAndLogIn)
+{
+    QString current = QStringLiteral("806");
+    for (const auto& [label, text] : awkwardTexts()) {
+        SCOPED_TRACE(label);
+        dialogs.clear();
+        Tggmm window;
+        window.LabeledEdit_OLD->setText(current);
+        window.LabeledEdit_NEW->setText(text);
+        window.LabeledEdit_V->setText(text);
+        window.BitBtn1Click();
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("密码修改成功！"));
+        const QString stored = scalar(QStringLiteral("SELECT MM FROM bm_yg WHERE BM = '000'")).toString();
+        EXPECT_TRUE(VerifyPassword(stored, text));
+        // Every character counts, also those after a NUL and at the end of a long text.
+        EXPECT_FALSE(VerifyPassword(stored, text.left(text.size() - 1)));
+        EXPECT_FALSE(VerifyPassword(stored, text.left(2)));
+        current = text;
     }
 }
 
