@@ -226,6 +226,25 @@ TEST_F(BadLoginTest, DamagedSettingsFileStillLetsTheOperatorIn)
     EXPECT_TRUE(QFileInfo(home->file(QStringLiteral("Default.ini"))).isDir());
 }
 
+TEST_F(BadLoginTest, SharedDatabasePathsThatLeadNowhereAreAClearError)
+{
+    for (const QByteArray& path : {QByteArray("\\\\server\\share\\data.mdb"), QByteArray(10000, 'd'),
+                                   QByteArray("/dev/null"), QByteArray("data"), QByteArray("..\\..\\"),
+                                   QByteArray("\xE6\x95\xB0\xE6\x8D\xAE.db\"';--")}) {
+        SCOPED_TRACE(path.left(30).toStdString());
+        dm().reset();
+        writeAll(home->file(QStringLiteral("Default.ini")), "[dbdz]\nsfdz=T\nTdbdz=" + path + "\n");
+        QDir().mkpath(home->file(QStringLiteral("data")));
+        dialogs.clear();
+        auto dialog = std::make_unique<Tdl>();
+        dialog->FormShow();
+        EXPECT_FALSE(dialog->databaseOpen());
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_TRUE(hasChinese(dialogs.lastText())) << dialogs.lastText().toStdString();
+    }
+    EXPECT_EQ(QFileInfo(QStringLiteral("/dev/null")).size(), 0);
+}
+
 TEST_F(BadLoginTest, AwkwardNamesAndPasswordsAreJustWrong)
 {
     auto dialog = std::make_unique<Tdl>();
