@@ -464,6 +464,28 @@ TEST_F(BadTransferTest, DamagedWorkbooksAreRefusedAndTheTableKept)
     }
 }
 
+TEST_F(BadTransferTest, HostileColumnNamesNeverReachTheStatement)
+{
+    TableData data;
+    data.table = QStringLiteral("t_goods");
+    data.columns = {QStringLiteral("BM"), QStringLiteral("MC\"); DROP TABLE t_goods; --"), QStringLiteral("bm"),
+                    QStringLiteral("rowid"), QString(), QString(5000, QLatin1Char('c'))};
+    data.types = {QStringLiteral("TEXT"), QStringLiteral("TEXT"), QStringLiteral("TEXT"), QStringLiteral("INTEGER"),
+                  QString(), QString()};
+    data.rows << QVariantList{QStringLiteral("007"), QStringLiteral("x"), QStringLiteral("008"), 99, 1, 2};
+    WriteDatFile(folder + QStringLiteral("/t_goods.dat"), data);
+    const TransferOutcome out = ImportTables(database(), folder, TransferFormat::Dat, ImportMode::Append);
+    EXPECT_TRUE(database().tableExists(QStringLiteral("t_goods")));
+    if (out.ok) {
+        const QStringList rows = goods();
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_TRUE(rows.last().startsWith(QStringLiteral("00"))) << rows.last().toStdString();
+    } else {
+        EXPECT_TRUE(hasChinese(out.error)) << out.error.toStdString();
+        EXPECT_EQ(goods(), (QStringList{q("001/婚纱"), q("002/礼服")}));
+    }
+}
+
 TEST_F(BadTransferTest, WideWorkbookImportsTheColumnsTheTableHas)
 {
     TableData data;
