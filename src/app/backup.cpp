@@ -157,6 +157,8 @@ void RestoreDatabaseFrom(const QString& source)
     removeWithSidecars(incoming);
     if (!QFile::copy(source, incoming))
         throw DbError(QStringLiteral("无法复制文件：") + source);
+    if (QFileInfo::exists(source + QStringLiteral("-wal")))  // a file copied while in use: its last work is there
+        QFile::copy(source + QStringLiteral("-wal"), incoming + QStringLiteral("-wal"));
     try {
         CheckRestoreSource(incoming, options.key);
         // A copy from an older build is brought up to date before it replaces anything.

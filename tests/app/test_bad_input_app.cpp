@@ -340,6 +340,29 @@ TEST_F(BadBackupTest, RestoringTheLiveFileOrBackingUpOntoItLosesNothing)
     EXPECT_EQ(notes(), 202);
 }
 
+TEST_F(BadBackupTest, ACopiedShopFileBringsTheWorkInItsLogAlong)
+{
+    // A shop file copied while its program ran: the last work is still in the "-wal" beside it.
+    const QString other = home->file(QStringLiteral("backup/other.db"));
+    QString copied;
+    {
+        auto db = CreateFreshDatabase(other, DefaultDatabaseKey());
+        db->exec(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, txt TEXT)"));
+        db->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        db->exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        for (int i = 0; i < 7; ++i)
+            db->exec(QStringLiteral("INSERT INTO notes (txt) VALUES ('日志中')"));
+        copied = home->file(QStringLiteral("backup/copied.bak"));
+        ASSERT_TRUE(QFile::copy(other, copied));
+        ASSERT_TRUE(QFile::copy(other + QStringLiteral("-wal"), copied + QStringLiteral("-wal")));
+    }
+    dialogs.answerFile(copied);
+    RestoreMenuAction(nullptr);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("成功恢复数据！"));
+    EXPECT_EQ(notes(), 7) << "the restore left the last work behind";
+    EXPECT_FALSE(QFileInfo::exists(database().path() + QStringLiteral(".restore-wal")));
+}
+
 TEST_F(BadBackupTest, BackupIntoAFolderThatCannotBeMadeFailsAndSaysSo)
 {
     home->write(QStringLiteral("plain"), "x");
