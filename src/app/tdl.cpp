@@ -8,6 +8,7 @@
 #include "settings/ini_file.h"
 #include "settings_catalog.h"
 #include "shell/program_dir.h"
+#include "shell/save_file.h"
 #include "startup.h"
 #include "ui/dialogs.h"
 
@@ -270,7 +271,7 @@ void Tdl::writeDesktopShortcut()
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(text.toUtf8());
-    if (file.commit()) {
+    if (CommitSaveFile(file)) {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                         | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     }

@@ -1,5 +1,7 @@
 #include "office/table_files.h"
 
+#include "shell/save_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -82,10 +84,7 @@ void WriteDatFile(const QString& path, const TableData& data)
             array.append(toJson(v));
         file.write(QJsonDocument(array).toJson(QJsonDocument::Compact) + '\n');
     }
-    // The last buffered write (a full disk) fails only here; commit alone would not see it.
-    if (!file.flush())
-        file.cancelWriting();
-    if (!file.commit())
+    if (!CommitSaveFile(file))
         throw TableFileError(QStringLiteral("文件无法写入：") + path);
 }
 

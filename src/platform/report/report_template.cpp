@@ -1,5 +1,7 @@
 #include "report/report_template.h"
 
+#include "shell/save_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -460,10 +462,7 @@ void SaveTemplate(const ReportTemplate& t, const QString& path)
     if (!f.open(QIODevice::WriteOnly))
         throw TemplateError(QStringLiteral("打印格式文件“%1”无法保存：%2").arg(path, f.errorString()));
     f.write(TemplateToXml(t));
-    // The last buffered write (a full disk) fails only here; commit alone would not see it.
-    if (!f.flush())
-        f.cancelWriting();
-    if (!f.commit())
+    if (!CommitSaveFile(f))
         throw TemplateError(QStringLiteral("打印格式文件“%1”无法保存：%2").arg(path, f.errorString()));
 }
 

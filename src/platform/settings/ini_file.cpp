@@ -1,5 +1,6 @@
 #include "settings/ini_file.h"
 
+#include "shell/save_file.h"
 #include "text/gbk.h"
 
 #include <QFile>
@@ -236,13 +237,7 @@ bool IniFile::save() const
         file.cancelWriting();
         return false;
     }
-    // QSaveFile's commit does not see a failure of the last buffered write (a full
-    // disk): it would put an empty or cut file in place of the good one.
-    if (!file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return CommitSaveFile(file);
 }
 
 }  // namespace zq
