@@ -373,12 +373,17 @@ bool TBMSZ::SpeedButton2Click()
         return false;
     }
 
+    // Every key in one write, so a failure leaves the file as it was.
     IniFile file(SettingsPath());
-    bool written = true;
+    QList<IniFile::Value> values;
+    const auto value = [](const SettingKey& key, const QString& text) {
+        return IniFile::Value{QString::fromUtf8(key.section), QString::fromUtf8(key.key), text};
+    };
     for (const CheckBinding& b : checks_)
-        written = WriteSetting(file, b.key, b.box->isChecked() ? QStringLiteral("T") : QStringLiteral("F")) && written;
+        values << value(b.key, b.box->isChecked() ? QStringLiteral("T") : QStringLiteral("F"));
     for (const TextBinding& b : texts_)
-        written = WriteSetting(file, b.writeKey, textOf(b.box)) && written;
+        values << value(b.writeKey, textOf(b.box));
+    const bool written = file.writeStrings(values);
 
     // Short numbers and the washing state take effect without a new login.
     const IniFile saved(SettingsPath());

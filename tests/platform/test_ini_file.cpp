@@ -268,4 +268,18 @@ TEST_F(IniFileTest, ValuesThatWouldBreakTheFileAreRefused)
     EXPECT_EQ(ini.readString(QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("1"));
 }
 
+TEST_F(IniFileTest, SeveralKeysAreWrittenTogetherOrNotAtAll)
+{
+    writeBytes("[xsd]\nyl=F\n");
+    IniFile ini(path());
+    EXPECT_FALSE(ini.writeStrings({{QStringLiteral("xsd"), QStringLiteral("yl"), QStringLiteral("T")},
+                                   {QStringLiteral("xsd"), QStringLiteral("GXXH"), QStringLiteral("bad\nvalue")}}));
+    EXPECT_EQ(readBytes(), QByteArray("[xsd]\nyl=F\n"));
+
+    ASSERT_TRUE(ini.writeStrings({{QStringLiteral("XSD"), QStringLiteral("YL"), QStringLiteral("T")},
+                                  {QStringLiteral("xsd"), QStringLiteral("GXXH"), QStringLiteral("LANPOS IC-851")},
+                                  {QStringLiteral("dc"), QStringLiteral("tlj"), QStringLiteral("导出")}}));
+    EXPECT_EQ(readBytes(), QByteArray("[xsd]\nyl=T\nGXXH=LANPOS IC-851\n[dc]\ntlj=导出\n"));
+}
+
 }  // namespace zq::test

@@ -164,34 +164,50 @@ bool IniFile::update(Change change)
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
+    return writeStrings({{section, key, value}});
+}
+
+bool IniFile::writeStrings(const QList<Value>& values)
+{
     const auto breaksLine = [](const QString& text) {
         return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
     };
-    const QString name = key.trimmed();
-    const QString sectionName = section.trimmed();
-    if (name.isEmpty() || name.contains(QLatin1Char('=')) || name.startsWith(QLatin1Char(';'))
-        || name.startsWith(QLatin1Char('[')) || breaksLine(name) || breaksLine(value) || breaksLine(sectionName)
-        || sectionName.contains(QLatin1Char(']')))
-        return false;
-    const QString stored = value.trimmed();  // what a later read gives back
+    // Every value is checked before anything is written: all of them or none.
+    for (const Value& v : values) {
+        const QString name = v.key.trimmed();
+        const QString sectionName = v.section.trimmed();
+        if (name.isEmpty() || name.contains(QLatin1Char('=')) || name.startsWith(QLatin1Char(';'))
+            || name.startsWith(QLatin1Char('[')) || breaksLine(name) || breaksLine(v.value) || breaksLine(sectionName)
+            || sectionName.contains(QLatin1Char(']')))
+            return false;
+    }
     return update([&] {
-        Section* s = findSection(sectionName);
-        if (!s) {
-            sections_.push_back(Section{sectionName, QLatin1Char('[') + sectionName + QLatin1Char(']'), {}});
-            s = &sections_.back();
-        }
-        for (Entry& e : s->entries) {
-            if (!e.key.isEmpty() && e.key.compare(name, Qt::CaseInsensitive) == 0) {
-                e.value = stored;
-                e.raw = e.key + QLatin1Char('=') + stored;
-                return;
+        for (const Value& v : values) {
+            const QString name = v.key.trimmed();
+            const QString sectionName = v.section.trimmed();
+            const QString stored = v.value.trimmed();  // what a later read gives back
+            Section* s = findSection(sectionName);
+            if (!s) {
+                sections_.push_back(Section{sectionName, QLatin1Char('[') + sectionName + QLatin1Char(']'), {}});
+                s = &sections_.back();
             }
+            bool found = false;
+            for (Entry& e : s->entries) {
+                if (!e.key.isEmpty() && e.key.compare(name, Qt::CaseInsensitive) == 0) {
+                    e.value = stored;
+                    e.raw = e.key + QLatin1Char('=') + stored;
+                    found = true;
+                    break;
+                }
+            }
+            if (found)
+                continue;
+            // A new key goes after the section's last key, before its trailing blank lines.
+            auto pos = s->entries.end();
+            while (pos != s->entries.begin() && std::prev(pos)->key.isEmpty() && std::prev(pos)->raw.trimmed().isEmpty())
+                --pos;
+            s->entries.insert(pos, Entry{name, stored, name + QLatin1Char('=') + stored});
         }
-        // A new key goes after the section's last key, before its trailing blank lines.
-        auto pos = s->entries.end();
-        while (pos != s->entries.begin() && std::prev(pos)->key.isEmpty() && std::prev(pos)->raw.trimmed().isEmpty())
-            --pos;
-        s->entries.insert(pos, Entry{name, stored, name + QLatin1Char('=') + stored});
     });
 }
 

@@ -7,6 +7,7 @@
 // undo each other's changes; lines the program does not know (other keys,
 // comments) are kept as they were. The file is written in UTF-8; a file that
 // is not valid UTF-8 is read as GBK.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -36,6 +37,13 @@ public:
     // written (or read first), and then neither the file nor this object changes.
     // Line breaks in a value, and a key that is empty or holds '=', are refused.
     bool writeString(const QString& section, const QString& key, const QString& value);
+    // Several keys in one write: all of them reach the file, or none does.
+    struct Value {
+        QString section;
+        QString key;
+        QString value;
+    };
+    bool writeStrings(const QList<Value>& values);
     bool writeBool(const QString& section, const QString& key, bool value);
     bool writeInt(const QString& section, const QString& key, int value);
     bool deleteKey(const QString& section, const QString& key);
