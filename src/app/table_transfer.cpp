@@ -54,6 +54,9 @@ TableData readSheet(const QString& path, const QString& table)
 }
 
 // A number read from a sheet into a text column keeps its plain form ("1", not "1.0").
+// Larger figures than any shop's amounts, and still exact to the cent.
+constexpr double kLargestFigure = 1e12;
+
 QVariant forColumn(const QVariant& value, const QString& type)
 {
     if (value.typeId() == QMetaType::Double && type.contains(QLatin1String("TEXT"), Qt::CaseInsensitive)) {
@@ -61,6 +64,17 @@ QVariant forColumn(const QVariant& value, const QString& type)
         if (std::floor(d) == d && std::fabs(d) < 1e15)
             return QString::number(static_cast<qlonglong>(d));
         return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    // Money, quantities and points must be figures the program can count with.
+    if (type.contains(QLatin1String("REAL"), Qt::CaseInsensitive) && !(value.isNull() || !value.isValid())) {
+        bool ok = false;
+        const QString text = value.toString().trimmed();
+        const double d = value.typeId() == QMetaType::QString ? text.toDouble(&ok) : value.toDouble(&ok);
+        if (text.isEmpty())
+            return QVariant();
+        if (!ok || !std::isfinite(d) || std::fabs(d) > kLargestFigure)
+            throw TableFileError(QStringLiteral("数值不正确：") + text);
+        return d;
     }
     return value;
 }
@@ -108,7 +122,14 @@ void importTable(Database& db, const QString& table, const TableData& source, Im
             insert.reset();
             for (int k = 0; k < sourceIndex.size(); ++k) {
                 const int i = sourceIndex.at(k);
-                insert.bind(k + 1, i < row.size() ? forColumn(row.at(i), targetTypes.at(k)) : QVariant());
+                try {
+                    insert.bind(k + 1, i < row.size() ? forColumn(row.at(i), targetTypes.at(k)) : QVariant());
+                } catch (const TableFileError& e) {
+                    throw TableFileError(QStringLiteral("%1 表第 %2 行“%3”%4")
+                                             .arg(table)
+                                             .arg(&row - source.rows.constData() + 1)
+                                             .arg(targetColumns.at(k), e.message()));
+                }
             }
             insert.exec();
         }

@@ -280,6 +280,30 @@ TEST_F(TransferTest, MissingFilesAreSkippedAndColumnsMatchWithoutCase)
     EXPECT_EQ(rows(QStringLiteral("t_goods")).size(), 3);
 }
 
+TEST_F(TransferTest, FiguresThatCannotBeCountedAreRefused)
+{
+    const QVariant bad[] = {QStringLiteral("abc"), QVariant(1e300), QStringLiteral("1e400"), QStringLiteral("nan")};
+    for (const QVariant& value : bad) {
+        TableData data;
+        data.table = QStringLiteral("t_member");
+        data.columns = {QStringLiteral("BM"), QStringLiteral("ZHYE")};
+        data.rows = {{QStringLiteral("0005"), 10}, {QStringLiteral("0006"), value}};
+        WriteDatFile(folder + QStringLiteral("/t_member.dat"), data);
+        const TransferOutcome out = ImportTables(database(), folder, TransferFormat::Dat, ImportMode::Replace);
+        EXPECT_FALSE(out.ok) << value.toString().toStdString();
+        EXPECT_TRUE(out.error.contains(QStringLiteral("第 2 行“ZHYE”"))) << out.error.toStdString();
+        EXPECT_EQ(rows(QStringLiteral("t_member")).size(), 1) << "the table stays as it was";
+    }
+    TableData fine;
+    fine.table = QStringLiteral("t_member");
+    fine.columns = {QStringLiteral("BM"), QStringLiteral("ZHYE")};
+    fine.rows = {{QStringLiteral("0007"), QStringLiteral(" 12.5 ")}, {QStringLiteral("0008"), 0}};
+    WriteDatFile(folder + QStringLiteral("/t_member.dat"), fine);
+    const TransferOutcome ok = ImportTables(database(), folder, TransferFormat::Dat, ImportMode::Replace);
+    ASSERT_TRUE(ok.ok) << ok.error.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sum(ZHYE) FROM t_member")).toDouble(), 12.5);
+}
+
 TEST_F(TransferTest, WorkbookCarriesChineseAndNumbers)
 {
     ASSERT_TRUE(ExportTables(database(), folder, TransferFormat::Excel).ok);
