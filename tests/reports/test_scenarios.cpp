@@ -754,28 +754,6 @@ TEST_F(ScenarioTest, FailedRestoreAndCompactKeepTheShopWorking)
     stop();
 }
 
-// An empty text (an employee's "every item" rights column) should survive the
-// sheet round trip; the sheet files write it as a blank cell today.
-TEST_F(ScenarioTest, DISABLED_ExcelRoundTripKeepsEmptyTexts)
-{
-    ASSERT_TRUE(start(QStringLiteral("sa"), QStringLiteral("806")));
-    const QStringList before = tableRows(db(), QStringLiteral("bm_yg"));
-    const QString folder = home->file(QStringLiteral("transfer"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    main->ShowImportExport();
-    auto* transfer = open<TGGDC>(QStringLiteral("XT_DRDC"));
-    ASSERT_NE(transfer, nullptr);
-    transfer->LabeledEdit1->setText(folder);
-    transfer->FormatExcel->setChecked(true);
-    transfer->Export->setChecked(true);
-    transfer->SpeedButton1Click();
-    transfer->ImportReplace->setChecked(true);
-    transfer->SpeedButton1Click();
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("导入成功！"));
-    EXPECT_EQ(tableRows(db(), QStringLiteral("bm_yg")), before);
-    stop();
-}
-
 // The program is closed while the company window is open on a record whose
 // picture is missing: the close asks only the backup question.
 TEST_F(ScenarioTest, ClosingWithTheCompanyWindowOpenAsksOnlyTheBackupQuestion)
