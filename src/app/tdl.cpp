@@ -323,6 +323,15 @@ void Tdl::BitBtn4Click()
             ok = LoginTokenMatches(tokenHash, rememberedToken_);
         else
             ok = VerifyPassword(stored, Edit2->text(), &legacyClear);
+        if (!ok && usesRememberedLogin()) {
+            // A remembered login that no longer matches (another operator's name, a
+            // restored older database) is not a typed password: ask for the password.
+            rememberedToken_.clear();
+            Edit2->clear();
+            Edit2->setFocus();
+            dialogs().message(this, Caption, QStringLiteral("“登录密码”有误,请重新填写!"));
+            return;
+        }
         if (!ok) {
             ++failureCount;
             if (failureCount >= 3) {

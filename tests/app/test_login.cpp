@@ -203,17 +203,20 @@ TEST_F(LoginTest, RememberedLoginUsesTheTokenAndUntickingForgetsIt)
     EXPECT_FALSE(fourth->usesRememberedLogin());
 }
 
-TEST_F(LoginTest, StaleTokenOrTypedOverPlaceholderIsAWrongPassword)
+TEST_F(LoginTest, StaleTokenAsksForThePasswordWithoutCountingAFailure)
 {
     openDialog()->BitBtn4Click();
-    // Another installation's token (or one revoked since) does not log in.
+    // Another installation's token (or one revoked since, or one older than a
+    // restored database) does not log in; it is not a typed password either.
     IniFile(home->file(QStringLiteral("Default.ini"))).writeString(QStringLiteral("dl"), QStringLiteral("mm"), NewLoginToken());
     auto dialog = openDialog();
     ASSERT_TRUE(dialog->usesRememberedLogin());
     dialog->BitBtn4Click();
     EXPECT_EQ(dialogs.lastText(), WrongPassword);
-    EXPECT_EQ(Tdl::LoginFailureCount(), 1);
-    // Typing the password over the placeholder logs in by the password.
+    EXPECT_EQ(Tdl::LoginFailureCount(), 0);
+    EXPECT_FALSE(dialog->usesRememberedLogin());
+    EXPECT_TRUE(dialog->Edit2->text().isEmpty());
+    // The password typed then logs in.
     dialog->Edit2->setText(QStringLiteral("806"));
     EXPECT_FALSE(dialog->usesRememberedLogin());
     dialog->BitBtn4Click();
