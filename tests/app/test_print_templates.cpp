@@ -470,6 +470,12 @@ QString shippedFolder()
     return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../resources/program/PrintFormat");
 }
 
+// The approved text layouts of the shipped templates.
+QString goldenFolder()
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/golden/print");
+}
+
 QString pdfToText(const QString& path)
 {
     QProcess p;
@@ -693,8 +699,22 @@ TEST_F(PrintTemplatesTest, EveryShippedTemplatePrintsTheShopDayToPdf)
         ASSERT_TRUE(WritePdf(doc, pdf, &error)) << error.toStdString();
         if (!haveText)
             continue;
+        // The page as laid out, line by line with its columns, against the approved
+        // picture of it (ZQ_UPDATE_GOLDEN=1 writes the pictures anew after a deliberate change).
+        const QString layout = pdfToText(pdf);
+        const QString golden = goldenFolder() + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".txt");
+        if (qEnvironmentVariableIsSet("ZQ_UPDATE_GOLDEN")) {
+            QDir().mkpath(goldenFolder());
+            QFile out(golden);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(layout.toUtf8());
+        } else {
+            QFile in(golden);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << "no approved layout " << golden.toStdString();
+            EXPECT_EQ(layout.toStdString(), QString::fromUtf8(in.readAll()).toStdString());
+        }
         // pdftotext may split a line, so texts are compared without blanks.
-        QString text = pdfToText(pdf);
+        QString text = layout;
         text.remove(QRegularExpression(QStringLiteral("\\s")));
         QStringList expected = c.expected;
         if (file != QStringLiteral("条形码打印格式.frf"))
