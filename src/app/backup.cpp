@@ -1,5 +1,6 @@
 #include "backup.h"
 
+#include "company_record.h"
 #include "data_module.h"
 #include "db/database.h"
 #include "schema_upgrade.h"
@@ -112,13 +113,11 @@ void BackupDatabaseTo(Database& db, const QString& target)
 
 QString CompanyBackupFolder(Database& db)
 {
-    QString bf;
     try {
-        bf = db.scalar(QStringLiteral("SELECT BF FROM bm_gsxx LIMIT 1")).toString();
+        return existingFolder(ReadCompanyInfo(db).BF);
     } catch (const DbError&) {
         return {};
     }
-    return existingFolder(bf);
 }
 
 void WeekdayBackupTo(Database& db)

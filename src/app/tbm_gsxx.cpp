@@ -34,25 +34,6 @@ const QString kNoSuchCode = QStringLiteral("您所输入的编码不存在！");
 const QString kXJFMessage = QStringLiteral("“消费多少元积一分”请输入1至10000之间的整数！");
 const QString kTZKMessage = QStringLiteral("“全场打折”请输入0.01至1之间的折扣率（如0.9为九折）！");
 
-QString textColumn(const Statement& row, const char* name)
-{
-    const int index = row.columnIndex(QString::fromLatin1(name));
-    if (index < 0 || row.isNull(index))
-        return {};
-    return row.value(index).toString();
-}
-
-QVariant numberColumn(const Statement& row, const char* name)
-{
-    const int index = row.columnIndex(QString::fromLatin1(name));
-    if (index < 0 || row.isNull(index))
-        return {};
-    const QVariant v = row.value(index);
-    if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
-        return {};
-    return v;
-}
-
 QLineEdit* makeEdit(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(parent);
@@ -84,75 +65,6 @@ CompanyPartnerPickers& CompanyPartnerPickers::instance()
 {
     static CompanyPartnerPickers pickers;
     return pickers;
-}
-
-std::optional<int> ParsePointsAmount(const QString& text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok || value < 1 || value > 10000)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<Decimal> ParseDiscountFactor(const QString& text)
-{
-    if (text.trimmed().isEmpty())
-        return Decimal(1);
-    const std::optional<Decimal> value = Decimal::parse(text);
-    if (!value)
-        return std::nullopt;
-    const Decimal factor = RoundHalfUp2(*value);
-    if (factor < Decimal::fromRaw(100) || factor > Decimal(1))
-        return std::nullopt;
-    return factor;
-}
-
-CompanyInfo ReadCompanyInfo(Database& db)
-{
-    CompanyInfo info;
-    Statement row = db.prepare(QStringLiteral("SELECT * FROM bm_gsxx ORDER BY rowid LIMIT 1"));
-    if (!row.step())
-        return info;
-    info.exists = true;
-    info.GSMC = textColumn(row, "GSMC");
-    info.DH = textColumn(row, "DH");
-    info.DZ = textColumn(row, "DZ");
-    info.LOG = textColumn(row, "LOG");
-    info.BF = textColumn(row, "BF");
-    info.MR_GHS = textColumn(row, "MR_GHS");
-    info.MR_GHSMC = textColumn(row, "MR_GHSMC");
-    info.MR_KH = textColumn(row, "MR_KH");
-    info.MR_KHMC = textColumn(row, "MR_KHMC");
-    info.XJF = numberColumn(row, "XJF");
-    info.TZK = numberColumn(row, "TZK");
-    return info;
-}
-
-void WriteCompanyInfo(Database& db, const CompanyInfo& info, int xjf, const Decimal& tzk)
-{
-    const QVariantList values{info.GSMC,  info.DZ,    info.DH,       info.MR_GHS, info.MR_GHSMC, info.MR_KH,
-                              info.MR_KHMC, info.LOG, info.BF,       xjf,         tzk.toDouble()};
-    Transaction tx(db);
-    const QVariant rowid = db.scalar(QStringLiteral("SELECT rowid FROM bm_gsxx ORDER BY rowid LIMIT 1"));
-    if (rowid.isNull()) {
-        db.exec(QStringLiteral("INSERT INTO bm_gsxx (GSMC, DZ, DH, MR_GHS, MR_GHSMC, MR_KH, MR_KHMC, LOG, BF, XJF, TZK) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                values);
-    } else {
-        QVariantList params = values;
-        params << rowid;
-        db.exec(QStringLiteral("UPDATE bm_gsxx SET GSMC = ?, DZ = ?, DH = ?, MR_GHS = ?, MR_GHSMC = ?, MR_KH = ?, "
-                               "MR_KHMC = ?, LOG = ?, BF = ?, XJF = ?, TZK = ? WHERE rowid = ?"),
-                params);
-    }
-    tx.commit();
-}
-
-QString CompanyPicturePath(const CompanyInfo& info)
-{
-    const QString name = info.LOG.trimmed();
-    return name.isEmpty() ? QString() : ResolvePath(name);
 }
 
 TBM_GSXX::TBM_GSXX(QWidget* parent) : QWidget(parent)
@@ -387,24 +299,20 @@ void TBM_GSXX::Image2Click()
     Edit2->setText(folder);
 }
 
-bool TBM_GSXX::lookUpPartner(const QString& table, QLineEdit* code, QLineEdit* name)
+bool TBM_GSXX::lookUpPartner(Partner partner, QLineEdit* code, QLineEdit* name)
 {
     const QString text = code->text();
     if (text.isEmpty())
         return true;
-    QVariant found;
+    std::optional<QString> found;
     try {
-        // `table` is one of two fixed names, never typed text.
-        Statement row = dm().db().prepare(QStringLiteral("SELECT mc FROM %1 WHERE bm = ?").arg(table));
-        row.bind(1, text);
-        if (row.step())
-            found = row.isNull(0) ? QVariant(QString()) : row.value(0);
+        found = PartnerName(dm().db(), partner, text);
     } catch (const DbError& e) {
         dialogs().message(this, kCaption, e.message(), MsgIcon::Warning);
         return false;
     }
-    if (found.isValid()) {
-        name->setText(found.toString());
+    if (found) {
+        name->setText(*found);
         return true;
     }
     inExit_ = true;
@@ -439,12 +347,12 @@ void TBM_GSXX::BitBtn4Click()
 
 bool TBM_GSXX::MR_GHSExit()
 {
-    return lookUpPartner(QStringLiteral("bm_ghs"), MR_GHS, GHSMC);
+    return lookUpPartner(Partner::Supplier, MR_GHS, GHSMC);
 }
 
 bool TBM_GSXX::MR_KHExit()
 {
-    return lookUpPartner(QStringLiteral("bm_kh"), MR_KH, KHMC);
+    return lookUpPartner(Partner::Customer, MR_KH, KHMC);
 }
 
 bool TBM_GSXX::XJFExit()

@@ -1,9 +1,6 @@
 #pragma once
-// The company window "公司信息" and the one row of bm_gsxx it edits: the shop's
-// name, telephone and address, the main window's background picture, the backup
-// folder, the default supplier and customer, the money per point and the
-// store-wide discount factor.
-#include "money/decimal.h"
+// The company window "公司信息", which edits the company record.
+#include "company_record.h"
 
 #include <QString>
 #include <QVariant>
@@ -16,30 +13,6 @@ class QPushButton;
 class QToolButton;
 
 namespace zq {
-
-class Database;
-
-struct CompanyInfo {
-    bool exists = false;  // the table held a row
-    QString GSMC, DH, DZ, LOG, BF, MR_GHS, MR_GHSMC, MR_KH, MR_KHMC;
-    QVariant XJF;  // null when the column is empty
-    QVariant TZK;  // null when the column is empty (counts as 1)
-};
-
-// The first row of bm_gsxx (exists = false when the table has none).
-CompanyInfo ReadCompanyInfo(Database& db);
-// Stores the record in the one row, in one transaction; a table without a row gets one.
-// `xjf` and `tzk` are the checked numbers of the window.
-void WriteCompanyInfo(Database& db, const CompanyInfo& info, int xjf, const Decimal& tzk);
-
-// Full path of the record's background picture (named relative to the program
-// folder); empty when the record names none.
-QString CompanyPicturePath(const CompanyInfo& info);
-
-// A whole number 1 to 10000 ("消费 ... 元，积一分"), or nothing.
-std::optional<int> ParsePointsAmount(const QString& text);
-// A discount factor rounded to the two places the column keeps, 0.01 to 1; an empty text is 1.
-std::optional<Decimal> ParseDiscountFactor(const QString& text);
 
 // The default supplier and customer are chosen in the partner pickers of the
 // master-data layer, which fills these at start (this layer cannot include it).
@@ -84,7 +57,7 @@ protected:
 private:
     void buildUi();
     void loadRecord();
-    bool lookUpPartner(const QString& table, QLineEdit* code, QLineEdit* name);
+    bool lookUpPartner(Partner partner, QLineEdit* code, QLineEdit* name);
     void pickPartner(const CompanyPartnerPickers::Picker& picker, QLineEdit* code, QLineEdit* name);
     void openSqlConsole();
     void closeWindow();

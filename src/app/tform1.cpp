@@ -1,5 +1,6 @@
 #include "tform1.h"
 
+#include "company_record.h"
 #include "data_module.h"
 #include "rights.h"
 #include "settings_catalog.h"
@@ -354,14 +355,11 @@ bool Tform1::FormCreate()
 void Tform1::loadCompanyLook()
 {
     try {
-        Statement st = db().prepare(QStringLiteral("SELECT Log, gsmc FROM bm_gsxx ORDER BY rowid LIMIT 1"));
-        if (!st.step())
-            return;
-        const QString picture = st.value(0).toString();
-        const QString heading = st.value(1).toString();
+        const CompanyInfo company = ReadCompanyInfo(db());
         // The heading follows only a picture that could be loaded.
-        if (!picture.trimmed().isEmpty() && setBackground(ResolvePath(picture)))
-            Label1->setText(heading);
+        const QString picture = CompanyPicturePath(company);
+        if (!picture.isEmpty() && setBackground(picture))
+            Label1->setText(company.GSMC);
     } catch (const DbError&) {
         // No company record: the built-in look stays.
     }

@@ -20,6 +20,7 @@
 #include "table_transfer.h"
 #include "settings_catalog.h"
 #include "shell_hooks.h"
+#include "support/test_helpers.h"
 #include "support/widget_find.h"
 #include "tbm_gsxx.h"
 #include "tbmsz.h"
@@ -52,26 +53,6 @@ QString q(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-bool hasChinese(const QString& text)
-{
-    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
-    return text.contains(han);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
-
 QList<std::pair<const char*, QString>> awkwardTexts()
 {
     return {
@@ -82,28 +63,6 @@ QList<std::pair<const char*, QString>> awkwardTexts()
         {"10000 chars", QString(10000, QChar(0x7EB1))},
     };
 }
-
-// Keeps an environment variable for the lifetime of the object.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name))
-    {
-        old_ = qgetenv(name);
-        qputenv(name, value);
-    }
-    ~EnvGuard()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 }  // namespace
 

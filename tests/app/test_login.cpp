@@ -9,6 +9,7 @@
 #include "startup.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
+#include "support/test_helpers.h"
 #include "tdl.h"
 
 #include <QApplication>
@@ -29,28 +30,6 @@ const QString NotFound = QStringLiteral("\"登录名称\"不存在,请重新填�
 const QString WrongPassword = QStringLiteral("“登录密码”有误,请重新填写!");
 const QString TooMany = QStringLiteral("错误次数过多，系统将自动退出！");
 
-// Keeps an environment variable for the lifetime of the object.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QByteArray& value) : name_(name)
-    {
-        had_ = qEnvironmentVariableIsSet(name);
-        old_ = qgetenv(name);
-        qputenv(name, value);
-    }
-    ~EnvGuard()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_ = false;
-};
 }  // namespace
 
 class LoginTest : public ::testing::Test {

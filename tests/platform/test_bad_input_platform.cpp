@@ -22,6 +22,7 @@
 #include "shell/program_dir.h"
 #include "text/gbk.h"
 #include "support/fake_dialogs.h"
+#include "support/test_helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,25 +42,6 @@ namespace {
 QString q(const char* utf8)
 {
     return QString::fromUtf8(utf8);
-}
-
-bool hasChinese(const QString& text)
-{
-    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
-    return text.contains(han);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
 }
 
 // Texts that reach SQL and files from the text boxes.

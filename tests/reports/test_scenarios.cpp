@@ -20,6 +20,7 @@
 #include "startup.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
+#include "support/test_helpers.h"
 #include "support/widget_find.h"
 #include "table_print.h"
 #include "tbm_gsxx.h"
@@ -59,29 +60,6 @@ namespace zq::test {
 namespace {
 
 const QString WrongPassword = QStringLiteral("“登录密码”有误,请重新填写!");
-
-// Keeps an environment variable for the lifetime of the object.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QByteArray& value) : name_(name)
-    {
-        had_ = qEnvironmentVariableIsSet(name);
-        old_ = qgetenv(name);
-        qputenv(name, value);
-    }
-    ~EnvGuard()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_ = false;
-};
 
 // Every row of a table as text, in a stable order, to compare two moments.
 // `emptyIsNull`: an empty text and a missing value read alike.

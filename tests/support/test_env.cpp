@@ -9,31 +9,20 @@
 
 namespace zq::test {
 
-TempProgramDir::TempProgramDir()
+TempProgramDir::TempProgramDir() : home_(std::make_unique<EnvGuard>("ZELQUA_HOME", dir_.path().toUtf8()))
 {
-    hadPrevious_ = qEnvironmentVariableIsSet("ZELQUA_HOME");
-    previous_ = qgetenv("ZELQUA_HOME");
-    qputenv("ZELQUA_HOME", dir_.path().toUtf8());
     ResetProgramDir();
 }
 
 TempProgramDir::~TempProgramDir()
 {
-    if (hadPrevious_)
-        qputenv("ZELQUA_HOME", previous_);
-    else
-        qunsetenv("ZELQUA_HOME");
+    home_.reset();
     ResetProgramDir();
 }
 
 void TempProgramDir::write(const QString& name, const QByteArray& content) const
 {
-    const QString path = file(name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        ADD_FAILURE() << "cannot write " << path.toStdString();
-    f.write(content);
+    writeAll(file(name), content);
 }
 
 void DbTest::SetUp()

@@ -3,6 +3,7 @@
 // database from the real schema, installed as the data module's connection.
 #include "data_module.h"
 #include "shell/clock.h"
+#include "support/test_helpers.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -22,8 +23,7 @@ public:
 
 private:
     QTemporaryDir dir_;
-    QByteArray previous_;
-    bool hadPrevious_ = false;
+    std::unique_ptr<EnvGuard> home_;
 };
 
 // Test fixture: program folder + fresh database (schema and seed rows) as the
