@@ -1,6 +1,7 @@
 #include "login_token.h"
 
 #include "db/database.h"
+#include "password_hash.h"
 #include "settings/ini_file.h"
 #include "settings_catalog.h"
 
@@ -55,6 +56,24 @@ QString IssueLoginToken(Database& db, const QString& operatorCode)
 void RevokeLoginToken(Database& db, const QString& operatorCode)
 {
     db.exec(QStringLiteral("UPDATE bm_yg SET DLLP = NULL WHERE BM = ?"), {operatorCode});
+}
+
+bool CheckOperatorPassword(Database& db, const QString& operatorCode, const QString& typed, QString* loginName)
+{
+    Statement st = db.prepare(QStringLiteral("SELECT MM, DLMC FROM bm_yg WHERE BM = ?"));
+    st.bind(1, operatorCode);
+    if (!st.step())
+        return false;
+    if (loginName)
+        *loginName = st.value(1).toString();
+    return VerifyPassword(st.value(0).toString(), typed);
+}
+
+void SetOperatorPassword(Database& db, const QString& operatorCode, const QString& password)
+{
+    Transaction tx(db);
+    db.exec(QStringLiteral("UPDATE bm_yg SET MM = ?, DLLP = NULL WHERE BM = ?"), {HashPassword(password), operatorCode});
+    tx.commit();
 }
 
 void ForgetRememberedLogin(const QString& loginName)

@@ -20,6 +20,10 @@ bool LoginTokenMatches(const QString& storedHash, const QString& token);
 QString IssueLoginToken(Database& db, const QString& operatorCode);
 // Forgets the operator's remembered login.
 void RevokeLoginToken(Database& db, const QString& operatorCode);
+// Checks an operator's password (by code); the login name of the row is given back.
+bool CheckOperatorPassword(Database& db, const QString& operatorCode, const QString& typed, QString* loginName = nullptr);
+// Stores a new password as its hash and ends the remembered login made with the old one.
+void SetOperatorPassword(Database& db, const QString& operatorCode, const QString& password);
 // Empties the remembered token in Default.ini when it belongs to the given login name.
 void ForgetRememberedLogin(const QString& loginName);
 

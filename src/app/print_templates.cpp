@@ -23,6 +23,24 @@ QString TemplateFileName(const QString& code)
     return db().scalar(QStringLiteral("SELECT DZ FROM gg_dj WHERE DM = ?"), {code}).toString().trimmed();
 }
 
+std::vector<TemplateRecord> TemplateRows(const QString& code)
+{
+    std::vector<TemplateRecord> rows;
+    Statement st = db().prepare(QStringLiteral("SELECT rowid, DM, MC, DZ FROM gg_dj WHERE DM = ?"));
+    st.bind(1, code);
+    while (st.step())
+        rows.push_back({st.value(0), {st.value(1).toString(), st.value(2).toString(), st.value(3).toString()}});
+    return rows;
+}
+
+void SaveTemplateRows(const std::vector<TemplateRecord>& rows)
+{
+    Transaction tx(db());
+    for (const TemplateRecord& record : rows)
+        db().exec(QStringLiteral("UPDATE gg_dj SET MC = ?, DZ = ? WHERE rowid = ?"), {record.row.name, record.row.file, record.rowid});
+    tx.commit();
+}
+
 QString TemplateFilePath(const QString& fileName)
 {
     QString name = fileName;

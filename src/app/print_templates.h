@@ -2,10 +2,13 @@
 // The two protocols of every printing window: "设计" edits the template of the window's
 // template code (through the template window), "打印" prints with it. Codes are mapped to
 // file names by the table gg_dj; the files live in PrintFormat under the program folder.
+#include "fresh_database.h"
 #include "report/report_engine.h"
 
 #include <QHash>
 #include <QString>
+#include <QVariant>
+#include <vector>
 
 class QWidget;
 
@@ -36,6 +39,15 @@ enum class PrintOutcome {
 
 // gg_dj.DZ of a code (empty when the code has no row or no file).
 QString TemplateFileName(const QString& code);
+
+// The rows of gg_dj for a template code, as the template window edits them.
+struct TemplateRecord {
+    QVariant rowid;
+    TemplateRow row;
+};
+std::vector<TemplateRecord> TemplateRows(const QString& code);
+// Stores the names and file names of the rows, in one transaction (DbError when it fails).
+void SaveTemplateRows(const std::vector<TemplateRecord>& rows);
 // The full path of a template file name: PrintFormat under the program folder, matched
 // without regard to case. Only the name counts, never a folder stored with it.
 QString TemplateFilePath(const QString& fileName);

@@ -207,6 +207,23 @@ OperatorRow ReadOperatorRow(const QString& code)
     return row;
 }
 
+void SaveOperatorRights(const QString& code, const std::array<QString, 4>& menuRights, const QString& otherRights)
+{
+    Transaction tx(db());
+    db().exec(QStringLiteral("UPDATE bm_yg SET QX1 = ?, QX2 = ?, QX3 = ?, QX4 = ?, QXQT = ? WHERE BM = ?"),
+              {menuRights[0], menuRights[1], menuRights[2], menuRights[3], otherRights, code});
+    tx.commit();
+}
+
+std::vector<EmployeeName> EmployeeNames()
+{
+    std::vector<EmployeeName> names;
+    Statement st = db().prepare(QStringLiteral("SELECT BM, MC FROM bm_yg ORDER BY BM"));
+    while (st.step())
+        names.push_back({st.value(0).toString(), st.value(1).toString()});
+    return names;
+}
+
 const OperatorRow& SqlQx()
 {
     return sqlQxRow();

@@ -67,6 +67,16 @@ struct OperatorRow {
 
 // Reads an operator's row by code (not found when there is no such row).
 OperatorRow ReadOperatorRow(const QString& code);
+// Stores an operator's rights (by code): the four menu columns and the other rights, in one transaction.
+void SaveOperatorRights(const QString& code, const std::array<QString, 4>& menuRights, const QString& otherRights);
+
+struct EmployeeName {
+    QString BM;
+    QString MC;
+};
+// Every employee by code order, for choosing one by name.
+std::vector<EmployeeName> EmployeeNames();
+
 // The current operator's row as last loaded (the data module's SQL_QX), loaded
 // at the first showing of the main window and again when the rights editor closes.
 const OperatorRow& SqlQx();

@@ -151,6 +151,11 @@ QStringList TransferTableNames(Database& db)
     return names;
 }
 
+void ClearTransferSelection(Database& db)
+{
+    db.exec(QStringLiteral("UPDATE gg_xtb SET XZ = ?"), {QStringLiteral("F")});
+}
+
 QString TransferFile(const QString& folder, const QString& table, TransferFormat format, bool forImport)
 {
     const QString base = QDir(folder).filePath(table);

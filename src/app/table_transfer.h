@@ -18,6 +18,8 @@ struct TransferOutcome {
 
 // Table names of gg_xtb in table order (the runs check that each is a table).
 QStringList TransferTableNames(Database& db);
+// Clears the selection flag (XZ = "F") of every listed table.
+void ClearTransferSelection(Database& db);
 // The file of one table in the folder ("<folder>/<table>.dat" or ".xlsx"; for an
 // import, an older ".xls" of that name when there is no ".xlsx").
 QString TransferFile(const QString& folder, const QString& table, TransferFormat format, bool forImport);

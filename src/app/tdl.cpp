@@ -345,7 +345,7 @@ void Tdl::BitBtn4Click()
         }
         if (legacyClear) {
             // A password still kept in the clear is replaced by its hash at its first use.
-            db().exec(QStringLiteral("UPDATE bm_yg SET MM = ? WHERE BM = ?"), {HashPassword(Edit2->text()), code});
+            SetOperatorPassword(db(), code, Edit2->text());
         }
 
         LoginValues& login = dm().login;

@@ -120,16 +120,14 @@ void TGG_DJ::open()
     loading_ = true;
     DBGridEh1->setRowCount(0);
     if (dm().connected()) {
-        Statement st = db().prepare(QStringLiteral("SELECT rowid, DM, MC, DZ FROM gg_dj WHERE DM = ?"));
-        st.bind(1, code_);
-        while (st.step()) {
+        for (const TemplateRecord& stored : TemplateRows(code_)) {
             const int row = DBGridEh1->rowCount();
             DBGridEh1->insertRow(row);
-            auto* name = new QTableWidgetItem(st.value(2).toString());
-            name->setData(RowIdRole, st.value(0));
-            name->setData(CodeRole, st.value(1));
+            auto* name = new QTableWidgetItem(stored.row.name);
+            name->setData(RowIdRole, stored.rowid);
+            name->setData(CodeRole, stored.row.code);
             DBGridEh1->setItem(row, ColName, name);
-            DBGridEh1->setItem(row, ColFile, new QTableWidgetItem(st.value(3).toString()));
+            DBGridEh1->setItem(row, ColFile, new QTableWidgetItem(stored.row.file));
         }
     }
     if (DBGridEh1->rowCount() > 0)
@@ -185,14 +183,14 @@ void TGG_DJ::SpeedButton2Click()
 bool TGG_DJ::save()
 {
     DBGridEh1->setCurrentItem(nullptr);  // commit an open editor
+    std::vector<TemplateRecord> rows;
+    for (int row = 0; row < DBGridEh1->rowCount(); ++row) {
+        const QTableWidgetItem* name = DBGridEh1->item(row, ColName);
+        rows.push_back({name->data(RowIdRole),
+                        {name->data(CodeRole).toString(), name->text(), DBGridEh1->item(row, ColFile)->text()}});
+    }
     try {
-        Transaction tx(db());
-        for (int row = 0; row < DBGridEh1->rowCount(); ++row) {
-            const QTableWidgetItem* name = DBGridEh1->item(row, ColName);
-            db().exec(QStringLiteral("UPDATE gg_dj SET MC = ?, DZ = ? WHERE rowid = ?"),
-                      {name->text(), DBGridEh1->item(row, ColFile)->text(), name->data(RowIdRole)});
-        }
-        tx.commit();
+        SaveTemplateRows(rows);
     } catch (const DbError&) {
         return false;
     }

@@ -107,7 +107,7 @@ TGGDC::TGGDC(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopH
     // The selection flag of every listed table starts cleared.
     if (dm().connected()) {
         try {
-            db().exec(QStringLiteral("UPDATE gg_xtb SET XZ = 'F'"));
+            ClearTransferSelection(db());
         } catch (const DbError&) {
         }
     }

@@ -2,7 +2,6 @@
 
 #include "data_module.h"
 #include "login_token.h"
-#include "password_hash.h"
 #include "ui/dialogs.h"
 
 #include <QFormLayout>
@@ -67,14 +66,8 @@ void Tggmm::BitBtn1Click()
 {
     const QString code = dm().login.CurrentUserCode;
     try {
-        Statement st = db().prepare(QStringLiteral("SELECT MM, DLMC FROM bm_yg WHERE BM = ?"));
-        st.bind(1, code);
-        const bool found = st.step();
-        const QString stored = found ? st.value(0).toString() : QString();
-        const QString loginName = found ? st.value(1).toString() : QString();
-        st.reset();
-        bool legacy = false;
-        if (!found || !VerifyPassword(stored, LabeledEdit_OLD->text(), &legacy)) {
+        QString loginName;
+        if (!CheckOperatorPassword(db(), code, LabeledEdit_OLD->text(), &loginName)) {
             dialogs().message(this, Caption, QStringLiteral("原密码错！"));
             return;
         }
@@ -86,13 +79,8 @@ void Tggmm::BitBtn1Click()
             dialogs().message(this, Caption, QStringLiteral("新密码与验证密码不一致！"));
             return;
         }
-        {
-            Transaction tx(db());
-            // A new password also ends the remembered login made with the old one.
-            db().exec(QStringLiteral("UPDATE bm_yg SET MM = ?, DLLP = NULL WHERE BM = ?"),
-                      {HashPassword(LabeledEdit_NEW->text()), code});
-            tx.commit();
-        }
+        // A new password also ends the remembered login made with the old one.
+        SetOperatorPassword(db(), code, LabeledEdit_NEW->text());
         ForgetRememberedLogin(loginName);
         dialogs().message(this, Caption, QStringLiteral("密码修改成功！"));
     } catch (const DbError& e) {

@@ -83,11 +83,9 @@ void TGGQX::FormCreate()
 {
     bool anyName = false;
     try {
-        Statement st = db().prepare(QStringLiteral("SELECT BM, MC FROM bm_yg ORDER BY BM"));
-        while (st.step()) {
-            const QString name = st.value(1).toString();
-            anyName = anyName || !name.isEmpty();
-            YG_1->addItem(name, st.value(0).toString());
+        for (const EmployeeName& employee : EmployeeNames()) {
+            anyName = anyName || !employee.MC.isEmpty();
+            YG_1->addItem(employee.MC, employee.BM);
         }
     } catch (const DbError&) {
         anyName = false;
@@ -168,21 +166,18 @@ void TGGQX::SpeedButton2Click()
         dialogs().message(this, Caption, QStringLiteral("请先选择员工！"));
         return;
     }
-    QVariantList values;
+    std::array<QString, 4> menuRights;
     for (int g = 0; g < 4; ++g) {
         std::vector<bool> ticked;
         for (int i = 0; i < CheckListBox[g]->count(); ++i)
             ticked.push_back(CheckListBox[g]->item(i)->checkState() == Qt::Checked);
-        values << MenuRightsText(g + 1, ticked);
+        menuRights[g] = MenuRightsText(g + 1, ticked);
     }
     std::array<bool, OtherRightCount> granted{};
     for (int i = 0; i < OtherRightCount; ++i)
         granted[i] = C5[i]->isChecked();
-    values << OtherRightsText(granted) << code;
     try {
-        Transaction tx(db());
-        db().exec(QStringLiteral("UPDATE bm_yg SET QX1 = ?, QX2 = ?, QX3 = ?, QX4 = ?, QXQT = ? WHERE BM = ?"), values);
-        tx.commit();
+        SaveOperatorRights(code, menuRights, OtherRightsText(granted));
     } catch (const DbError& e) {
         dialogs().message(this, Caption, e.message(), MsgIcon::Error);
         return;
