@@ -154,10 +154,10 @@ TEST_F(BadLoginTest, DamagedSettingsFileStillLetsTheOperatorIn)
     QByteArray binary;
     for (int i = 0; i < 2048; ++i)
         binary.append(char((i * 131 + 7) % 256));
-    for (const QByteArray& ini : {binary, QByteArray("[dbdz]\nsfdz"), QByteArray("[dl]\ndlmc=") + QByteArray(100000, 'x')}) {
+    // A fresh start that logs in as "sa" with whatever settings file is there.
+    const auto logInAsSa = [this] {
         dm().reset();
         Tdl::ResetLoginFailureCount();
-        writeAll(home->file(QStringLiteral("Default.ini")), ini);
         dialogs.clear();
         auto dialog = std::make_unique<Tdl>();
         dialog->FormShow();
@@ -166,20 +166,15 @@ TEST_F(BadLoginTest, DamagedSettingsFileStillLetsTheOperatorIn)
         dialog->Edit2->setText(QStringLiteral("806"));
         dialog->BitBtn4Click();
         EXPECT_EQ(dialog->result(), QDialog::Accepted) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    };
+    for (const QByteArray& ini : {binary, QByteArray("[dbdz]\nsfdz"), QByteArray("[dl]\ndlmc=") + QByteArray(100000, 'x')}) {
+        writeAll(home->file(QStringLiteral("Default.ini")), ini);
+        logInAsSa();
     }
     // A folder where the file should be cannot be read or written: the defaults apply.
-    dm().reset();
-    Tdl::ResetLoginFailureCount();
     QFile::remove(home->file(QStringLiteral("Default.ini")));
     ASSERT_TRUE(QDir().mkpath(home->file(QStringLiteral("Default.ini"))));
-    dialogs.clear();
-    auto dialog = std::make_unique<Tdl>();
-    dialog->FormShow();
-    ASSERT_TRUE(dialog->databaseOpen()) << dialog->openError().toStdString();
-    dialog->Edit1->setText(QStringLiteral("sa"));
-    dialog->Edit2->setText(QStringLiteral("806"));
-    dialog->BitBtn4Click();
-    EXPECT_EQ(dialog->result(), QDialog::Accepted) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    logInAsSa();
     for (const ShownDialog& shown : dialogs.shown())
         EXPECT_TRUE(hasChinese(shown.text)) << shown.text.toStdString();
     EXPECT_TRUE(QFileInfo(home->file(QStringLiteral("Default.ini"))).isDir());
