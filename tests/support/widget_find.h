@@ -1,5 +1,8 @@
 #pragma once
-// Finding a window's controls by objectName, as a person finds them by caption.
+// Finding a window's controls by objectName, as a person finds them by caption,
+// and pressing them as a person would.
+#include <QAbstractButton>
+#include <QAction>
 #include <QString>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -14,6 +17,32 @@ T* child(QWidget& w, const char* name)
     if (!found)
         ADD_FAILURE() << "no control " << name;
     return found;
+}
+
+// Presses the button (or triggers the menu action) of that name. A missing or
+// disabled one fails the running test, and so does a button hidden in its window:
+// nobody can press those. The press goes through the button's own signal, so a
+// button that is not connected does nothing and the test sees it.
+inline bool click(QWidget& window, const QString& objectName)
+{
+    if (auto* button = window.findChild<QAbstractButton*>(objectName)) {
+        if (!button->isEnabled() || (window.isVisible() && !button->isVisibleTo(&window))) {
+            ADD_FAILURE() << "button " << objectName.toStdString() << " cannot be pressed (disabled or hidden)";
+            return false;
+        }
+        button->click();
+        return true;
+    }
+    if (auto* action = window.findChild<QAction*>(objectName)) {
+        if (!action->isEnabled()) {
+            ADD_FAILURE() << "menu item " << objectName.toStdString() << " is disabled";
+            return false;
+        }
+        action->trigger();
+        return true;
+    }
+    ADD_FAILURE() << "no button " << objectName.toStdString();
+    return false;
 }
 
 }  // namespace zq::test

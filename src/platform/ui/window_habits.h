@@ -1,0 +1,33 @@
+#pragma once
+// Habits every window shares, written once: Enter moves the focus to the next
+// control, the keypad's Enter and "+" count as the main keyboard's, and the one
+// "save before closing?" question.
+#include <QString>
+#include <functional>
+
+class QKeyEvent;
+class QWidget;
+
+namespace zq {
+
+// Enter or Return, from the main keyboard or the keypad, without Ctrl, Alt or Shift.
+bool IsEnterKey(const QKeyEvent* event);
+// "+" from the main keyboard (with or without Shift) or the keypad.
+bool IsPlusKey(const QKeyEvent* event);
+
+// From now on Enter pressed in any control of `window` is swallowed and moves the
+// focus to the next control in tab order. Grids, multi-line text boxes and controls
+// marked with KeepOwnEnter keep their own Enter. Controls added later are covered.
+void InstallEnterMovesFocus(QWidget* window);
+// The control handles Enter itself (a scan box, a box that runs a look-up).
+void KeepOwnEnter(QWidget* control);
+// Moves the focus from `from` to the next focusable control of its window.
+void FocusNextControl(QWidget* from);
+
+// The question "当前还没有保存，是否现在保存？" (caption "提示", Yes/No/Cancel).
+// Yes runs save(), which shows its own message when it fails and returns false;
+// the window may then close only when the save succeeded. No closes without
+// saving, Cancel (or closing the box) stays. Returns true when the window may close.
+bool ConfirmCloseUnsaved(QWidget* parent, const std::function<bool()>& save);
+
+}  // namespace zq

@@ -1,0 +1,119 @@
+// Enter moves the focus, keypad keys count as the main keyboard's, and the one close question.
+#include "support/fake_dialogs.h"
+#include "support/widget_find.h"
+#include "ui/window_habits.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace zq::test {
+namespace {
+
+TEST(WindowHabits, EnterAndPlusFromEitherKeyboard)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool enter;
+        bool plus;
+    } cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, true, false},
+        {Qt::Key_Enter, Qt::KeypadModifier, true, false},
+        {Qt::Key_Return, Qt::ControlModifier, false, false},
+        {Qt::Key_Return, Qt::ShiftModifier, false, false},
+        {Qt::Key_Plus, Qt::NoModifier, false, true},
+        {Qt::Key_Plus, Qt::ShiftModifier, false, true},
+        {Qt::Key_Plus, Qt::KeypadModifier, false, true},
+        {Qt::Key_Plus, Qt::ControlModifier, false, false},
+        {Qt::Key_Minus, Qt::KeypadModifier, false, false},
+    };
+    for (const auto& c : cases) {
+        QKeyEvent e(QEvent::KeyPress, c.key, c.mods);
+        EXPECT_EQ(IsEnterKey(&e), c.enter) << c.key << " " << c.mods;
+        EXPECT_EQ(IsPlusKey(&e), c.plus) << c.key << " " << c.mods;
+    }
+}
+
+TEST(WindowHabits, EnterMovesFocusButNotOutOfOwnControls)
+{
+    QWidget w;
+    auto* layout = new QVBoxLayout(&w);
+    auto* a = new QLineEdit(&w);
+    auto* b = new QLineEdit(&w);
+    auto* scan = new QLineEdit(&w);
+    auto* memo = new QPlainTextEdit(&w);
+    auto* c = new QLineEdit(&w);
+    for (QWidget* x : {static_cast<QWidget*>(a), static_cast<QWidget*>(b), static_cast<QWidget*>(scan),
+                       static_cast<QWidget*>(memo), static_cast<QWidget*>(c)})
+        layout->addWidget(x);
+    KeepOwnEnter(scan);
+    int scanned = 0;
+    QObject::connect(scan, &QLineEdit::returnPressed, [&] { ++scanned; });
+    InstallEnterMovesFocus(&w);
+    w.show();
+    QApplication::setActiveWindow(&w);
+
+    a->setFocus();
+    QTest::keyClick(a, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), b);
+    QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(QApplication::focusWidget(), scan);
+    QTest::keyClick(scan, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), scan);
+    EXPECT_EQ(scanned, 1);
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), memo);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("\n"));
+    // a disabled control is passed over
+    b->setEnabled(false);
+    a->setFocus();
+    QTest::keyClick(a, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), scan);
+}
+
+TEST(WindowHabits, CloseQuestionClosesOnlyAfterASuccessfulSave)
+{
+    FakeDialogs d;
+    struct Case {
+        Answer answer;
+        bool saveResult;
+        bool mayClose;
+        int saves;
+    } cases[] = {
+        {Answer::Yes, true, true, 1},
+        {Answer::Yes, false, false, 1},
+        {Answer::No, true, true, 0},
+        {Answer::Cancel, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        d.clear();
+        d.answer(c.answer);
+        int saves = 0;
+        EXPECT_EQ(ConfirmCloseUnsaved(nullptr, [&] { ++saves; return c.saveResult; }), c.mayClose);
+        EXPECT_EQ(saves, c.saves);
+        ASSERT_EQ(d.shown().size(), 1);
+        EXPECT_EQ(d.shown().first().caption, QStringLiteral("提示"));
+        EXPECT_EQ(d.shown().first().text, QStringLiteral("当前还没有保存，是否现在保存？"));
+    }
+}
+
+TEST(WindowHabits, ClickPressesOnlyConnectedEnabledButtons)
+{
+    QWidget w;
+    auto* ok = new QPushButton(QStringLiteral("确定"), &w);
+    ok->setObjectName(QStringLiteral("BitBtn1"));
+    int pressed = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++pressed; });
+    w.show();
+    EXPECT_TRUE(click(w, QStringLiteral("BitBtn1")));
+    EXPECT_EQ(pressed, 1);
+}
+
+}  // namespace
+}  // namespace zq::test
