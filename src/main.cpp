@@ -5,8 +5,8 @@
 #include "shell/program_dir.h"
 #include "shell/single_instance.h"
 #include "startup.h"
-#include "tdl.h"
-#include "tform1.h"
+#include "windows/tdl.h"
+#include "windows/tform1.h"
 #include "ui/dialogs.h"
 
 #include <QApplication>

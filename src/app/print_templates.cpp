@@ -6,7 +6,7 @@
 #include "settings_catalog.h"
 #include "shell/program_dir.h"
 #include "table_print.h"
-#include "tgg_dj.h"
+#include "windows/tgg_dj.h"
 #include "ui/dialogs.h"
 
 #include <QDir>

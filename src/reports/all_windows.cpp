@@ -1,10 +1,10 @@
 #include "all_windows.h"
 
 #include "device_settings.h"
-#include "maintenance_windows.h"
-#include "report_windows.h"
-#include "settings_windows.h"
-#include "shell_windows.h"
+#include "windows/maintenance_windows.h"
+#include "windows/report_windows.h"
+#include "windows/settings_windows.h"
+#include "windows/shell_windows.h"
 
 namespace zq {
 

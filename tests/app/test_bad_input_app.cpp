@@ -22,14 +22,14 @@
 #include "shell_hooks.h"
 #include "support/test_helpers.h"
 #include "support/widget_find.h"
-#include "tbm_gsxx.h"
-#include "tbmsz.h"
-#include "tdl.h"
-#include "tggmm.h"
-#include "tform1.h"
+#include "windows/tbm_gsxx.h"
+#include "windows/tbmsz.h"
+#include "windows/tdl.h"
+#include "windows/tggmm.h"
+#include "windows/tform1.h"
 #include "window_registry.h"
-#include "tsql_yj.h"
-#include "tform_navigator.h"
+#include "windows/tsql_yj.h"
+#include "windows/tform_navigator.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,13 +1,13 @@
 // The company window "公司信息" and its one row of bm_gsxx.
-#include "settings_windows.h"
+#include "windows/settings_windows.h"
 #include "shell/program_dir.h"
 #include "shell_hooks.h"
 #include "startup.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
-#include "tbm_gsxx.h"
-#include "tform1.h"
+#include "windows/tbm_gsxx.h"
+#include "windows/tform1.h"
 #include "window_registry.h"
 
 #include <QApplication>

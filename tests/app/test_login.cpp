@@ -10,7 +10,7 @@
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "support/test_helpers.h"
-#include "tdl.h"
+#include "windows/tdl.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,13 +5,13 @@
 #include "settings/ini_file.h"
 #include "shell/program_dir.h"
 #include "shell_hooks.h"
-#include "shell_windows.h"
+#include "windows/shell_windows.h"
 #include "startup.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
-#include "tdl.h"
-#include "tform1.h"
-#include "tform_navigator.h"
+#include "windows/tdl.h"
+#include "windows/tform1.h"
+#include "windows/tform_navigator.h"
 #include "window_registry.h"
 
 #include <QAction>
@@ -337,8 +337,7 @@ TEST_F(MainWindowTest, NavigatorCodesOpenTheirMenuItems)
     }
     EXPECT_EQ(TFORM_Navigator::MenuItemForCode(103), QString());
     // The shipped page links only to codes the navigator knows.
-    const QString page = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath()
-                         + QStringLiteral("/../../resources/program/WYDHCK/index.htm");
+    const QString page = SourcePath(QStringLiteral("resources/program/WYDHCK/index.htm"));
     QFile file(page);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(file.readAll());

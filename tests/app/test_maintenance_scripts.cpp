@@ -2,10 +2,10 @@
 #include "maintenance_scripts.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
-#include "tcsh.h"
-#include "tggdc.h"
-#include "tsql_yj.h"
-#include "tup.h"
+#include "windows/tcsh.h"
+#include "windows/tggdc.h"
+#include "windows/tsql_yj.h"
+#include "windows/tup.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>

@@ -8,7 +8,7 @@
 #include "settings_catalog.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
-#include "tgg_dj.h"
+#include "windows/tgg_dj.h"
 
 #include <QDir>
 #include <QGraphicsView>
@@ -438,7 +438,7 @@ TEST_F(PrintTemplatesTest, OpenDesignerRefusesForeignFiles)
 
 TEST_F(PrintTemplatesTest, ShippedTemplatesCoverEveryCodeAndLoad)
 {
-    const QDir shipped(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../resources/program/PrintFormat"));
+    const QDir shipped(SourcePath(QStringLiteral("resources/program/PrintFormat")));
     QStringList files;
     for (const TemplateRow& row : DefaultTemplateRows())
         files << row.file;
@@ -467,13 +467,13 @@ namespace {
 
 QString shippedFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../resources/program/PrintFormat");
+    return SourcePath(QStringLiteral("resources/program/PrintFormat"));
 }
 
 // The approved text layouts of the shipped templates.
 QString goldenFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/golden/print");
+    return SourcePath(QStringLiteral("tests/app/golden/print"));
 }
 
 QString pdfToText(const QString& path)

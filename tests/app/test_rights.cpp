@@ -8,8 +8,8 @@
 #include "shell_hooks.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
-#include "tggmm.h"
-#include "tggqx.h"
+#include "windows/tggmm.h"
+#include "windows/tggqx.h"
 
 #include <QCheckBox>
 #include <QComboBox>

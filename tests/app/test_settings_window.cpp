@@ -4,12 +4,12 @@
 #include "devices/fake_devices.h"
 #include "settings/ini_file.h"
 #include "settings_catalog.h"
-#include "settings_windows.h"
+#include "windows/settings_windows.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
-#include "tbmsz.h"
-#include "tform1.h"
+#include "windows/tbmsz.h"
+#include "windows/tform1.h"
 #include "window_registry.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "sql_console.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
-#include "tsql_yj.h"
+#include "windows/tsql_yj.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "table_transfer.h"
-#include "tggdc.h"
+#include "windows/tggdc.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "startup.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
-#include "tform1.h"
+#include "windows/tform1.h"
 #include "window_registry.h"
 
 #include <QApplication>

@@ -45,4 +45,9 @@ bool hasChinese(const QString& text)
     return text.contains(han);
 }
 
+QString SourcePath(const QString& relative)
+{
+    return QStringLiteral(ZELQUA_SOURCE_DIR "/") + relative;
+}
+
 }  // namespace zq::test

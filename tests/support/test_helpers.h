@@ -23,6 +23,9 @@ private:
 QByteArray readAll(const QString& path);
 // Writes a file whole, making its folder; a failure fails the running test.
 void writeAll(const QString& path, const QByteArray& bytes);
+// A path inside the source tree ("resources/program/PrintFormat"): the shipped files
+// and golden files the tests compare with.
+QString SourcePath(const QString& relative);
 // True when the text holds a Chinese character (messages shown to the shop are Chinese).
 bool hasChinese(const QString& text);
 

@@ -1,4 +1,4 @@
-#include "tbmsz.h"
+#include "windows/tbmsz.h"
 
 #include "cash_drawer.h"
 #include "data_module.h"

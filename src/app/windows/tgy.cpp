@@ -1,7 +1,7 @@
-#include "tgy.h"
+#include "windows/tgy.h"
 
 #include "startup.h"
-#include "tform1.h"
+#include "windows/tform1.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,10 +1,10 @@
-#include "tbm_gsxx.h"
+#include "windows/tbm_gsxx.h"
 
 #include "data_module.h"
 #include "shell/program_dir.h"
 #include "shell_hooks.h"
 #include "startup.h"
-#include "tform1.h"
+#include "windows/tform1.h"
 #include "ui/dialogs.h"
 #include "window_registry.h"
 

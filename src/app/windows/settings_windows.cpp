@@ -1,7 +1,7 @@
-#include "settings_windows.h"
+#include "windows/settings_windows.h"
 
-#include "tbm_gsxx.h"
-#include "tbmsz.h"
+#include "windows/tbm_gsxx.h"
+#include "windows/tbmsz.h"
 #include "window_registry.h"
 
 namespace zq {

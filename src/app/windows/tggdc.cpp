@@ -1,4 +1,4 @@
-#include "tggdc.h"
+#include "windows/tggdc.h"
 
 #include "data_module.h"
 #include "settings_catalog.h"

@@ -1,4 +1,4 @@
-#include "tggmm.h"
+#include "windows/tggmm.h"
 
 #include "data_module.h"
 #include "login_token.h"

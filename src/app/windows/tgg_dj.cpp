@@ -1,4 +1,4 @@
-#include "tgg_dj.h"
+#include "windows/tgg_dj.h"
 
 #include "data_module.h"
 #include "print_templates.h"

@@ -1,4 +1,4 @@
-#include "tsql_yj.h"
+#include "windows/tsql_yj.h"
 
 #include "data_module.h"
 #include "shell/program_dir.h"

@@ -1,4 +1,4 @@
-#include "tup.h"
+#include "windows/tup.h"
 
 #include "data_module.h"
 #include "maintenance_scripts.h"

@@ -1,4 +1,4 @@
-#include "tcsh.h"
+#include "windows/tcsh.h"
 
 #include "data_module.h"
 #include "maintenance_scripts.h"

@@ -1,6 +1,6 @@
-#include "report_windows.h"
+#include "windows/report_windows.h"
 
-#include "tgg_dj.h"
+#include "windows/tgg_dj.h"
 #include "window_registry.h"
 
 namespace zq {

@@ -1,4 +1,4 @@
-#include "tform1.h"
+#include "windows/tform1.h"
 
 #include "company_record.h"
 #include "data_module.h"
@@ -8,7 +8,7 @@
 #include "shell/program_dir.h"
 #include "shell_hooks.h"
 #include "startup.h"
-#include "tdl.h"
+#include "windows/tdl.h"
 #include "ui/dialogs.h"
 #include "window_registry.h"
 

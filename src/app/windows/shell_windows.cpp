@@ -1,10 +1,10 @@
-#include "shell_windows.h"
+#include "windows/shell_windows.h"
 
-#include "tform1.h"
-#include "tform_navigator.h"
-#include "tggmm.h"
-#include "tggqx.h"
-#include "tgy.h"
+#include "windows/tform1.h"
+#include "windows/tform_navigator.h"
+#include "windows/tggmm.h"
+#include "windows/tggqx.h"
+#include "windows/tgy.h"
 #include "window_registry.h"
 
 namespace zq {

@@ -1,4 +1,4 @@
-#include "tdl.h"
+#include "windows/tdl.h"
 
 #include "data_module.h"
 #include "fresh_database.h"

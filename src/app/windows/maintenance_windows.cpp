@@ -1,14 +1,14 @@
-#include "maintenance_windows.h"
+#include "windows/maintenance_windows.h"
 
 #include "backup.h"
 #include "shell_hooks.h"
 
 #include "startup.h"
-#include "tcsh.h"
-#include "tform1.h"
-#include "tggdc.h"
-#include "tsql_yj.h"
-#include "tup.h"
+#include "windows/tcsh.h"
+#include "windows/tform1.h"
+#include "windows/tggdc.h"
+#include "windows/tsql_yj.h"
+#include "windows/tup.h"
 #include "window_registry.h"
 
 namespace zq {

@@ -1,9 +1,9 @@
-#include "tggqx.h"
+#include "windows/tggqx.h"
 
 #include "data_module.h"
 #include "rights.h"
 #include "shell_hooks.h"
-#include "tform1.h"
+#include "windows/tform1.h"
 #include "ui/dialogs.h"
 
 #include <QCheckBox>

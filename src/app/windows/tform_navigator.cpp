@@ -1,9 +1,9 @@
-#include "tform_navigator.h"
+#include "windows/tform_navigator.h"
 
 #include "shell/program_dir.h"
 #include "shell_hooks.h"
 #include "startup.h"
-#include "tform1.h"
+#include "windows/tform1.h"
 
 #include <QFileInfo>
 #include <QTextBrowser>
