@@ -1,0 +1,201 @@
+#include "windows/tbm_tp.h"
+
+#include "data_module.h"
+#include "goods_rules.h"
+#include "startup.h"
+
+#include "shell/program_dir.h"
+#include "ui/dialogs.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace zq {
+
+QString PictureProductCode;
+QString PicturePath;
+QString PictureCallerKind;
+
+namespace {
+
+std::function<void()>& goodsPictureSaved()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+}  // namespace
+
+void SetGoodsPictureSavedHandler(std::function<void()> handler)
+{
+    goodsPictureSaved() = std::move(handler);
+}
+
+TBM_TP::TBM_TP(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("BM_TP"));
+    setWindowTitle(QStringLiteral("商品图片预览窗口"));
+    setModal(false);
+    resize(520, 460);
+    auto* layout = new QVBoxLayout(this);
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setMinimumSize(160, 120);
+    Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    layout->addWidget(Image1, 1);
+    Label1 = new QLabel(QStringLiteral("注：为保证图片和软件的整体性，请把图片复制到软件安装目录的“图片”里"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    layout->addWidget(Label1);
+    auto* buttons = new QHBoxLayout;
+    BitBtn1 = new QPushButton(QStringLiteral("选择图片"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("清空图片"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn3 = new QPushButton(QStringLiteral("退 出"), this);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    buttons->addStretch(1);
+    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    connect(BitBtn1, &QPushButton::clicked, this, &TBM_TP::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TBM_TP::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TBM_TP::BitBtn3Click);
+}
+
+void TBM_TP::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TBM_TP::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+void TBM_TP::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    fitPicture();
+}
+
+void TBM_TP::FormShow()
+{
+    clearPicture();
+    try {
+        PicturePath = ReadGoodsPicture(db(), PictureProductCode).path;
+    } catch (const DbError&) {
+        PicturePath.clear();
+    }
+    showPicture(PicturePath);
+}
+
+void TBM_TP::BitBtn1Click()
+{
+    const QString chosen = dialogs().openFile(this, QStringLiteral("图片文件"), QStringLiteral("."),
+                                              QStringLiteral("图片文件 (*.jpg *.jpeg *.bmp *.png *.gif);;所有文件 (*)"));
+    if (!chosen.isEmpty())
+        PicturePath = QFileInfo(chosen).absoluteFilePath();
+    // A cancelled choice shows the current picture again (none when no path is set).
+    showPicture(PicturePath);
+}
+
+void TBM_TP::BitBtn2Click()
+{
+    clearPicture();
+}
+
+void TBM_TP::BitBtn3Click()
+{
+    close();
+}
+
+void TBM_TP::FormClose()
+{
+    bool stored = false;
+    try {
+        stored = StoreGoodsPicture(db(), PictureProductCode, PicturePath);
+    } catch (const DbError& e) {
+        dialogs().message(this, QStringLiteral("提示："), QStringLiteral("保存失败，请先保存然后重试！") + e.message(),
+                          MsgIcon::Warning);
+    }
+    clearPicture();
+    if (stored && PictureCallerKind == QLatin1String("SP") && goodsPictureSaved())
+        goodsPictureSaved()();
+    PictureCallerKind.clear();
+    PictureProductCode.clear();
+    PicturePath.clear();
+}
+
+void TBM_TP::showPicture(const QString& path)
+{
+    clearPicture();
+    if (path.isEmpty())
+        return;
+    const QString file = ResolvePath(path);
+    if (!QFileInfo(file).isFile())
+        return;
+    picture_ = QPixmap(file);  // stays null for a file that is no picture
+    fitPicture();
+}
+
+void TBM_TP::clearPicture()
+{
+    picture_ = QPixmap();
+    Image1->clear();
+}
+
+void TBM_TP::fitPicture()
+{
+    if (picture_.isNull())
+        return;
+    Image1->setPixmap(picture_.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+TBM_TP* PictureWindow()
+{
+    if (auto* shared = qobject_cast<TBM_TP*>(StartupDialog(QStringLiteral("TBM_TP"))))
+        return shared;
+    static QPointer<TBM_TP> own;
+    if (!own)
+        own = new TBM_TP;
+    return own;
+}
+
+void OpenPictureWindow(const QString& code, const QString& callerKind)
+{
+    TBM_TP* window = PictureWindow();
+    if (window->isVisible()) {
+        // Another goods is on show: its path goes to its own row before the new one is
+        // read. The same goods stays as it is, with a picture chosen but not yet stored.
+        if (code.compare(PictureProductCode, Qt::CaseInsensitive) != 0) {
+            window->FormClose();
+            PictureProductCode = code;
+            PictureCallerKind = callerKind;
+            window->FormShow();
+        }
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    PictureProductCode = code;
+    PictureCallerKind = callerKind;
+    if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+    window->show();
+}
+
+}  // namespace zq

@@ -1,0 +1,64 @@
+#pragma once
+// The goods picture window: shows the picture of one goods, lets the operator
+// choose or replace it, and stores the picture's full path in the goods' TP when
+// it closes. Created at program start and reused; the goods window and the sales
+// and rental lines open it through OpenPictureWindow.
+#include <QDialog>
+#include <QPixmap>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace zq {
+
+// The window's state, set by the openers.
+extern QString PictureProductCode;  // goods whose picture is shown and stored
+extern QString PicturePath;         // full path of the picture shown, stored on closing
+extern QString PictureCallerKind;   // "SP" when the goods window opened it
+
+class TBM_TP : public QDialog {
+    Q_OBJECT
+public:
+    explicit TBM_TP(QWidget* parent = nullptr);
+
+    void FormShow();     // reads the goods' path and shows its picture
+    void BitBtn1Click();  // 选择图片
+    void BitBtn2Click();  // 清空图片 (the path stays)
+    void BitBtn3Click();  // 退 出
+    // Stores PicturePath in the goods and refreshes the goods window when it opened
+    // this one; then empties the three values. What closing does.
+    void FormClose();
+
+    // The picture shown (null when none).
+    QPixmap shownPicture() const { return picture_; }
+
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showPicture(const QString& path);
+    void clearPicture();
+    void fitPicture();
+    QPixmap picture_;
+};
+
+// The one picture window (the start-up one, or made on first use when there is none).
+TBM_TP* PictureWindow();
+// Shows the picture window for a goods. When it is already showing another goods,
+// that goods' path is stored first, as closing would, so it never lands on the new one.
+void OpenPictureWindow(const QString& code, const QString& callerKind);
+
+// What the picture window calls after storing a path opened from the goods window
+// (kind "SP"): the goods window reloads its list at the same row. Set by the goods window.
+void SetGoodsPictureSavedHandler(std::function<void()> handler);
+
+}  // namespace zq
