@@ -24,11 +24,14 @@ const GoodsUse GoodsUses[] = {
     {"SELECT count(*) FROM kc_kcdtb WHERE SPBM = ? AND (KCSL <> 0 OR JCSL <> 0)", "库存"},
 };
 
-// A typed price: a number rounded to the cent, 0 when the text is none.
+// A typed price: a number rounded half up to the cent (on its magnitude), 0 when
+// the text is no number.
 double PriceOf(const QString& text)
 {
     const std::optional<Decimal> value = Decimal::parse(text);
-    return value ? RoundHalfUp2(*value).toDouble() : 0.0;
+    if (!value)
+        return 0.0;
+    return (*value < Decimal() ? -RoundHalfUp2(-*value) : RoundHalfUp2(*value)).toDouble();
 }
 
 }  // namespace
