@@ -1,6 +1,7 @@
 #include "all_windows.h"
 
 #include "device_settings.h"
+#include "windows/goods_windows.h"
 #include "windows/maintenance_windows.h"
 #include "windows/report_windows.h"
 #include "windows/settings_windows.h"
@@ -14,6 +15,7 @@ void RegisterAllWindows()
     RegisterMaintenanceWindows();
     RegisterSettingsWindows();
     RegisterReportWindows();
+    RegisterGoodsWindows();
     InstallDeviceSettings();
 }
 
