@@ -3,6 +3,7 @@
 #include "device_settings.h"
 #include "windows/goods_windows.h"
 #include "windows/maintenance_windows.h"
+#include "windows/reminder_windows.h"
 #include "windows/report_windows.h"
 #include "windows/settings_windows.h"
 #include "windows/shell_windows.h"
@@ -16,6 +17,7 @@ void RegisterAllWindows()
     RegisterSettingsWindows();
     RegisterReportWindows();
     RegisterGoodsWindows();
+    RegisterReminderWindows();
     InstallDeviceSettings();
 }
 

@@ -1,0 +1,212 @@
+#include "reminders.h"
+
+#include "lunar_calendar.h"
+#include "settings_catalog.h"
+
+#include <QRegularExpression>
+
+namespace zq {
+
+namespace {
+
+const QString kSolar = QStringLiteral("strftime('%m-%d', sr)");
+const QString kLunar = QStringLiteral("strftime('%m-%d', srbak)");
+
+QString monthDay(const QDate& day)
+{
+    return day.toString(QStringLiteral("MM-dd"));
+}
+
+QString isoDate(const QDate& day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// "(expr >= ? and expr <= ?)" with both ends bound.
+QString range(const QString& expr, const QString& from, const QString& to, QVariantList& params)
+{
+    params << from << to;
+    return QStringLiteral("(%1>=? and %1<=?)").arg(expr);
+}
+
+}  // namespace
+
+QList<MonthDayRange> LunarWindowRanges(int days, const QDate& today)
+{
+    QList<MonthDayRange> ranges;
+    QString previous;
+    for (int i = 0; i < days; ++i) {
+        const QString md = LunarMonthDay(today.addDays(i));
+        if (md == QLatin1String("00-00"))
+            continue;  // outside the table: no lunar day to match
+        if (ranges.isEmpty()) {
+            ranges.append({md, md});
+        } else if (md < previous) {
+            // The lunar new year or a leap month starts: the numbers begin again.
+            ranges.last().to = previous.left(3) + QStringLiteral("30");
+            ranges.append({md, md});
+        } else {
+            ranges.last().to = md;
+        }
+        previous = md;
+    }
+    return ranges;
+}
+
+BoundQuery BirthdayWindowQuery(int days, const QDate& today)
+{
+    if (days < 1)
+        days = 1;
+    BoundQuery q;
+    // Solar: one range, or two when the window runs over the year end.
+    const QString t = monthDay(today);
+    const QString e = monthDay(today.addDays(days - 1));
+    QString solar;
+    if (e < t) {
+        solar = QStringLiteral("(") + range(kSolar, t, QStringLiteral("12-31"), q.params) + QStringLiteral(" or ")
+                + range(kSolar, QStringLiteral("01-01"), e, q.params) + QStringLiteral(")");
+    } else {
+        solar = range(kSolar, t, e, q.params);
+    }
+    QStringList lunarParts;
+    for (const MonthDayRange& r : LunarWindowRanges(days, today))
+        lunarParts << range(kLunar, r.from, r.to, q.params);
+    QString where = solar;
+    if (!lunarParts.isEmpty())
+        where += QStringLiteral(" or (") + lunarParts.join(QStringLiteral(" or ")) + QStringLiteral(")");
+    q.sql = QStringLiteral("select * from bm_kh where ") + where + QStringLiteral(" order by BM");
+    return q;
+}
+
+BoundQuery BirthdayOnDayQuery(const QDate& day)
+{
+    BoundQuery q;
+    q.sql = QStringLiteral("select * from bm_kh where (%1=?) or (%2=?) order by BM").arg(kSolar, kLunar);
+    q.params << monthDay(day) << LunarMonthDay(day);
+    return q;
+}
+
+BoundQuery LostCustomerQuery(int days, const QDate& today)
+{
+    // date() reads a stored time part too, and gives NULL for an empty or broken
+    // value, so a member without a last purchase is never listed.
+    return {QStringLiteral("select * from bm_kh where date(ZJRQ) not between ? and ? order by bm asc"),
+            {isoDate(today.addDays(-days)), isoDate(today)}};
+}
+
+BoundQuery LostCustomerCountQuery(int days, const QDate& today)
+{
+    return {QStringLiteral("select count(bm) as tjs from bm_kh where date(ZJRQ) not between ? and ?"),
+            {isoDate(today.addDays(-days)), isoDate(today)}};
+}
+
+BoundQuery ExpiryQuery(ExpiryKind kind, int withinDays, const QDate& today)
+{
+    BoundQuery q;
+    q.sql = QStringLiteral("select * from KC_KCDTB K,BM_SP Y where K.SPBM=Y.BM and K.KCSL>0");
+    const QString daysLeft = QStringLiteral("(julianday(K.YXQZ) - julianday(?))");
+    if (kind == ExpiryKind::Expired) {
+        q.sql += QStringLiteral(" and julianday(?) - julianday(K.YXQZ)>0");
+        q.params << isoDate(today);
+    } else if (withinDays >= 0) {
+        q.sql += QStringLiteral(" AND ") + daysLeft + QStringLiteral(" Between 0 AND ?");
+        q.params << isoDate(today) << withinDays;
+    } else {
+        q.sql += QStringLiteral(" AND ") + daysLeft + QStringLiteral(" >=0");
+        q.params << isoDate(today);
+    }
+    q.sql += QStringLiteral(" order by Y.BM");
+    return q;
+}
+
+int ParseWholeNumber(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    if (!digits.match(text).hasMatch())
+        return -1;
+    return text.toInt();
+}
+
+DayCountCheck CheckDayCount(const QString& text, int max)
+{
+    DayCountCheck check;
+    const QString ask = QStringLiteral("请输入1至%1之间的整数！").arg(max);
+    // A sign is allowed: "-1" is a whole number, only out of range.
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    bool ok = false;
+    const qlonglong n = whole.match(text).hasMatch() ? text.toLongLong(&ok) : 0;
+    if (!ok) {
+        check.message = ask;
+        return check;
+    }
+    if (n < 1 || n > max) {
+        check.outOfRange = true;
+        check.message = QStringLiteral("输入天数有误！\r") + ask;
+        return check;
+    }
+    check.ok = true;
+    check.days = int(n);
+    return check;
+}
+
+QDate GreetingTargetDay(const QDate& today, int daysAhead)
+{
+    return today.addDays(daysAhead - 1);
+}
+
+namespace {
+
+QDate readSettingDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* format : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d"}) {
+        const QDate d = QDate::fromString(t, QString::fromLatin1(format));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+}  // namespace
+
+GreetingCheck CheckBirthdayGreetings(Database& db, const QDate& today)
+{
+    GreetingCheck check;
+    const QString lastText = ReadSetting(settings::dxqf_T_SRTSRQ);
+    const QDate last = readSettingDate(lastText);
+    if (!last.isValid()) {
+        check.outcome = GreetingCheck::BadSetting;
+        check.message = QStringLiteral("“%1”不是有效的日期（Default.ini [dxqf] T_SRTSRQ），生日祝福没有发送！").arg(lastText);
+        return check;
+    }
+    if (last == today) {
+        check.outcome = GreetingCheck::AlreadyDone;
+        return check;
+    }
+    const QString aheadText = ReadSetting(settings::dxqf_T_SRTS);
+    bool ok = false;
+    const int ahead = aheadText.trimmed().toInt(&ok);
+    if (!ok) {
+        check.outcome = GreetingCheck::BadSetting;
+        check.message = QStringLiteral("“%1”不是有效的整数（Default.ini [dxqf] T_SRTS），生日祝福没有发送！").arg(aheadText);
+        return check;
+    }
+    check.target = GreetingTargetDay(today, ahead);
+    const BoundQuery q = BirthdayOnDayQuery(check.target);
+    Statement st = db.prepare(QStringLiteral("select count(*) from (") + q.sql + QStringLiteral(")"));
+    st.bindAll(q.params);
+    check.members = st.step() ? st.value(0).toInt() : 0;
+    if (check.members == 0)
+        check.outcome = GreetingCheck::NoMembers;
+    else
+        check.outcome = SettingIsT(settings::dxqf_T_ZD) ? GreetingCheck::Run : GreetingCheck::Off;
+    return check;
+}
+
+std::function<void(QWidget* from)>& ReminderHooks::runBirthdayGreetings()
+{
+    static std::function<void(QWidget*)> hook;
+    return hook;
+}
+
+}  // namespace zq

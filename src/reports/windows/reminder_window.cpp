@@ -1,0 +1,120 @@
+#include "reminder_window.h"
+
+#include "data_module.h"
+#include "db/recordset.h"
+#include "ui/data_grid.h"
+#include "ui/dialogs.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace zq {
+
+ReminderWindow::ReminderWindow(const QString& className, const QString& caption, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(className);
+    setWindowTitle(caption);
+    resize(780, 460);
+
+    ADOQuery1 = new RecordSet(this);
+    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
+    DBGridEh1 = new DataGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setReadOnly(true);
+    DBGridEh1->setRecordSet(ADOQuery1);
+
+    bar_ = new QHBoxLayout;
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar_);
+    layout->addWidget(DBGridEh1, 1);
+}
+
+QPushButton* ReminderWindow::makeButton(const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* ReminderWindow::makeBox(const char* name, int width, bool readOnly)
+{
+    auto* box = new QLineEdit(this);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setFixedWidth(width);
+    box->setReadOnly(readOnly);
+    return box;
+}
+
+void ReminderWindow::addButtons()
+{
+    BitBtn1 = makeButton("BitBtn1", QStringLiteral("查询[&H]"));
+    BitBtn2 = makeButton("BitBtn2", QStringLiteral("退出[&E]"));
+    bar_->addStretch();
+    bar_->addWidget(BitBtn1);
+    bar_->addWidget(BitBtn2);
+}
+
+void ReminderWindow::setColumns(const QList<QPair<QString, QString>>& columns, const QStringList& moneyFields)
+{
+    QStringList fields;
+    for (const auto& [field, title] : columns) {
+        fields << field;
+        DBGridEh1->setColumnTitle(field, title);
+    }
+    DBGridEh1->setColumns(fields);
+    for (const QString& field : moneyFields)
+        DBGridEh1->setNumberFormat(field, QStringLiteral("#0.00"));
+}
+
+bool ReminderWindow::openList(const BoundQuery& query)
+{
+    try {
+        ADOQuery1->openQuery(db(), query.sql, query.params);
+        return true;
+    } catch (const DbError& e) {
+        ADOQuery1->close();
+        dialogs().message(this, QStringLiteral("错误"), e.message(), MsgIcon::Error);
+        return false;
+    }
+}
+
+void ReminderWindow::closeList()
+{
+    ADOQuery1->close();
+}
+
+void ReminderWindow::closeEvent(QCloseEvent* event)
+{
+    onClose();
+    closeList();
+    hide();
+    event->accept();
+}
+
+void ReminderWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+bool AcceptDayCount(QWidget* owner, QLineEdit* box, int max)
+{
+    const DayCountCheck check = CheckDayCount(box->text(), max);
+    if (check.ok)
+        return true;
+    dialogs().message(owner, QStringLiteral("提示"), check.message, MsgIcon::Information);
+    box->setText(QStringLiteral("1"));
+    if (check.outOfRange)
+        box->setFocus();
+    return false;
+}
+
+}  // namespace zq
