@@ -10,6 +10,7 @@
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
+#include "ui/data_grid.h"
 #include "windows/tform1.h"
 #include "window_registry.h"
 #include "windows/tsrtx.h"
@@ -189,6 +190,9 @@ TEST_F(ReminderTest, BirthdayListRunsAtCreationAndAfterClosingOnlyOnQuery)
     addMember(QStringLiteral("b3"), QStringLiteral("1990-03-10"));
     TSRTX w;  // 30 days by default: 01-15 .. 02-13
     EXPECT_EQ(listed(w), (QStringList{"b1", "b2"}));
+    const int lunarColumn = w.DBGridEh1->columnOf(QStringLiteral("SRBAK"));
+    EXPECT_EQ(w.DBGridEh1->model()->headerData(lunarColumn, Qt::Horizontal).toString(), QStringLiteral("农历生日"));
+    EXPECT_EQ(w.DBGridEh1->header()->groupOf(lunarColumn), QStringLiteral("生日（只能输入任意一个）"));
     EXPECT_EQ(w.Edit2->text(), QStringLiteral("2"));
     w.show();
     w.close();

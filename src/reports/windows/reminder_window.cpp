@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -50,6 +51,18 @@ QLineEdit* ReminderWindow::makeBox(const char* name, int width, bool readOnly)
     box->setFixedWidth(width);
     box->setReadOnly(readOnly);
     return box;
+}
+
+void ReminderWindow::addDayAndCountBoxes(const QString& unit, QLineEdit*& dayBox, QLineEdit*& countBox)
+{
+    dayBox = makeBox("Edit1", 50);
+    countBox = makeBox("Edit2", 70, true);
+    bar_->addWidget(new QLabel(QStringLiteral("查询范围："), this));
+    bar_->addWidget(dayBox);
+    bar_->addWidget(new QLabel(unit, this));
+    bar_->addSpacing(16);
+    bar_->addWidget(new QLabel(QStringLiteral("客户数量："), this));
+    bar_->addWidget(countBox);
 }
 
 void ReminderWindow::addButtons()

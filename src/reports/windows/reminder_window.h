@@ -33,6 +33,8 @@ protected:
     void addButtons();
     QPushButton* makeButton(const char* name, const QString& text);
     QLineEdit* makeBox(const char* name, int width, bool readOnly = false);
+    // "查询范围：" day box `Edit1` + unit text, "客户数量：" read-only box `Edit2`.
+    void addDayAndCountBoxes(const QString& unit, QLineEdit*& dayBox, QLineEdit*& countBox);
     // Columns of the list: field and title, in order.
     void setColumns(const QList<QPair<QString, QString>>& columns, const QStringList& moneyFields);
 

@@ -6,9 +6,9 @@
 #include "shell/clock.h"
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
+#include "member_columns.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -16,39 +16,13 @@ namespace zq {
 
 TSRTX::TSRTX(QWidget* parent) : ReminderWindow(QStringLiteral("TSRTX"), QStringLiteral("生日提醒"), parent)
 {
-    Edit1 = makeBox("Edit1", 50);
-    Edit2 = makeBox("Edit2", 70, true);
-    bar()->addWidget(new QLabel(QStringLiteral("查询范围："), this));
-    bar()->addWidget(Edit1);
-    bar()->addWidget(new QLabel(QStringLiteral("天以内"), this));
-    bar()->addSpacing(16);
-    bar()->addWidget(new QLabel(QStringLiteral("客户数量："), this));
-    bar()->addWidget(Edit2);
+    addDayAndCountBoxes(QStringLiteral("天以内"), Edit1, Edit2);
     addButtons();
     BitBtn3 = makeButton("BitBtn3", QStringLiteral("自动短信"));
     bar()->addWidget(BitBtn3);
 
-    setColumns({{QStringLiteral("BM"), QStringLiteral("编码")},
-                {QStringLiteral("MC"), QStringLiteral("名称")},
-                {QStringLiteral("LJ"), QStringLiteral("年龄")},
-                {QStringLiteral("XB"), QStringLiteral("性别")},
-                {QStringLiteral("DH"), QStringLiteral("电话")},
-                {QStringLiteral("QQ"), QStringLiteral("QQ")},
-                {QStringLiteral("SR"), QStringLiteral("公历生日")},
-                {QStringLiteral("SRBAK"), QStringLiteral("农历生日")},
-                {QStringLiteral("DW"), QStringLiteral("单位")},
-                {QStringLiteral("DZ"), QStringLiteral("地址")},
-                {QStringLiteral("JG"), QStringLiteral("适用价格")},
-                {QStringLiteral("ZK"), QStringLiteral("适用折扣")},
-                {QStringLiteral("ZJF"), QStringLiteral("总积分")},
-                {QStringLiteral("DXJF"), QStringLiteral("兑现积分")},
-                {QStringLiteral("SYJF"), QStringLiteral("剩余积分")},
-                {QStringLiteral("LJXF"), QStringLiteral("累计消费")},
-                {QStringLiteral("ZHQK"), QStringLiteral("账户欠款")},
-                {QStringLiteral("ZHYE"), QStringLiteral("账户余额")},
-                {QStringLiteral("BZ"), QStringLiteral("备注")}},
-               {QStringLiteral("LJXF"), QStringLiteral("ZHQK"), QStringLiteral("ZHYE")});
-    DBGridEh1->setColumnGroup(QStringLiteral("生日（只能输入任意一个）"), {QStringLiteral("SR"), QStringLiteral("SRBAK")});
+    ShowMemberColumns(DBGridEh1, {"BM", "MC", "LJ", "XB", "DH", "QQ", "SR", "SRBAK", "DW", "DZ", "JG", "ZK", "ZJF",
+                                  "DXJF", "SYJF", "LJXF", "ZHQK", "ZHYE", "BZ"});
 
     // A stored count the box would refuse gives way to the default, without a
     // message at every start of the program.

@@ -4,9 +4,9 @@
 #include "db/recordset.h"
 #include "shell/clock.h"
 #include "ui/dialogs.h"
+#include "member_columns.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -18,30 +18,10 @@ constexpr int kMaxDays = 1000;
 
 TXFTX::TXFTX(QWidget* parent) : ReminderWindow(QStringLiteral("TXFTX"), QStringLiteral("客户流失提醒"), parent)
 {
-    Edit1 = makeBox("Edit1", 50);
-    Edit2 = makeBox("Edit2", 70, true);
-    bar()->addWidget(new QLabel(QStringLiteral("查询范围："), this));
-    bar()->addWidget(Edit1);
-    bar()->addWidget(new QLabel(QStringLiteral("天内未消费"), this));
-    bar()->addSpacing(16);
-    bar()->addWidget(new QLabel(QStringLiteral("客户数量："), this));
-    bar()->addWidget(Edit2);
+    addDayAndCountBoxes(QStringLiteral("天内未消费"), Edit1, Edit2);
     addButtons();
 
-    setColumns({{QStringLiteral("BM"), QStringLiteral("编码")},
-                {QStringLiteral("MC"), QStringLiteral("名称")},
-                {QStringLiteral("ZK"), QStringLiteral("适用折扣")},
-                {QStringLiteral("ZJF"), QStringLiteral("总积分")},
-                {QStringLiteral("RQ"), QStringLiteral("办卡日期")},
-                {QStringLiteral("ZJRQ"), QStringLiteral("最后消费")},
-                {QStringLiteral("JSR"), QStringLiteral("介绍人")},
-                {QStringLiteral("JB"), QStringLiteral("级别")},
-                {QStringLiteral("SYJF"), QStringLiteral("剩余积分")},
-                {QStringLiteral("LJXF"), QStringLiteral("累计消费")},
-                {QStringLiteral("ZHQK"), QStringLiteral("账户欠款")},
-                {QStringLiteral("ZHYE"), QStringLiteral("账户余额")},
-                {QStringLiteral("BZ"), QStringLiteral("备注")}},
-               {QStringLiteral("LJXF"), QStringLiteral("ZHQK"), QStringLiteral("ZHYE")});
+    ShowMemberColumns(DBGridEh1, {"BM", "MC", "ZK", "ZJF", "RQ", "ZJRQ", "JSR", "JB", "SYJF", "LJXF", "ZHQK", "ZHYE", "BZ"});
 
     Edit1->setText(QStringLiteral("365"));
     connect(Edit1, &QLineEdit::textChanged, this, &TXFTX::Edit1Change);
