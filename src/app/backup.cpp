@@ -4,6 +4,8 @@
 #include "data_module.h"
 #include "db/database.h"
 #include "schema_upgrade.h"
+#include "shell/owner_files.h"
+#include "shop_database.h"
 #include "shell/clock.h"
 #include "shell/program_dir.h"
 #include "ui/dialogs.h"
@@ -16,6 +18,7 @@
 #include <QProgressDialog>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace zq {
 
@@ -45,6 +48,22 @@ void renameOver(const QString& from, const QString& to)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throw DbError(QStringLiteral("无法写入文件：") + to);
+}
+
+// A second name for a closed database file: a hard link (the file itself stays in
+// place), or on a file system without links a copy written through to the disk.
+bool keepUnderSecondName(const QString& file, const QString& second)
+{
+    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(second).constData()) == 0)
+        return true;
+    if (!QFile::copy(file, second))
+        return false;
+    RestrictToOwner(second);
+    if (!SyncToDisk(second)) {
+        QFile::remove(second);
+        return false;
+    }
+    return true;
 }
 
 QString weekdayName(const QDate& date)
@@ -80,7 +99,7 @@ void BackupDatabaseTo(Database& db, const QString& target)
     if (!info.absoluteDir().exists())
         throw DbError(QStringLiteral("备份文件夹不存在：") + info.absolutePath());
     const QString temp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
-    removeWithSidecars(temp);
+    RemoveStaleBackupParts(info.absolutePath());  // left by a backup killed while writing
     const QString key = db.options().key;
     try {
         // An attached file is opened the way the connection was, and a database
@@ -142,8 +161,12 @@ void CheckRestoreSource(const QString& file, const QString& key)
         throw DbError(QStringLiteral("账套版本比本程序支持的版本新。"));
 }
 
-void RestoreDatabaseFrom(const QString& source)
+void RestoreDatabaseFrom(const QString& source, const std::function<void(RestoreStep)>& reached)
 {
+    const auto step = [&reached](RestoreStep s) {
+        if (reached)
+            reached(s);
+    };
     DataModule& module = dm();
     const Database::Options options = module.db().options();
     const QString live = options.path;
@@ -156,8 +179,11 @@ void RestoreDatabaseFrom(const QString& source)
     removeWithSidecars(incoming);
     if (!QFile::copy(source, incoming))
         throw DbError(QStringLiteral("无法复制文件：") + source);
-    if (QFileInfo::exists(source + QStringLiteral("-wal")))  // a file copied while in use: its last work is there
+    RestrictToOwner(incoming);  // a copy takes the permissions of the file it was made from
+    if (QFileInfo::exists(source + QStringLiteral("-wal"))) {  // a file copied while in use: its last work is there
         QFile::copy(source + QStringLiteral("-wal"), incoming + QStringLiteral("-wal"));
+        RestrictToOwner(incoming + QStringLiteral("-wal"));
+    }
     try {
         CheckRestoreSource(incoming, options.key);
         // A copy from an older build is brought up to date before it replaces anything.
@@ -167,25 +193,52 @@ void RestoreDatabaseFrom(const QString& source)
         removeWithSidecars(incoming);
         throw;
     }
+    // Nothing of the copy may be lost to a power cut once it has replaced the database.
+    if (!SyncToDisk(incoming)) {
+        removeWithSidecars(incoming);
+        throw DbError(QStringLiteral("无法写入文件：") + incoming);
+    }
+    step(RestoreStep::CopyChecked);
 
     module.closeDatabase();  // checkpoints and removes the -wal file
-    removeWithSidecars(previous);
-    try {
-        renameOver(live, previous);
-    } catch (...) {
+    const auto reopen = [&module, &options] { module.setDatabase(Database::open(options)); };
+    // A log still beside the database would be read into the restored file.
+    if (QFileInfo(live + QStringLiteral("-wal")).size() > 0) {
         removeWithSidecars(incoming);
-        module.setDatabase(Database::open(options));
-        throw;
+        reopen();
+        throw DbError(QStringLiteral("数据库文件仍在使用中，无法恢复。"));
     }
+    QFile::remove(live + QStringLiteral("-wal"));
+    QFile::remove(live + QStringLiteral("-shm"));
+    // The database keeps its name until the copy takes it over in one rename, so that
+    // a crash at any moment leaves a database file there (the old or the restored one).
+    removeWithSidecars(previous);
+    if (!keepUnderSecondName(live, previous)) {
+        removeWithSidecars(incoming);
+        reopen();
+        throw DbError(QStringLiteral("无法保留原数据库文件：") + previous);
+    }
+    step(RestoreStep::PreviousKept);
     try {
         renameOver(incoming, live);
-        module.setDatabase(Database::open(options));
     } catch (...) {
-        module.closeDatabase();
-        removeWithSidecars(live);
         removeWithSidecars(incoming);
+        removeWithSidecars(previous);
+        reopen();
+        throw;
+    }
+    SyncToDisk(QFileInfo(live).absolutePath());
+    step(RestoreStep::Replaced);
+    try {
+        reopen();
+    } catch (...) {
+        // The restored file that does not open is dropped; the kept one takes its name back.
+        module.closeDatabase();
+        QFile::remove(live + QStringLiteral("-wal"));
+        QFile::remove(live + QStringLiteral("-shm"));
+        QFile::remove(live + QStringLiteral("-journal"));
         renameOver(previous, live);
-        module.setDatabase(Database::open(options));
+        reopen();
         throw;
     }
     removeWithSidecars(previous);

@@ -5,6 +5,8 @@
 // and only then put in place, so a good backup is never replaced by a bad one.
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace zq {
@@ -21,10 +23,15 @@ void WeekdayBackupTo(Database& db);
 // Checks that `file` is a database of this shop with the program's key: opens
 // it, runs the integrity check and reads its schema version. Throws DbError.
 void CheckRestoreSource(const QString& file, const QString& key);
-// Replaces the connected database with the copy `source`, keeping the old file
-// as "<name>.bak" until the new one is open. On failure the old database is
-// connected again and DbError is thrown.
-void RestoreDatabaseFrom(const QString& source);
+// The moments of a restore after which the files on disk change (tests stop a
+// restore there, as a crash or a power cut would).
+enum class RestoreStep { CopyChecked, PreviousKept, Replaced };
+// Replaces the connected database with the copy `source`: the copy is checked and
+// brought up to date as "<name>.restore", the database gets the second name
+// "<name>.bak", and the copy is renamed over it in one step; the second name is
+// removed once the new file is open. On failure the old database is connected
+// again and DbError is thrown.
+void RestoreDatabaseFrom(const QString& source, const std::function<void(RestoreStep)>& reached = {});
 // VACUUM of the connected database; `repair` runs the integrity check first.
 void CompactDatabase(bool repair);
 

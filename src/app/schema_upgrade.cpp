@@ -248,11 +248,16 @@ int CurrentSchemaVersion()
 
 bool IsShopDatabase(Database& db)
 {
-    if (db.tableExists(QStringLiteral("schema_version")))
-        return true;
-    // Databases from before the version table: the core tables every version had.
+    // The core tables every version had; a database of this program's version has
+    // every table of its schema (older ones get the rest from the upgrade, newer ones
+    // are refused by their version).
     for (const char* table : {"bm_yg", "bm_sp", "bm_kh", "kc_kcdtb", "gg_dj"})
         if (!db.tableExists(QString::fromLatin1(table)))
+            return false;
+    if (SchemaVersion(db) != CurrentSchemaVersion())
+        return true;
+    for (const TableDef& table : ParseSchema(SchemaScript()).tables)
+        if (!db.tableExists(table.name))
             return false;
     return true;
 }

@@ -11,8 +11,8 @@ namespace zq {
 int CurrentSchemaVersion();
 
 // True when the open database is one of this program's shop databases, of any
-// version: it has the version table, or the core tables of an unversioned one.
-// Reads only.
+// version: it has the core tables every version had and, at this program's
+// version, every table of the schema. Reads only.
 bool IsShopDatabase(Database& db);
 
 // The version recorded in the database; 0 for a shop database made before versions

@@ -2,6 +2,7 @@
 #include "backup.h"
 #include "db/database.h"
 #include "fresh_database.h"
+#include "schema_upgrade.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 
@@ -85,6 +86,32 @@ TEST_F(BackupTest, RestoreOfAForeignDatabaseIsRefused)
     }
     EXPECT_THROW(RestoreDatabaseFrom(other), DbError);
     EXPECT_EQ(notes(), 1);
+}
+
+// A file of this program's version must hold the whole shop, not just its version number.
+TEST_F(BackupTest, RestoreOfAFileWithoutTheShopsTablesIsRefused)
+{
+    const QString versionOnly = home->file(QStringLiteral("backup/version-only.bak"));
+    {
+        Database::Options options;
+        options.path = versionOnly;
+        options.key = DefaultDatabaseKey();
+        auto db = Database::create(options);
+        db->exec(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)"));
+        db->exec(QStringLiteral("INSERT INTO schema_version VALUES (?)"), {CurrentSchemaVersion()});
+    }
+    const QString tableMissing = home->file(QStringLiteral("backup/table-missing.bak"));
+    CreateFreshDatabase(tableMissing, DefaultDatabaseKey())->exec(QStringLiteral("DROP TABLE xsd_mx"));
+    for (const QString& file : {versionOnly, tableMissing}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_THROW(CheckRestoreSource(file, DefaultDatabaseKey()), DbError);
+        dialogs.clear();
+        dialogs.answerFile(file);
+        RestoreMenuAction(nullptr);
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("恢复失败，请重试!"));
+        EXPECT_EQ(notes(), 1);
+        EXPECT_TRUE(database().tableExists(QStringLiteral("xsd_mx")));
+    }
 }
 
 TEST_F(BackupTest, FailedBackupKeepsTheExistingBackup)

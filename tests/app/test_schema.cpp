@@ -385,6 +385,9 @@ TEST(SchemaUpgrade, FileThatIsNotAShopDatabaseIsRecognisedAndLeftAlone)
         {"empty", QString()},
         {"other program", QStringLiteral("CREATE TABLE orders (id INTEGER, total REAL);")},
         {"some shop tables only", QStringLiteral("CREATE TABLE bm_yg (BM TEXT); CREATE TABLE bm_sp (BM TEXT);")},
+        {"version table only", QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL);"
+                                              "INSERT INTO schema_version VALUES (%1);")
+                                   .arg(CurrentSchemaVersion())},
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".db"));

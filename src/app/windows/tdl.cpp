@@ -4,7 +4,6 @@
 #include "fresh_database.h"
 #include "login_token.h"
 #include "password_hash.h"
-#include "schema_upgrade.h"
 #include "settings/ini_file.h"
 #include "settings_catalog.h"
 #include "shell/program_dir.h"
@@ -56,41 +55,7 @@ QString desktopExecQuote(const QString& path)
     quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
     return quoted;
 }
-// A database written by an older version of the program (a copied file, or the
-// shop's file after a program update) gets the tables and columns this version
-// reads, the login's among them, before anything reads it. The file as it was
-// is kept beside it first. A file that is no shop database, or one of a newer
-// program, is refused with the reason.
-void BringUpToDate(Database& db)
-{
-    const int version = SchemaVersion(db);
-    if (version == CurrentSchemaVersion())
-        return;
-    UpgradeSchema(db, version < CurrentSchemaVersion()
-                          ? db.options().path + QStringLiteral(".v%1.bak").arg(version)
-                          : QString());
-}
 }  // namespace
-
-std::unique_ptr<Database> OpenShopDatabase()
-{
-    Database::Options options;
-    options.key = ReadSetting(settings::dbdz_dbmm);
-    if (ReadSetting(settings::dbdz_sfdz) == QLatin1String("T")) {
-        // A file shared with other machines: opened as named, never created here.
-        options.path = ResolvePath(ReadSetting(settings::dbdz_Tdbdz));
-        options.shared = true;
-        auto db = Database::open(options);
-        BringUpToDate(*db);
-        return db;
-    }
-    options.path = ResolvePath(QStringLiteral("data/data.db"));
-    if (!QFileInfo::exists(options.path))
-        return CreateFreshDatabase(options.path, options.key);
-    auto db = Database::open(options);
-    BringUpToDate(*db);
-    return db;
-}
 
 Tdl::Tdl(QWidget* owner) : QDialog(owner)
 {

@@ -4,6 +4,7 @@
 // module. Cancelling, closing or failing the password three times in a run
 // ends the program (the main window sees the result Rejected).
 #include "db/database.h"
+#include "shop_database.h"
 
 #include <QDialog>
 #include <memory>
@@ -14,11 +15,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace zq {
-
-// Opens the database named by [dbdz]: the local file data/data.db of the program
-// folder (made fresh when it is missing), or with sfdz = "T" the shared file
-// [dbdz] Tdbdz (never created). Throws DbError with the data layer's text.
-std::unique_ptr<Database> OpenShopDatabase();
 
 class Tdl : public QDialog {
     Q_OBJECT

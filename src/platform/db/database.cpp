@@ -1,5 +1,7 @@
 #include "db/database.h"
 
+#include "shell/owner_files.h"
+
 #include <sqlcipher/sqlite3.h>
 
 #include <QDate>
@@ -26,6 +28,10 @@ QString errorText(sqlite3* db, int rc)
     case SQLITE_CANTOPEN:
         return QStringLiteral("数据库文件无法打开。");
     case SQLITE_READONLY:
+        // The file was renamed over (a restore made by another installation that
+        // shares it): this connection still sees the old file, which is gone.
+        if (db && sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)
+            return QStringLiteral("数据库文件已被替换（可能是另一台电脑恢复了账套），本次修改没有保存。请重新启动程序。");
         return QStringLiteral("数据库文件只读，无法写入。");
     case SQLITE_FULL:
         return QStringLiteral("磁盘已满，无法写入数据库。");
@@ -312,6 +318,9 @@ std::unique_ptr<Database> Database::create(const Options& options)
         throw DbError(QStringLiteral("数据库文件已存在：") + options.path, SQLITE_CANTOPEN);
     sqlite3* handle = openHandle(options, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     std::unique_ptr<Database> db(new Database(handle, options));
+    // Every database this program makes (the shop's, its backups) is its owner's alone;
+    // the journals the engine makes beside it take the file's permissions.
+    RestrictToOwner(options.path);
     db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     if (!options.shared)
         db->scalar(QStringLiteral("PRAGMA journal_mode=WAL"));

@@ -245,9 +245,14 @@ bool IniFile::save() const
         for (const Entry& e : sections_[i].entries)
             text += e.raw + QLatin1Char('\n');
     }
+    const bool created = !QFile::exists(path_);
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // The settings hold the database key: a new file is its owner's alone (an
+    // existing one keeps the permissions it has).
+    if (created)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();

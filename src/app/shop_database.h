@@ -1,0 +1,42 @@
+#pragma once
+// The shop's database file at start: which file is opened, a restore that was
+// cut short is finished or undone, and a new, empty shop is made only in a
+// program folder that never held one.
+#include "db/database.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace zq {
+
+// Opens the database named by [dbdz]: the local file data/data.db of the program
+// folder, or with sfdz = "T" the shared file [dbdz] Tdbdz (never created). A
+// missing local file is made fresh only when its folder holds nothing of a
+// database; otherwise DbError says what was found. Throws DbError with the data
+// layer's text.
+std::unique_ptr<Database> OpenShopDatabase();
+
+// The local database: data/data.db in the program folder.
+QString LocalDatabasePath();
+
+// A restore puts the chosen copy beside the database as "<db>.restore", keeps the
+// database as "<db>.bak" and then renames the copy over the database. When the
+// database is missing (a restore of an older build cut short between its two
+// renames), the copy is put in place when it opens with `key` as a shop, else the
+// kept database. Returns what was put in place (empty when nothing was done).
+QString RecoverInterruptedRestore(const QString& path, const QString& key);
+
+// The files of the database's folder, other than the shipped placeholder, that
+// show a database was there (any file: the folder holds nothing else).
+QStringList DatabaseLeftovers(const QString& folder);
+
+// Removes the hidden ".<name>.part" copies (and their journals) that a backup
+// killed while writing left in `folder`.
+void RemoveStaleBackupParts(const QString& folder);
+
+// data/, backup/, the local database with its journals and Default.ini become
+// their owner's alone.
+void RestrictShopFiles();
+
+}  // namespace zq
