@@ -2,6 +2,7 @@
 // The data module: the program's one database connection, the login values and
 // the other program-wide globals that many windows read.
 #include "db/database.h"
+#include "money/decimal.h"
 
 #include <QString>
 #include <memory>
@@ -40,7 +41,7 @@ public:
     DrawerValues drawer;
     QString PlaceholderOpen = QStringLiteral("[");
     QString PlaceholderClose = QStringLiteral("]");
-    double AmountPerPoint = 0;  // bm_gsxx.XJF, read by the sales windows
+    Decimal AmountPerPoint;  // bm_gsxx.XJF, read by the sales windows
 
     // Back to the state of a fresh start (tests).
     void reset();

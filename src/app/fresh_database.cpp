@@ -2,6 +2,7 @@
 
 #include "password_hash.h"
 #include "schema_upgrade.h"
+#include "settings_catalog.h"
 #include "text/gbk.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ void InsertRow(Database& db, const QString& sql, const QVariantList& values)
 
 QString DefaultDatabaseKey()
 {
-    return QStringLiteral("Kp8vRz2qMw5tXn7b");
+    return QString::fromLatin1(settings::DefaultDatabaseKeyText);
 }
 
 QString SchemaScript()

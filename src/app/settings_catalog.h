@@ -26,7 +26,9 @@ inline constexpr SettingKey dl_cs{"dl", "cs", "0", "0"};
 // [dbdz] database location (edited by hand)
 inline constexpr SettingKey dbdz_sfdz{"dbdz", "sfdz", "F", "F"};
 inline constexpr SettingKey dbdz_Tdbdz{"dbdz", "Tdbdz", "T", "T"};
-inline constexpr SettingKey dbdz_dbmm{"dbdz", "dbmm", "Kp8vRz2qMw5tXn7b", "Kp8vRz2qMw5tXn7b"};  // database key
+// The database key: the one place its default is written (DefaultDatabaseKey() reads it).
+inline constexpr char DefaultDatabaseKeyText[] = "Kp8vRz2qMw5tXn7b";
+inline constexpr SettingKey dbdz_dbmm{"dbdz", "dbmm", DefaultDatabaseKeyText, DefaultDatabaseKeyText};
 // [xsd] documents, printing and devices
 inline constexpr SettingKey xsd_yl{"xsd", "yl", "F", "T"};
 inline constexpr SettingKey xsd_skdy{"xsd", "skdy", "F", "T"};

@@ -75,41 +75,14 @@ bool IsDigitsAndDots(const QString& text)
     return true;
 }
 
-// The value is taken as the decimal it stands for (its shortest text, as money
-// is stored) and rounded half away from zero, so 2.675 shows as 2.68 and 0.125
-// as 0.13. Padding to the width and then dropping the leading blanks leaves the
-// width without effect.
-QString FormatAmount(int width, int decimals, bool always, double value)
+// Padding to the width and then dropping the leading blanks leaves the width
+// without effect.
+QString FormatAmount(int width, int decimals, bool always, const Decimal& value)
 {
     Q_UNUSED(width);
-    if (value == 0 && !always)
+    if (value.isZero() && !always)
         return {};
-    if (!qIsFinite(value))
-        return QString::number(value);
-    decimals = std::max(decimals, 0);
-    const QString shortest = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
-    const int point = shortest.indexOf(QLatin1Char('.'));
-    QString whole = point < 0 ? shortest : shortest.left(point);
-    QString fraction = point < 0 ? QString() : shortest.mid(point + 1);
-    const bool roundUp = fraction.size() > decimals && fraction.at(decimals) >= QLatin1Char('5');
-    fraction = fraction.left(decimals).leftJustified(decimals, QLatin1Char('0'));
-    QString digits = whole + fraction;
-    if (roundUp) {
-        int i = digits.size() - 1;
-        for (; i >= 0 && digits.at(i) == QLatin1Char('9'); --i)
-            digits[i] = QLatin1Char('0');
-        if (i >= 0)
-            digits[i] = QChar(digits.at(i).unicode() + 1);
-        else
-            digits.prepend(QLatin1Char('1'));
-    }
-    QString text = digits.left(digits.size() - decimals);
-    if (decimals > 0)
-        text += QLatin1Char('.') + digits.right(decimals);
-    const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == QLatin1Char('0'); });
-    if (value < 0 && !zero)
-        text.prepend(QLatin1Char('-'));
-    return text;
+    return value.toString(decimals);
 }
 
 QString PadToWidth(const QString& text, int width, const QString& align)

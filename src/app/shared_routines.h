@@ -2,6 +2,8 @@
 // Small routines many windows share: checks of typed numbers, amount and
 // receipt-column formatting, the duplicate-code guard, the byte command of the
 // cash drawer and the colour and size pick lists.
+#include "money/decimal.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -16,9 +18,10 @@ namespace zq {
 bool IsNumericText(const QString& text);
 // Yes when the text is not empty and every character is one of ".0123456789".
 bool IsDigitsAndDots(const QString& text);
-// The value in fixed point with `decimals` places, padded to `width` as printf
-// does and with the leading blanks removed; the empty text for 0 unless `always`.
-QString FormatAmount(int width, int decimals, bool always, double value);
+// The value in fixed point with `decimals` places (0 to 4), rounded half away
+// from zero, padded to `width` as printf does and with the leading blanks
+// removed; the empty text for 0 unless `always`.
+QString FormatAmount(int width, int decimals, bool always, const Decimal& value);
 // The text fitted to `width` GBK bytes (a Chinese character counts two): align
 // "L" pads and cuts on the right, any other align pads and cuts on the left. A
 // character that the cut would split becomes a blank. Width 0 leaves the text as it is.

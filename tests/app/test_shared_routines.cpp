@@ -51,30 +51,33 @@ TEST(SharedRoutines, FormatAmount)
         int width;
         int decimals;
         bool always;
-        double value;
+        const char* value;
         const char* expected;
     } cases[] = {
-        {12, 2, false, 0, ""},
-        {12, 2, true, 0, "0.00"},
-        {12, 2, false, 3.456, "3.46"},
-        {12, 2, false, -3.456, "-3.46"},
-        {12, 2, false, 100, "100.00"},
-        {12, 2, false, 1234567.891, "1234567.89"},
-        {12, 2, false, 0.1 + 0.2, "0.30"},
-        {12, 2, false, 2.675, "2.68"},   // the decimal it stands for, half up
-        {12, 2, false, 0.125, "0.13"},
-        {12, 2, false, -0.125, "-0.13"},  // half away from zero
-        {12, 2, false, 9.995, "10.00"},
-        {12, 2, false, 99.999, "100.00"},
-        {12, 2, false, -0.001, "0.00"},  // no sign on a shown zero
-        {12, 0, false, 2.5, "3"},
-        {12, 3, true, 1, "1.000"},
-        {3, 2, false, 12345.6, "12345.60"},  // wider than the width: nothing is cut
-        {12, 2, false, 1e15, "1000000000000000.00"},
+        {12, 2, false, "0", ""},
+        {12, 2, true, "0", "0.00"},
+        {12, 2, false, "3.456", "3.46"},
+        {12, 2, false, "-3.456", "-3.46"},
+        {12, 2, false, "100", "100.00"},
+        {12, 2, false, "1234567.891", "1234567.89"},
+        {12, 2, false, "2.675", "2.68"},  // half up
+        {12, 2, false, "0.125", "0.13"},
+        {12, 2, false, "-0.125", "-0.13"},  // half away from zero
+        {12, 2, false, "-14", "-14.00"},
+        {12, 2, false, "9.995", "10.00"},
+        {12, 2, false, "99.999", "100.00"},
+        {12, 2, false, "-0.001", "0.00"},  // no sign on a shown zero
+        {12, 0, false, "2.5", "3"},
+        {12, 3, true, "1", "1.000"},
+        {3, 2, false, "12345.6", "12345.60"},  // wider than the width: nothing is cut
+        {12, 2, false, "922337203685477", "922337203685477.00"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatAmount(c.width, c.decimals, c.always, c.value), QString::fromUtf8(c.expected))
+        EXPECT_EQ(FormatAmount(c.width, c.decimals, c.always, Decimal::fromString(QString::fromLatin1(c.value))),
+                  QString::fromUtf8(c.expected))
             << c.width << " " << c.decimals << " " << c.always << " " << c.value;
+    // A stored double is the decimal it stands for.
+    EXPECT_EQ(FormatAmount(12, 2, false, Decimal::fromDouble(0.1 + 0.2)), QStringLiteral("0.30"));
 }
 
 TEST(SharedRoutines, PadToWidthCountsGbkBytes)

@@ -1,5 +1,6 @@
 // The data layer's connection, statements and nested transactions.
 #include "db/database.h"
+#include "money/decimal.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -7,6 +8,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointF>
+#include <QStringList>
+#include <QTime>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -176,6 +180,7 @@ TEST_F(DatabaseTest, BoundValuesRoundTrip)
         {"date-time", QVariant(QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6))), QStringLiteral("2026-02-03 04:05:06"),
          SQLITE_TEXT},
         {"blob", QVariant(QByteArray("\0a\xff", 3)), QVariant(QByteArray("\0a\xff", 3)), SQLITE_BLOB},
+        {"money", QVariant::fromValue(Decimal::fromString(u"-14.05")), QVariant(-14.05), SQLITE_FLOAT},
     };
     for (const Case& c : cases) {
         db->exec(QStringLiteral("DELETE FROM v"));
@@ -208,6 +213,21 @@ TEST_F(DatabaseTest, BoundValuesRoundTrip)
                   .toInt(),
               1);
     EXPECT_THROW(db->prepare(QStringLiteral("SELECT ?")).bind(QStringLiteral(":nope"), 1), DbError);
+}
+
+TEST_F(DatabaseTest, MoneyBindsAsItsRealAndUnknownTypesAreRefused)
+{
+    Statement st = db->prepare(QStringLiteral("SELECT ?, typeof(?)"));
+    st.bind(1, Decimal::fromString(u"2.675")).bind(2, Decimal::fromString(u"2.675"));
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.value(0), QVariant(2.675));
+    EXPECT_EQ(st.value(1).toString(), QStringLiteral("real"));
+    // A value the data layer does not know is an error, never some text of it.
+    for (const QVariant& odd : {QVariant(QStringList{QStringLiteral("a")}), QVariant(QTime(1, 2)),
+                                QVariant::fromValue(QPointF(1, 2))}) {
+        EXPECT_THROW(db->exec(QStringLiteral("INSERT INTO t (name) VALUES (?)"), {odd}), DbError) << odd.typeName();
+    }
+    EXPECT_EQ(count(), 0);
 }
 
 TEST_F(DatabaseTest, InnerRollbackKeepsOuterWork)

@@ -159,7 +159,7 @@ TEST(Decimal, OverflowThrows)
     EXPECT_NO_THROW(-max);
 }
 
-TEST(Decimal, RoundHalfUp2FollowsTheRuleLiterally)
+TEST(Decimal, RoundHalfUp2RoundsTheMagnitudeAndKeepsTheSign)
 {
     struct Case {
         const char* in;
@@ -168,9 +168,10 @@ TEST(Decimal, RoundHalfUp2FollowsTheRuleLiterally)
     const Case cases[] = {
         {"2.675", "2.68"},  {"2.674", "2.67"},  {"2.665", "2.67"}, {"0.005", "0.01"},
         {"0.0049", "0"},    {"12.3", "12.3"},   {"0", "0"},        {"99.995", "100"},
-        // Negative values: x*100 + 0.5 cut toward zero.
-        {"-2.675", "-2.67"}, {"-2.674", "-2.66"}, {"-2.676", "-2.67"}, {"-2.68", "-2.67"},
-        {"-0.004", "0"},     {"-1", "-0.99"},
+        // Negative values keep their whole cents and round away from zero at the half.
+        {"-2.675", "-2.68"}, {"-2.674", "-2.67"}, {"-2.676", "-2.68"}, {"-2.68", "-2.68"},
+        {"-0.005", "-0.01"}, {"-0.004", "0"},     {"-1", "-1"},        {"-14", "-14"},
+        {"-14.0049", "-14"}, {"-99.995", "-100"}, {"-0.0001", "0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RoundHalfUp2(D(c.in)), D(c.out)) << c.in;
@@ -226,6 +227,26 @@ TEST(Decimal, Formats)
     EXPECT_EQ(D("12.30").toPlainString(), QStringLiteral("12.3"));
     EXPECT_EQ(D("-0.0001").toPlainString(), QStringLiteral("-0.0001"));
     EXPECT_EQ(D("500").toPlainString(), QStringLiteral("500"));
+}
+
+TEST(Decimal, NumberTextsRoundInOnePlace)
+{
+    struct Case {
+        const char* in;
+        int places;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"2.675", 2, "2.68"},   {"-2.675", 2, "-2.68"}, {"-0.004", 2, "0.00"}, {"9.995", 2, "10.00"},
+        {"7", 2, "7.00"},       {".5", 0, "1"},         {"-0.5", 0, "-1"},     {"0012.30", 1, "12.3"},
+        {"1.23456789", 4, "1.2346"}, {"abc", 2, "abc"}, {"1.2.3", 2, "1.2.3"},  {"", 2, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundDecimalText(QString::fromLatin1(c.in), c.places), QString::fromLatin1(c.out)) << c.in;
+    EXPECT_EQ(ShortestDecimalText(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(ShortestDecimalText(-0.0), QStringLiteral("0"));
+    EXPECT_EQ(ShortestDecimalText(1e20), QStringLiteral("100000000000000000000"));
+    EXPECT_EQ(ShortestDecimalText(2.675), QStringLiteral("2.675"));
 }
 
 }  // namespace zq::test

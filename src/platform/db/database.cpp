@@ -1,5 +1,6 @@
 #include "db/database.h"
 
+#include "money/decimal.h"
 #include "shell/owner_files.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -171,11 +172,25 @@ Statement& Statement::bind(int index, const QVariant& value)
                      : sqlite3_bind_null(stmt_, index);
             break;
         }
-        default:
+        case QMetaType::QString:
+        case QMetaType::QChar:
             rc = bindText(stmt_, index, value.toString().toUtf8());
             break;
+        default:
+            if (value.typeId() == qMetaTypeId<Decimal>())
+                return bind(index, value.value<Decimal>());
+            throw DbError(QStringLiteral("SQL 参数 %1 的类型（%2）不能存入数据库").arg(index).arg(
+                QString::fromLatin1(value.typeName())));
         }
     }
+    if (rc != SQLITE_OK)
+        fail(db_->handle(), rc, QStringLiteral("bind %1").arg(index));
+    return *this;
+}
+
+Statement& Statement::bind(int index, const Decimal& value)
+{
+    const int rc = sqlite3_bind_double(stmt_, index, value.toDouble());
     if (rc != SQLITE_OK)
         fail(db_->handle(), rc, QStringLiteral("bind %1").arg(index));
     return *this;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -25,6 +26,7 @@ private:
 };
 
 class Database;
+class Decimal;
 
 // A prepared statement. Values are always bound, never spliced into the text.
 class Statement {
@@ -35,8 +37,18 @@ public:
     Statement& operator=(const Statement&) = delete;
     ~Statement();
 
-    // Parameters are numbered from 1, as in SQLite.
+    // Parameters are numbered from 1, as in SQLite. A value binds as its kind:
+    // null, whole numbers, doubles, Decimal (as the nearest REAL), texts, bytes,
+    // dates ("yyyy-MM-dd") and date-times ("yyyy-MM-dd HH:mm:ss"). A value of any
+    // other type throws DbError rather than being stored as some text.
     Statement& bind(int index, const QVariant& value);
+    Statement& bind(int index, const Decimal& value);
+    // Whole numbers convert to both of the above; they bind as whole numbers.
+    template <std::integral T>
+    Statement& bind(int index, T value)
+    {
+        return bind(index, QVariant(static_cast<qlonglong>(value)));
+    }
     Statement& bind(const QString& name, const QVariant& value);  // ":name"
     Statement& bindAll(const QVariantList& values);
 

@@ -1,6 +1,7 @@
 #include "db/recordset_model.h"
 
 #include "db/value_kinds.h"
+#include "money/decimal.h"
 
 #include <QLocale>
 
@@ -9,52 +10,6 @@
 namespace zq {
 
 namespace {
-
-// Rounds a plain decimal text ("-12.345") half away from zero to the given places.
-QString roundDecimalText(const QString& text, int decimals)
-{
-    QString digits = text;
-    bool negative = false;
-    if (digits.startsWith(QLatin1Char('-'))) {
-        negative = true;
-        digits.remove(0, 1);
-    }
-    QString whole = digits.section(QLatin1Char('.'), 0, 0);
-    QString fraction = digits.section(QLatin1Char('.'), 1);
-    if (whole.isEmpty())
-        whole = QStringLiteral("0");
-    if (fraction.size() > decimals) {
-        const bool up = fraction.at(decimals) >= QLatin1Char('5');
-        fraction.truncate(decimals);
-        if (up) {
-            QString all = whole + fraction;
-            int i = all.size() - 1;
-            while (i >= 0) {
-                if (all.at(i) == QLatin1Char('9')) {
-                    all[i] = QLatin1Char('0');
-                    --i;
-                } else {
-                    all[i] = QChar(all.at(i).unicode() + 1);
-                    break;
-                }
-            }
-            if (i < 0)
-                all.prepend(QLatin1Char('1'));
-            whole = all.left(all.size() - decimals);
-            fraction = all.right(decimals);
-        }
-    }
-    while (fraction.size() < decimals)
-        fraction += QLatin1Char('0');
-    QString out = whole;
-    if (decimals > 0)
-        out += QLatin1Char('.') + fraction;
-    bool zero = true;
-    for (QChar c : out)
-        if (c.isDigit() && c != QLatin1Char('0'))
-            zero = false;
-    return (negative && !zero ? QStringLiteral("-") : QString()) + out;
-}
 
 QString groupThousands(const QString& text)
 {
@@ -84,7 +39,7 @@ bool plainNumberText(const QVariant& value, QString& out)
         d = QLocale::c().toDouble(value.toString().trimmed(), &ok);
     if (!ok || !std::isfinite(d))
         return false;
-    out = QString::number(d, 'f', QLocale::FloatingPointShortest);
+    out = ShortestDecimalText(d);
     return true;
 }
 
@@ -283,7 +238,7 @@ QString RecordSetModel::formatNumber(const QVariant& value, const QString& forma
     const int decimals = formatDecimals(format);
     if (decimals < 0)
         return plain;
-    QString text = roundDecimalText(plain, decimals);
+    QString text = RoundDecimalText(plain, decimals);
     if (format.contains(QLatin1Char(',')))
         text = groupThousands(text);
     return text;

@@ -1,5 +1,6 @@
 #include "money/decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -196,29 +197,14 @@ double Decimal::toDouble() const
 
 QString Decimal::toString(int decimals) const
 {
-    if (decimals < 0)
-        decimals = 0;
-    if (decimals > Places)
-        decimals = Places;
-    i128 divisor = 1;
-    for (int k = decimals; k < Places; ++k)
-        divisor *= 10;
-    i128 shown = divideHalfAway(raw_, divisor);  // in units of 10^-decimals
-    const bool negative = shown < 0;
+    // The exact text with all four places, then the one shared rounding.
+    const bool negative = raw_ < 0;
+    const std::uint64_t magnitude = negative ? static_cast<std::uint64_t>(-raw_) : static_cast<std::uint64_t>(raw_);
+    QString exact = QString::number(magnitude / Scale) + QLatin1Char('.')
+                    + QString::number(magnitude % Scale).rightJustified(Places, QLatin1Char('0'));
     if (negative)
-        shown = -shown;
-    i128 unit = 1;
-    for (int k = 0; k < decimals; ++k)
-        unit *= 10;
-    const auto whole = static_cast<std::int64_t>(shown / unit);
-    const auto fraction = static_cast<std::int64_t>(shown % unit);
-    QString text;
-    if (negative)
-        text += QLatin1Char('-');
-    text += QString::number(whole);
-    if (decimals > 0)
-        text += QLatin1Char('.') + QString::number(fraction).rightJustified(decimals, QLatin1Char('0'));
-    return text;
+        exact.prepend(QLatin1Char('-'));
+    return RoundDecimalText(exact, std::clamp(decimals, 0, Places));
 }
 
 QString Decimal::toPlainString() const
@@ -272,8 +258,8 @@ void PrintTo(const Decimal& value, std::ostream* os)
 
 Decimal RoundHalfUp2(const Decimal& value)
 {
-    // (x * 100 + 0.5) cut toward zero, in units of 0.0001: (raw + 50) / 100 whole cents.
-    const i128 cents = (static_cast<i128>(value.raw()) + 50) / 100;
+    // Whole cents of the magnitude, half up, then the sign again.
+    const i128 cents = divideHalfAway(value.raw(), 100);
     return Decimal::fromRaw(checked(cents * 100, "Decimal: rounding overflow"));
 }
 
@@ -296,6 +282,60 @@ Decimal TruncatePoints(const Decimal& value)
 QString FormatMoney(const Decimal& value)
 {
     return value.toString(2);
+}
+
+QString ShortestDecimalText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    if (value == 0)
+        return QStringLiteral("0");
+    char buffer[400];  // the fixed form of the largest double has 309 digits
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (result.ec != std::errc())
+        return QString::number(value, 'g', 17);
+    return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+}
+
+QString RoundDecimalText(QStringView plain, int places)
+{
+    places = std::max(places, 0);
+    QStringView body = plain.trimmed();
+    const bool negative = body.startsWith(u'-');
+    if (negative || body.startsWith(u'+'))
+        body = body.mid(1);
+    const qsizetype point = body.indexOf(u'.');
+    QString whole = (point < 0 ? body : body.left(point)).toString();
+    QString fraction = point < 0 ? QString() : body.mid(point + 1).toString();
+    const auto isDigits = [](const QString& text) {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if ((whole.isEmpty() && fraction.isEmpty()) || !isDigits(whole) || !isDigits(fraction))
+        return plain.toString();
+    const bool up = fraction.size() > places && fraction.at(places) >= u'5';
+    fraction = fraction.left(places).leftJustified(places, QLatin1Char('0'));
+    QString digits = whole + fraction;
+    if (up) {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits.at(i) == u'9'; --i)
+            digits[i] = QLatin1Char('0');
+        if (i >= 0)
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+        else
+            digits.prepend(QLatin1Char('1'));
+    }
+    whole = digits.left(digits.size() - places);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    QString out = whole;
+    if (places > 0)
+        out += QLatin1Char('.') + digits.right(places);
+    const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == u'0'; });
+    return negative && !zero ? QLatin1Char('-') + out : out;
 }
 
 }  // namespace zq

@@ -107,13 +107,11 @@ private:
     std::int64_t raw_ = 0;
 };
 
-// The cent rounding of recomputations and average costs, applied literally to
-// the exact value: multiply by 100, add 0.5, cut the fraction toward zero,
-// divide by 100. For values that are not negative this is "half up"
-// (2.675 -> 2.68, where a double would give 2.67). For negative values the rule
-// is kept as written, which moves them toward zero by up to a cent
-// (-2.675 -> -2.67, -2.674 -> -2.66, -0.004 -> 0): the shop's stored figures
-// were computed this way and must come out the same.
+// The cent rounding of recomputations, average costs and every other money
+// figure: half up on the magnitude, the sign kept (2.675 -> 2.68,
+// -2.675 -> -2.68, -0.005 -> -0.01, -0.004 -> 0). The literal "x*100 + 0.5, cut
+// toward zero" is only right for values that are not negative: it would move
+// every negative whole cent (-14.00 -> -13.99).
 Decimal RoundHalfUp2(const Decimal& value);
 // The cent rounding of the unit price of sales lines: to the nearest cent, a
 // tie goes to the even cent (2.665 -> 2.66, 2.675 -> 2.68, -2.665 -> -2.66).
@@ -125,4 +123,20 @@ Decimal TruncatePoints(const Decimal& value);
 // The windows' money format "#0.00": "12.30", "-0.50", "0.00".
 QString FormatMoney(const Decimal& value);
 
+// Number texts. Every rounding of a shown number goes through RoundDecimalText,
+// so a grid, a printed page and a receipt show one figure the same way.
+//
+// The shortest text that reads back as the same double, never with an exponent
+// ("0.1", "1234.5", "-3", "1e+20" as "100000000000000000000"); -0 gives "0".
+// Infinities and NaN give "inf", "-inf" and "nan".
+QString ShortestDecimalText(double value);
+// A plain decimal text ("-12.345", "7", ".5") rounded half away from zero to the
+// given places, padded with zeros to exactly that many ("-12.35", "7.00");
+// a result that shows as zero carries no sign. Text that is not plain decimal
+// is returned unchanged.
+QString RoundDecimalText(QStringView plain, int places);
+
 }  // namespace zq
+
+// Decimals travel in QVariant (bound statement values, grid cells) as themselves.
+Q_DECLARE_METATYPE(zq::Decimal)

@@ -1,6 +1,10 @@
 #include "report/report_expression.h"
 
+#include "money/decimal.h"
+
 #include <QDateTime>
+
+#include <cmath>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -11,54 +15,7 @@ namespace {
 // Shortest decimal text of a double without an exponent ("0.1", "1234.5", "-3").
 QString plainDecimal(double v)
 {
-    QString s = QLocale::c().toString(v, 'f', QLocale::FloatingPointShortest);
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
-}
-
-// Rounds a plain decimal text half away from zero to `places` decimals.
-QString roundDecimalText(const QString& text, int places)
-{
-    bool negative = text.startsWith(QLatin1Char('-'));
-    QString s = negative ? text.mid(1) : text;
-    int dot = s.indexOf(QLatin1Char('.'));
-    QString intPart = dot < 0 ? s : s.left(dot);
-    QString frac = dot < 0 ? QString() : s.mid(dot + 1);
-    if (frac.size() <= places) {
-        frac = frac.leftJustified(places, QLatin1Char('0'));
-    } else {
-        const bool up = frac[places] >= QLatin1Char('5');
-        QString digits = intPart + frac.left(places);
-        if (up) {
-            int i = digits.size() - 1;
-            while (i >= 0) {
-                if (digits[i] == QLatin1Char('9')) {
-                    digits[i] = QLatin1Char('0');
-                    --i;
-                } else {
-                    digits[i] = QChar(digits[i].unicode() + 1);
-                    break;
-                }
-            }
-            if (i < 0)
-                digits.prepend(QLatin1Char('1'));
-        }
-        intPart = digits.left(digits.size() - places);
-        frac = digits.right(places);
-    }
-    while (intPart.size() > 1 && intPart.startsWith(QLatin1Char('0')))
-        intPart.remove(0, 1);
-    if (intPart.isEmpty())
-        intPart = QStringLiteral("0");
-    bool zero = true;
-    for (QChar c : intPart + frac)
-        if (c != QLatin1Char('0'))
-            zero = false;
-    QString out = intPart;
-    if (places > 0)
-        out += QLatin1Char('.') + frac;
-    return (negative && !zero) ? QLatin1Char('-') + out : out;
+    return ShortestDecimalText(v);
 }
 
 bool isDateLike(const QVariant& v, QDateTime* out)
@@ -116,28 +73,17 @@ QString defaultText(const QVariant& v)
     }
 }
 
-qint64 toUnits(double v)
+// Sums and differences are exact in money's four places; beyond money's range
+// (about 1e15) they are plain doubles.
+double exactAdd(double x, double y, int sign)
 {
-    const QString s = roundDecimalText(plainDecimal(v), 4);
-    QString digits = s;
-    digits.remove(QLatin1Char('.'));
-    return digits.toLongLong();
-}
-
-double fromUnits(__int128 units)
-{
-    const bool neg = units < 0;
-    unsigned __int128 u = neg ? -units : units;
-    QString digits;
-    do {
-        digits.prepend(QChar(u'0' + int(u % 10)));
-        u /= 10;
-    } while (u);
-    while (digits.size() < 5)
-        digits.prepend(QLatin1Char('0'));
-    const QString text = (neg ? QStringLiteral("-") : QString()) + digits.left(digits.size() - 4) + QLatin1Char('.') +
-                         digits.right(4);
-    return text.toDouble();
+    try {
+        const Decimal a = Decimal::fromDouble(x);
+        const Decimal b = Decimal::fromDouble(y);
+        return (sign > 0 ? a + b : a - b).toDouble();
+    } catch (const std::exception&) {
+        return sign > 0 ? x + y : x - y;
+    }
 }
 
 // Recursive-descent evaluator over one bracket's text.
@@ -219,7 +165,7 @@ private:
             y = 0;
         if (!na || !nb)
             return {};
-        return fromUnits(__int128(toUnits(x)) + sign * __int128(toUnits(y)));
+        return exactAdd(x, y, sign);
     }
     static QVariant mul(const QVariant& a, const QVariant& b, bool divide)
     {
@@ -416,7 +362,7 @@ QString FormatNumber(double value, const QString& pattern)
     const int maxDec = minDec + int(fracPat.count(QLatin1Char('#')));
     const bool thousands = intPat.contains(QLatin1Char(','));
 
-    QString text = roundDecimalText(plainDecimal(value), maxDec);
+    QString text = RoundDecimalText(plainDecimal(value), maxDec);
     const bool negative = text.startsWith(QLatin1Char('-'));
     if (negative)
         text.remove(0, 1);
@@ -559,15 +505,22 @@ QStringList BracketExpressions(const QString& text)
 void ExactSum::add(const QVariant& value)
 {
     double v = 0;
-    if (value.isNull() || !ToNumber(value, &v))
+    if (value.isNull() || !ToNumber(value, &v) || !std::isfinite(v))
         return;
-    units_ += toUnits(v);
     ++count_;
+    approximate_ += v;
+    if (overflow_)
+        return;
+    try {
+        exact_ += Decimal::fromDouble(v);
+    } catch (const std::exception&) {
+        overflow_ = true;  // beyond money's range: the plain double sum
+    }
 }
 
 double ExactSum::value() const
 {
-    return fromUnits(units_);
+    return overflow_ ? approximate_ : exact_.toDouble();
 }
 
 }  // namespace zq::report

@@ -5,6 +5,8 @@
 // TIME), a number, a quoted text, SUM(field), COUNT(), FORMATFLOAT('#0.00', x),
 // FORMATDATETIME('yyyy-mm-dd', x), joined with + - * / and brackets. "[expr|format]" formats
 // one value; otherwise the object's format applies. See docs/report-templates.md.
+#include "money/decimal.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -37,7 +39,9 @@ QString ExpandText(const QString& text, const QString& format, const ValueSource
 // Names used in a text's brackets (the designer and tests list them).
 QStringList BracketExpressions(const QString& text);
 
-// Exact sums: values are taken as their shortest decimal text, 4 places, added as integers.
+// Exact sums: every value is taken as the decimal its shortest text shows and
+// added as money (four places), so ten times 0.1 is 1. Values beyond money's
+// range (about 1e15) turn the sum into a plain double sum.
 class ExactSum {
 public:
     void add(const QVariant& value);
@@ -45,7 +49,9 @@ public:
     int count() const { return count_; }
 
 private:
-    __int128 units_ = 0;  // ten-thousandths
+    Decimal exact_;
+    double approximate_ = 0;
+    bool overflow_ = false;
     int count_ = 0;
 };
 
