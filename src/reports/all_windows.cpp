@@ -1,6 +1,7 @@
 #include "all_windows.h"
 
 #include "device_settings.h"
+#include "windows/document_windows.h"
 #include "windows/goods_windows.h"
 #include "windows/maintenance_windows.h"
 #include "windows/reminder_windows.h"
@@ -17,6 +18,7 @@ void RegisterAllWindows()
     RegisterSettingsWindows();
     RegisterReportWindows();
     RegisterGoodsWindows();
+    RegisterDocumentWindows();
     RegisterReminderWindows();
     InstallDeviceSettings();
 }

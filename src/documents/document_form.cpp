@@ -1,0 +1,1137 @@
+#include "document_form.h"
+
+#include "company_record.h"
+#include "data_module.h"
+#include "document_numbering.h"
+#include "picker_sinks.h"
+#include "print_templates.h"
+#include "report/report_dataset.h"
+#include "rights.h"
+#include "settings_catalog.h"
+#include "shared_routines.h"
+#include "shell/clock.h"
+#include "ui/data_grid.h"
+#include "ui/dialogs.h"
+#include "ui/tool_button.h"
+#include "ui/window_habits.h"
+
+#include <QAbstractItemDelegate>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zq {
+
+namespace {
+
+const QString Caption = QStringLiteral("提示");
+const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+constexpr int MemoLimit = 100;
+
+QString errorText(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// Messages of a failed business action: the action's own text, then the reason.
+QString withReason(const QString& text, const std::exception& e)
+{
+    const QString reason = errorText(e);
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
+}
+
+QLabel* label(QWidget* parent, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+// The number whose last five characters, read as a whole number, are `step` away;
+// empty when the number does not end in five digits or would leave 00000..99999.
+QString steppedNumber(const QString& number, int step)
+{
+    if (number.size() < 5)
+        return {};
+    const QString tail = number.right(5);
+    for (const QChar c : tail) {
+        if (c < u'0' || c > u'9')
+            return {};
+    }
+    const int next = tail.toInt() + step;
+    if (next < 0 || next > 99999)
+        return {};
+    return number.left(number.size() - 5) + QString::number(next).rightJustified(5, QLatin1Char('0'));
+}
+
+}  // namespace
+
+QString DocumentKind::partnerCodeField() const
+{
+    switch (partner) {
+    case PartnerKind::Customer:
+        return QStringLiteral("KHBM");
+    case PartnerKind::Supplier:
+        return QStringLiteral("GHSBM");
+    case PartnerKind::None:
+        break;
+    }
+    return {};
+}
+
+QString DocumentKind::partnerNameField() const
+{
+    switch (partner) {
+    case PartnerKind::Customer:
+        return QStringLiteral("KHMC");
+    case PartnerKind::Supplier:
+        return QStringLiteral("GHSMC");
+    case PartnerKind::None:
+        break;
+    }
+    return {};
+}
+
+DocumentHooks& DocumentHooks::instance()
+{
+    static DocumentHooks hooks;
+    return hooks;
+}
+
+std::optional<Decimal> ScanBoxQuantityRule(const QString& text, const Decimal& currentQuantity)
+{
+    if (!IsNumericText(text) || currentQuantity != 1)
+        return std::nullopt;
+    const std::optional<Decimal> value = Decimal::parse(text);
+    if (!value || *value >= 101)
+        return std::nullopt;
+    return value;
+}
+
+// ---------------------------------------------------------------------------
+
+DocumentForm::DocumentForm(const DocumentKind& kind, QWidget* parent) : QWidget(parent), kind_(kind)
+{
+    setObjectName(kind_.windowClass);
+    setWindowTitle(kind_.caption);
+    if (kind_.shape == DocumentShape::Voucher)
+        resize(550, 325);
+    if (kind_.shape == DocumentShape::StayOnTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+    buildControls();
+    connect(&lines_, &RecordSet::valueChanged, this, &DocumentForm::onLineValueChanged);
+}
+
+DocumentForm::~DocumentForm()
+{
+    for (const QString& tag : kind_.pickerTags)
+        PickerSinks::instance().remove(tag, this);
+}
+
+void DocumentForm::buildControls()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+
+    toolBar_ = new QHBoxLayout;
+    auto* newButton = MakeToolButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("新增[&A]"), toolBar_);
+    auto* saveButton = MakeToolButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("保存[&S]"), toolBar_);
+    auto* deleteButton = MakeToolButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("删除[&D]"), toolBar_);
+    auto* designButton = MakeToolButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("设计[&J]"), toolBar_);
+    auto* printButton = MakeToolButton(this, QStringLiteral("SpeedButton6"), QStringLiteral("打印[&P]"), toolBar_);
+    auto* closeButton = MakeToolButton(this, QStringLiteral("SpeedButton5"), QStringLiteral("退出[&E]"), toolBar_);
+    toolBar_->addStretch();
+    outer->addLayout(toolBar_);
+    connect(newButton, &QToolButton::clicked, this, &DocumentForm::startNewDocument);
+    connect(saveButton, &QToolButton::clicked, this, &DocumentForm::saveClicked);
+    connect(deleteButton, &QToolButton::clicked, this, &DocumentForm::deleteClicked);
+    connect(designButton, &QToolButton::clicked, this, &DocumentForm::designClicked);
+    connect(printButton, &QToolButton::clicked, this, &DocumentForm::printClicked);
+    connect(closeButton, &QToolButton::clicked, this, &QWidget::close);
+    designButton->setEnabled(!kind_.templateCode.isEmpty());
+    printButton->setEnabled(!kind_.templateCode.isEmpty());
+
+    headerGrid_ = new QGridLayout;
+    outer->addLayout(headerGrid_);
+    numberBox_ = new QLineEdit(this);
+    numberBox_->setObjectName(kind_.numberBoxName);
+    numberBox_->setMaxLength(16);
+    headerGrid_->addWidget(label(this, QStringLiteral("单    号：")), 0, 0);
+    headerGrid_->addWidget(numberBox_, 0, 1);
+    connect(numberBox_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!loading_)
+            loadNumber(text);
+    });
+
+    dateBox_ = new QDateEdit(this);
+    dateBox_->setObjectName(QStringLiteral("DBDateTimeEditEh2"));
+    dateBox_->setDisplayFormat(DateFormat);
+    dateBox_->setCalendarPopup(true);
+    headerGrid_->addWidget(label(this, QStringLiteral("日期：")), 0, 2);
+    headerGrid_->addWidget(dateBox_, 0, 3);
+    bindDate(dateBox_, QStringLiteral("RQ"));
+
+    handlerBox_ = new QComboBox(this);
+    handlerBox_->setObjectName(QStringLiteral("JBR"));
+    handlerBox_->setEditable(true);
+    headerGrid_->addWidget(label(this, QStringLiteral("经办人：")), 0, 4);
+    headerGrid_->addWidget(handlerBox_, 0, 5);
+    bindCombo(handlerBox_, QStringLiteral("JBR"));
+
+    makerBox_ = new QLineEdit(this);
+    makerBox_->setObjectName(QStringLiteral("zdr"));
+    makerBox_->setReadOnly(true);
+    headerGrid_->addWidget(label(this, QStringLiteral("制单人：")), 0, 6);
+    headerGrid_->addWidget(makerBox_, 0, 7);
+    bindText(makerBox_, QStringLiteral("ZDR"));
+
+    if (kind_.partner != PartnerKind::None) {
+        partnerCode_ = new QLineEdit(this);
+        partnerCode_->setObjectName(QStringLiteral("KHBM"));
+        partnerName_ = new QLineEdit(this);
+        partnerName_->setObjectName(QStringLiteral("KHMC"));
+        partnerName_->setReadOnly(true);
+        partnerPicker_ = new QToolButton(this);
+        partnerPicker_->setObjectName(QStringLiteral("khxz"));
+        partnerPicker_->setText(QStringLiteral("..."));
+        auto* box = new QHBoxLayout;
+        box->addWidget(partnerCode_);
+        box->addWidget(partnerPicker_);
+        box->addWidget(partnerName_, 1);
+        headerGrid_->addWidget(label(this, kind_.partner == PartnerKind::Customer ? QStringLiteral("客户：")
+                                                                                   : QStringLiteral("供货商：")),
+                               1, 0);
+        headerGrid_->addLayout(box, 1, 1, 1, 3);
+        bindText(partnerCode_, kind_.partnerCodeField());
+        bindText(partnerName_, kind_.partnerNameField());
+    }
+
+    memoBox_ = new QPlainTextEdit(this);
+    memoBox_->setObjectName(QStringLiteral("DBMemo1"));
+    memoBox_->setFixedHeight(memoBox_->fontMetrics().height() * 2 + 12);
+    headerGrid_->addWidget(label(this, QStringLiteral("备注：")), 1, 4);
+    headerGrid_->addWidget(memoBox_, 1, 5, 1, 3);
+    bindMemo(memoBox_, QStringLiteral("BZ"));
+
+    if (kind_.shape == DocumentShape::Lines && !kind_.tables.lines.isEmpty()) {
+        auto* entry = new QHBoxLayout;
+        if (kind_.scanBox != ScanBoxMode::Absent) {
+            scanBox_ = new QLineEdit(this);
+            scanBox_->setObjectName(QStringLiteral("TXMXZ"));
+            scanButton_ = new QToolButton(this);
+            scanButton_->setObjectName(QStringLiteral("BitBtn1"));
+            scanButton_->setText(QStringLiteral("选择商品"));
+            auto* scanLabel = label(this, QStringLiteral("条码/编码："));
+            entry->addWidget(scanLabel);
+            entry->addWidget(scanBox_);
+            entry->addWidget(scanButton_);
+            KeepOwnEnter(scanBox_);
+            connect(scanBox_, &QLineEdit::returnPressed, this, &DocumentForm::onScan);
+            connect(scanButton_, &QToolButton::clicked, this, &DocumentForm::onScan);
+            if (kind_.scanBox == ScanBoxMode::Hidden) {
+                scanLabel->hide();
+                scanBox_->hide();
+                scanButton_->hide();
+            }
+        }
+        navigator_ = new QWidget(this);
+        navigator_->setObjectName(QStringLiteral("DBNavigator1"));
+        auto* nav = new QHBoxLayout(navigator_);
+        nav->setContentsMargins(0, 0, 0, 0);
+        auto* first = MakeToolButton(navigator_, QStringLiteral("nbFirst"), QStringLiteral("|<"), nav);
+        auto* prior = MakeToolButton(navigator_, QStringLiteral("nbPrior"), QStringLiteral("<"), nav);
+        auto* next = MakeToolButton(navigator_, QStringLiteral("nbNext"), QStringLiteral(">"), nav);
+        auto* last = MakeToolButton(navigator_, QStringLiteral("nbLast"), QStringLiteral(">|"), nav);
+        navInsert_ = MakeToolButton(navigator_, QStringLiteral("nbInsert"), QStringLiteral("+"), nav);
+        navDelete_ = MakeToolButton(navigator_, QStringLiteral("nbDelete"), QStringLiteral("-"), nav);
+        auto move = [this](void (RecordSet::*step)()) {
+            if (!lines_.isOpen() || lines_.isEmpty())
+                return;
+            (lines_.*step)();
+            grid_->setCurrentCell(lines_.currentRow(), grid_->currentField());
+        };
+        connect(first, &QToolButton::clicked, this, [move] { move(&RecordSet::first); });
+        connect(prior, &QToolButton::clicked, this, [move] { move(&RecordSet::prior); });
+        connect(next, &QToolButton::clicked, this, [move] { move(&RecordSet::next); });
+        connect(last, &QToolButton::clicked, this, [move] { move(&RecordSet::last); });
+        connect(navInsert_, &QToolButton::clicked, this, &DocumentForm::navigatorInsert);
+        connect(navDelete_, &QToolButton::clicked, this, &DocumentForm::navigatorDelete);
+        entry->addStretch();
+        entry->addWidget(navigator_);
+        outer->addLayout(entry);
+
+        grid_ = new DataGrid(this);
+        grid_->setObjectName(QStringLiteral("DBGridEh1"));
+        grid_->setEnterMovesToNextCell(true);
+        grid_->setRecordSet(&lines_);
+        outer->addWidget(grid_, 1);
+        connect(grid_, &DataGrid::currentRowChanged, this, [this](int row, int) {
+            if (row >= 0 && row < lines_.rowCount() && lines_.currentRow() != row)
+                lines_.setCurrentRow(row);
+        });
+    } else {
+        outer->addStretch(1);
+    }
+
+    approvalBar_ = new QHBoxLayout;
+    approvalBar_->addStretch();
+    approveButton_ = MakeToolButton(this, QStringLiteral("BitBtn_sh"), QStringLiteral("审核通过"), approvalBar_);
+    cancelButton_ = MakeToolButton(this, QStringLiteral("BitBtn_fsh"), QStringLiteral("取消审核"), approvalBar_);
+    outer->addLayout(approvalBar_);
+    connect(approveButton_, &QToolButton::clicked, this, [this] { approveClicked(true); });
+    connect(cancelButton_, &QToolButton::clicked, this, [this] { approveClicked(false); });
+    if (!kind_.hasApproval) {
+        approveButton_->hide();
+        cancelButton_->hide();
+    }
+    approveButton_->setEnabled(false);
+    cancelButton_->setEnabled(false);
+
+    InstallEnterMovesFocus(this);
+}
+
+void DocumentForm::finishSetup()
+{
+    if (grid_)
+        configureLineGrid(*grid_);
+    for (const QString& tag : kind_.pickerTags)
+        registerPickerSink(tag);
+    // Ctrl+Up/Down and F12 reach the window from whichever box has the focus, before
+    // the box uses them itself (a date box would step its date).
+    const auto children = findChildren<QWidget*>();
+    for (QWidget* w : children)
+        w->installEventFilter(this);
+}
+
+// ---- header bindings --------------------------------------------------------------
+
+void DocumentForm::bindText(QLineEdit* box, const QString& field)
+{
+    bindings_.append({box, field});
+    connect(box, &QLineEdit::textChanged, this, [this, field](const QString& text) {
+        if (loading_ || !header_.isOpen() || header_.rowCount() != 1 || !header_.hasField(field))
+            return;
+        if (!header_.isNewRow(0))
+            dirty_ = true;
+        header_.setValue(0, field, text);
+    });
+}
+
+void DocumentForm::bindDate(QDateEdit* box, const QString& field)
+{
+    bindings_.append({box, field});
+    connect(box, &QDateEdit::dateChanged, this, [this, field](const QDate& date) {
+        if (loading_ || !header_.isOpen() || header_.rowCount() != 1 || !header_.hasField(field))
+            return;
+        if (!header_.isNewRow(0))
+            dirty_ = true;
+        header_.setValue(0, field, date.toString(DateFormat));
+    });
+}
+
+void DocumentForm::bindCombo(QComboBox* box, const QString& field)
+{
+    bindings_.append({box, field});
+    connect(box, &QComboBox::currentTextChanged, this, [this, field](const QString& text) {
+        if (loading_ || !header_.isOpen() || header_.rowCount() != 1 || !header_.hasField(field))
+            return;
+        if (!header_.isNewRow(0))
+            dirty_ = true;
+        header_.setValue(0, field, text);
+    });
+}
+
+void DocumentForm::bindMemo(QPlainTextEdit* box, const QString& field)
+{
+    bindings_.append({box, field});
+    connect(box, &QPlainTextEdit::textChanged, this, [this, box, field] {
+        if (loading_ || !header_.isOpen() || header_.rowCount() != 1 || !header_.hasField(field))
+            return;
+        QString text = box->toPlainText();
+        if (text.size() > MemoLimit) {
+            text.truncate(MemoLimit);
+            const QSignalBlocker block(box);
+            box->setPlainText(text);
+            box->moveCursor(QTextCursor::End);
+        }
+        if (!header_.isNewRow(0))
+            dirty_ = true;
+        header_.setValue(0, field, text);
+    });
+}
+
+void DocumentForm::showHeader()
+{
+    const bool open = header_.isOpen() && header_.rowCount() == 1;
+    for (const Binding& b : bindings_) {
+        const QVariant v = open && header_.hasField(b.field) ? header_.value(0, b.field) : QVariant();
+        const QSignalBlocker block(b.box);
+        if (auto* e = qobject_cast<QLineEdit*>(b.box)) {
+            e->setText(v.toString());
+        } else if (auto* d = qobject_cast<QDateEdit*>(b.box)) {
+            const QDate date = QDate::fromString(v.toString().left(10), DateFormat);
+            d->setDate(date.isValid() ? date : Clock::instance().today());
+        } else if (auto* c = qobject_cast<QComboBox*>(b.box)) {
+            c->setCurrentText(v.toString());
+        } else if (auto* m = qobject_cast<QPlainTextEdit*>(b.box)) {
+            m->setPlainText(v.toString());
+        }
+    }
+}
+
+void DocumentForm::setHeaderValue(const QString& field, const QVariant& value)
+{
+    if (!header_.isOpen() || header_.rowCount() != 1 || !header_.hasField(field))
+        return;
+    header_.setValue(0, field, value);
+    const bool wasLoading = loading_;
+    loading_ = true;
+    for (const Binding& b : bindings_) {
+        if (b.field.compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        if (auto* e = qobject_cast<QLineEdit*>(b.box))
+            e->setText(value.toString());
+        else if (auto* c = qobject_cast<QComboBox*>(b.box))
+            c->setCurrentText(value.toString());
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(b.box))
+            m->setPlainText(value.toString());
+        else if (auto* d = qobject_cast<QDateEdit*>(b.box))
+            d->setDate(QDate::fromString(value.toString().left(10), DateFormat));
+    }
+    loading_ = wasLoading;
+}
+
+QVariant DocumentForm::headerValue(const QString& field) const
+{
+    if (!header_.isOpen() || header_.rowCount() != 1 || !header_.hasField(field))
+        return {};
+    return header_.value(0, field);
+}
+
+// ---- loading ------------------------------------------------------------------
+
+QString DocumentForm::number() const
+{
+    return numberBox_->text();
+}
+
+void DocumentForm::openNumber(const QString& number)
+{
+    if (numberBox_->text() == number)
+        loadNumber(number);  // writing the same text changes nothing, but the lists expect a load
+    else
+        numberBox_->setText(number);
+}
+
+void DocumentForm::setNumberSilently(const QString& number)
+{
+    const bool wasLoading = loading_;
+    loading_ = true;
+    numberBox_->setText(number);
+    loading_ = wasLoading;
+}
+
+void DocumentForm::loadNumber(const QString& number)
+{
+    if (number.isEmpty())
+        return;
+    loading_ = true;
+    try {
+        Database& database = db();
+        if (!kind_.tables.lines.isEmpty())
+            lines_.openTable(database, kind_.tables.lines, QStringLiteral("ID=?"), {number}, QStringLiteral("rowid"));
+        header_.openTable(database, kind_.tables.header, QStringLiteral("ID=?"), {number});
+        newDocument_ = false;
+        dirty_ = false;
+        if (header_.isEmpty()) {
+            header_.append();
+            header_.setValue(0, QStringLiteral("ID"), number);
+        } else {
+            // Loading an existing document puts its header into edit.
+            dirty_ = true;
+        }
+        bool isNew = false;
+        switch (kind_.newNumberTest) {
+        case NewNumberTest::FirstLineHasNoGoods:
+            isNew = lines_.isEmpty() || lines_.value(0, kind_.lineCodeField).toString().isEmpty();
+            break;
+        case NewNumberTest::NoLines:
+            isNew = lines_.isEmpty();
+            break;
+        case NewNumberTest::Custom:
+            isNew = isNewDocument();
+            break;
+        }
+        if (isNew) {
+            header_.setValue(0, QStringLiteral("RQ"), Clock::instance().today().toString(DateFormat));
+            if (header_.hasField(QStringLiteral("SH")))
+                header_.setValue(0, QStringLiteral("SH"), QStringLiteral("F"));
+            if (!kind_.partnerNameField().isEmpty())
+                header_.setValue(0, kind_.partnerNameField(), QString());
+            header_.setValue(0, QStringLiteral("BZ"), QString());
+            newDocument_ = true;
+        }
+        if (!lines_.isEmpty())
+            lines_.first();
+    } catch (const std::exception&) {
+        // A number that cannot be read leaves whatever could be opened.
+    }
+    showHeader();
+    refreshPickLists();
+    loading_ = false;
+    RefreshAuditState();
+    afterLoad();
+    emit documentLoaded(number);
+}
+
+void DocumentForm::RefreshAuditState()
+{
+    approved_ = false;
+    if (kind_.hasApproval && header_.isOpen() && !number().isEmpty()) {
+        try {
+            approved_ = StoredApprovalFlag(db(), kind_.tables.header, number()) != QLatin1String("F");
+        } catch (const std::exception&) {
+            approved_ = false;
+        }
+    }
+    const bool open = header_.isOpen();
+    approveButton_->setEnabled(open && !approved_ && (kind_.approvalRule != nullptr || kind_.hasApproval));
+    cancelButton_->setEnabled(open && approved_);
+    if (partnerCode_) {
+        partnerCode_->setEnabled(!approved_);
+        partnerPicker_->setEnabled(!approved_);
+    }
+    if (grid_)
+        grid_->setReadOnly(approved_);
+    if (scanBox_) {
+        scanBox_->setEnabled(!approved_);
+        scanButton_->setEnabled(!approved_);
+    }
+    // While approved no line may come or go: the cancel reverses the stored lines.
+    if (navInsert_) {
+        navInsert_->setEnabled(!approved_);
+        navDelete_->setEnabled(!approved_);
+    }
+    refreshExtraControls(approved_);
+}
+
+// ---- new document ---------------------------------------------------------------
+
+void DocumentForm::startNewDocument()
+{
+    resetEntryState();
+    QString next;
+    try {
+        next = NextDocumentNumber(kind_.tables.typeCode);
+    } catch (const std::exception& e) {
+        dialogs().message(this, Caption, errorText(e), MsgIcon::Warning);
+        return;
+    }
+    openNumber(next);
+    if (kind_.newSkipsUsedNumbers) {
+        // A number that already holds lines (stored by an older counter) is passed over.
+        for (int guard = 0; guard < 100000 && filledLineCount() > 0; ++guard) {
+            const QString stepped = steppedNumber(number(), 1);
+            if (stepped.isEmpty())
+                break;
+            openNumber(stepped);
+        }
+    }
+    if (newDocument_ && scanBox_ && scanBox_->isVisibleTo(this))
+        scanBox_->setFocus();
+    applyPartnerDefaults();
+    fillHandlers();
+    newDocumentDefaults();
+}
+
+void DocumentForm::applyPartnerDefaults()
+{
+    if (kind_.partner == PartnerKind::None)
+        return;
+    try {
+        const CompanyInfo info = ReadCompanyInfo(db());
+        const bool customer = kind_.partner == PartnerKind::Customer;
+        setHeaderValue(kind_.partnerCodeField(), customer ? info.MR_KH : info.MR_GHS);
+        setHeaderValue(kind_.partnerNameField(), customer ? info.MR_KHMC : info.MR_GHSMC);
+    } catch (const std::exception&) {
+        // No company record: the partner stays empty and the save asks for one.
+    }
+}
+
+void DocumentForm::fillHandlers()
+{
+    QString name;
+    try {
+        const QString current = handlerBox_->currentText();
+        {
+            const QSignalBlocker block(handlerBox_);
+            handlerBox_->clear();
+            for (const EmployeeName& e : EmployeeNames()) {
+                if (!e.MC.isEmpty())
+                    handlerBox_->addItem(e.MC);
+            }
+            handlerBox_->setCurrentText(current);
+        }
+        // The operator by code, not by a name that two employees may share.
+        const OperatorRow row = ReadOperatorRow(dm().login.CurrentUserCode);
+        if (row.found)
+            name = row.MC;
+    } catch (const std::exception&) {
+        name.clear();
+    }
+    if (name.isEmpty()) {
+        dialogs().message(this, Caption, QStringLiteral("请在“基础资料-员工资料”中输入至少一个有姓名的员工"),
+                          MsgIcon::Information);
+        return;
+    }
+    setHeaderValue(QStringLiteral("JBR"), name);
+    setHeaderValue(QStringLiteral("ZDR"), name);
+}
+
+// ---- save -----------------------------------------------------------------------
+
+int DocumentForm::filledLineCount() const
+{
+    if (!lines_.isOpen())
+        return 0;
+    int n = 0;
+    for (int row = 0; row < lines_.rowCount(); ++row) {
+        if (!lines_.value(row, kind_.lineCodeField).toString().isEmpty())
+            ++n;
+    }
+    return n;
+}
+
+bool DocumentForm::checkPartner()
+{
+    if (kind_.partner == PartnerKind::None)
+        return true;
+    if (headerValue(kind_.partnerCodeField()).toString().isEmpty() ||
+        headerValue(kind_.partnerNameField()).toString().isEmpty()) {
+        dialogs().message(this, Caption, QStringLiteral("请输入客户编码和姓名!"), MsgIcon::Information);
+        return false;
+    }
+    return true;
+}
+
+bool DocumentForm::saveChecks()
+{
+    if (!checkPartner())
+        return false;
+    if (grid_ && (!lines_.isOpen() || lines_.isEmpty())) {
+        dialogs().message(this, Caption, kind_.noLinesMessage, MsgIcon::Information);
+        return false;
+    }
+    return true;
+}
+
+bool DocumentForm::approvalChecks(bool approve)
+{
+    Q_UNUSED(approve);
+    return saveChecks();
+}
+
+bool DocumentForm::storeNow()
+{
+    const StoreResult result =
+        StoreDocument(db(), kind_.tables, header_, kind_.tables.lines.isEmpty() ? nullptr : &lines_, newDocument_);
+    if (result.renumbered) {
+        setNumberSilently(result.number);
+        dialogs().message(this, Caption, RenumberedMessage(result.number), MsgIcon::Information);
+    }
+    return true;
+}
+
+bool DocumentForm::SaveDocument()
+{
+    if (!header_.isOpen() || header_.rowCount() != 1) {
+        dialogs().message(this, Caption, QStringLiteral("保存失败！"), MsgIcon::Information);
+        return false;
+    }
+    // The value still in an open cell editor belongs to the line.
+    if (grid_) {
+        QAbstractItemView* view = grid_->view();
+        if (QWidget* editor = view->indexWidget(view->currentIndex())) {
+            emit view->itemDelegate()->commitData(editor);
+            emit view->itemDelegate()->closeEditor(editor);
+        }
+    }
+    loading_ = true;
+    try {
+        if (kind_.removeEmptyLines && lines_.isOpen()) {
+            for (int row = lines_.rowCount() - 1; row >= 0; --row) {
+                if (lines_.value(row, kind_.lineCodeField).toString().isEmpty())
+                    lines_.deleteRow(row);
+            }
+        }
+        header_.setValue(0, QStringLiteral("ID"), number());
+        if (header_.hasField(QStringLiteral("JBR")))
+            header_.setValue(0, QStringLiteral("JBR"), handlerBox_->currentText());
+        storeNow();
+    } catch (const std::exception& e) {
+        loading_ = false;
+        updateTotals();
+        dialogs().message(this, Caption, withReason(QStringLiteral("保存失败！"), e), MsgIcon::Information);
+        return false;
+    }
+    loading_ = false;
+    dirty_ = false;
+    newDocument_ = false;
+    return true;
+}
+
+void DocumentForm::saveClicked()
+{
+    if (!header_.isOpen())
+        return;
+    if (!saveChecks())
+        return;
+    if (SaveDocument())
+        dialogs().message(this, Caption, QStringLiteral("保存成功！"), MsgIcon::None);
+}
+
+// ---- approval -------------------------------------------------------------------
+
+void DocumentForm::approvalRule(ApprovalContext& context)
+{
+    if (!kind_.approvalRule)
+        throw DbError(QStringLiteral("此单据没有审核规则。"));
+    kind_.approvalRule(context);
+}
+
+void DocumentForm::approveClicked(bool approve)
+{
+    runApproval(approve);
+}
+
+void DocumentForm::runApproval(bool approve)
+{
+    if (!header_.isOpen())
+        return;
+    // Right 12 is read afresh, by the operator's code, at the moment of the cancel.
+    if (!approve && kind_.cancelNeedsRight12) {
+        bool allowed = false;
+        try {
+            allowed = CurrentOperatorHasRight(QStringLiteral("12"));
+        } catch (const std::exception&) {
+            allowed = false;
+        }
+        if (!allowed) {
+            dialogs().message(this, Caption, QStringLiteral("您没有权限取消审核，请联系管理员！"), MsgIcon::Warning);
+            return;
+        }
+    }
+    if (!approvalChecks(approve))
+        return;
+    if (!SaveDocument())
+        return;
+
+    const QString doc = number();
+    const QString flag = approve ? QStringLiteral("T") : QStringLiteral("F");
+    ApprovalContext context{db(), kind_.tables, doc, approve, {}};
+    QStringList warnings;
+    try {
+        warnings = RunApproval(
+            db(), [this](ApprovalContext& c) { approvalRule(c); }, context,
+            [this, &flag] {
+                loading_ = true;
+                if (header_.hasField(QStringLiteral("SH")))
+                    header_.setValue(0, QStringLiteral("SH"), flag);
+                loading_ = false;
+                storeNow();
+            });
+    } catch (const std::exception& e) {
+        loading_ = false;
+        // Flag, buttons and lines as they are stored.
+        loadNumber(doc);
+        dialogs().message(this, Caption,
+                          withReason(approve ? QStringLiteral("审核通过失败！") : QStringLiteral("取消审核失败！"), e),
+                          MsgIcon::Warning);
+        return;
+    }
+    dirty_ = false;
+    for (const QString& w : warnings)
+        dialogs().message(this, Caption, w, MsgIcon::Warning);
+    RefreshAuditState();
+    dialogs().message(this, QStringLiteral("提示："), approve ? QStringLiteral("审核通过成功！") : QStringLiteral("取消审核成功！"),
+                      MsgIcon::None);
+    if (kind_.lostLinesCheck && !kind_.tables.lines.isEmpty()) {
+        bool none = false;
+        try {
+            none = ReadStoredLines(db(), kind_.tables.lines, doc).isEmpty();
+        } catch (const std::exception&) {
+            none = false;
+        }
+        if (none) {
+            dialogs().message(this, Caption, QStringLiteral("当前单据存在丢失明细风险！"), MsgIcon::Warning);
+            SaveDocument();
+        }
+    }
+    afterApproval(approve);
+}
+
+// ---- delete, design, print ----------------------------------------------------------
+
+void DocumentForm::deleteClicked()
+{
+    const QString doc = number();
+    if (doc.isEmpty() || !header_.isOpen())
+        return;
+    try {
+        if (kind_.hasApproval && StoredApprovalFlag(db(), kind_.tables.header, doc) == QLatin1String("T")) {
+            dialogs().message(this, Caption, kind_.deleteRefusal, MsgIcon::Warning);
+            return;
+        }
+        DeleteDocument(db(), kind_.tables, doc);
+    } catch (const std::exception& e) {
+        dialogs().message(this, Caption, withReason(QStringLiteral("删除失败！"), e), MsgIcon::Warning);
+        return;
+    }
+    dialogs().message(this, Caption, QStringLiteral("删除成功!"), MsgIcon::None);
+    loading_ = true;
+    header_.close();
+    lines_.close();
+    newDocument_ = false;
+    dirty_ = false;
+    numberBox_->clear();
+    loading_ = false;
+    showHeader();
+    RefreshAuditState();
+}
+
+void DocumentForm::designClicked()
+{
+    DesignTemplate(kind_.templateCode, this);
+}
+
+void DocumentForm::printClicked()
+{
+    if (!header_.isOpen())
+        return;
+    if (kind_.printNeedsApproval && !approved_ && SettingIsT(settings::xsd_dyqx)) {
+        dialogs().message(this, Caption, QStringLiteral("本单据未审核，不能打印！"), MsgIcon::Warning);
+        return;
+    }
+    if (kind_.printChecks && !saveChecks())
+        return;
+    if (!SaveDocument())
+        return;
+    print();
+}
+
+void DocumentForm::print()
+{
+    TemplatePrint job;
+    job.code = kind_.templateCode;
+    job.kind = PrintWindowKind::Document;
+    job.caption = kind_.caption;
+    job.parent = this;
+    // The single-record vouchers always show the preview.
+    job.directPrintSetting = kind_.shape == DocumentShape::Lines && SettingIsT(settings::xsd_yl);
+    try {
+        const auto zb = report::QueryDataSet(
+            db(), QStringLiteral("SELECT * FROM %1 WHERE ID=?").arg(Database::quoteIdentifier(kind_.tables.header)),
+            {number()});
+        if (kind_.tables.lines.isEmpty()) {
+            job.master = zb;
+        } else {
+            job.master = report::QueryDataSet(
+                db(),
+                QStringLiteral("SELECT * FROM %1 WHERE ID=? ORDER BY rowid").arg(Database::quoteIdentifier(kind_.tables.lines)),
+                {number()});
+            job.masterName = QStringLiteral("MX");
+        }
+        job.dataSets.append({QStringLiteral("ZB"), zb});
+    } catch (const std::exception& e) {
+        dialogs().message(this, Caption, withReason(QStringLiteral("打印失败！"), e), MsgIcon::Warning);
+        return;
+    }
+    PrintWithTemplate(job);
+}
+
+// ---- lines ------------------------------------------------------------------------
+
+void DocumentForm::configureLineGrid(DataGrid& grid)
+{
+    const QList<std::pair<const char*, const char*>> columns = {
+        {"SPBM", "商品编码"}, {"SPMC", "商品名称"}, {"TXM", "条形码"}, {"XH", "型号"}, {"DW", "单位"},
+        {"SCPH", "颜色"},     {"SCPH1", "尺码"},    {"SL", "数量"},     {"DJ", "单价"}, {"JE", "金额"},
+        {"BZ", "备注"},
+    };
+    QStringList fields;
+    for (const auto& [field, title] : columns) {
+        fields << QString::fromLatin1(field);
+        grid.setColumnTitle(QString::fromLatin1(field), QString::fromUtf8(title));
+    }
+    grid.setColumns(fields);
+    grid.setNumberFormat(QStringLiteral("SL"), QStringLiteral("#0.00"));
+    grid.setNumberFormat(QStringLiteral("DJ"), QStringLiteral("#0.00"));
+    grid.setNumberFormat(QStringLiteral("JE"), QStringLiteral("#0.00"));
+    grid.setFooterVisible(true);
+    grid.setFooterText(kind_.lineCodeField, QStringLiteral("合 计："));
+    grid.setFooterSum(QStringLiteral("SL"));
+    grid.setFooterSum(QStringLiteral("JE"));
+}
+
+void DocumentForm::refreshPickLists()
+{
+    if (!grid_ || !kind_.colourSizePickLists || !lines_.isOpen())
+        return;
+    if (!lines_.hasField(QStringLiteral("SCPH")) && !lines_.hasField(QStringLiteral("SCPH1")))
+        return;
+    const ColourSizeLists lists = FillColourSizeLists(this);
+    grid_->setPickList(QStringLiteral("SCPH"), lists.colours);
+    grid_->setPickList(QStringLiteral("SCPH1"), lists.sizes);
+}
+
+void DocumentForm::lineDefaults(int row)
+{
+    if (lines_.hasField(QStringLiteral("SCPH")))
+        lines_.setValue(row, QStringLiteral("SCPH"), QStringLiteral("通用"));
+    if (lines_.hasField(QStringLiteral("SCPH1")))
+        lines_.setValue(row, QStringLiteral("SCPH1"), QStringLiteral("均码"));
+}
+
+void DocumentForm::lineFieldSet(int row, const QString& field)
+{
+    Q_UNUSED(row);
+    if (field.compare(kind_.lineCodeField, Qt::CaseInsensitive) == 0)
+        refreshPickLists();
+}
+
+void DocumentForm::updateTotals()
+{
+    if (!lines_.isOpen() || !header_.isOpen() || header_.rowCount() != 1)
+        return;
+    try {
+        if (lines_.hasField(QStringLiteral("JE")) && header_.hasField(QStringLiteral("ZJE")))
+            setHeaderValue(QStringLiteral("ZJE"), lines_.sum(QStringLiteral("JE")).toDouble());
+        if (lines_.hasField(QStringLiteral("SL")) && header_.hasField(QStringLiteral("ZSL")))
+            setHeaderValue(QStringLiteral("ZSL"), lines_.sum(QStringLiteral("SL")).toDouble());
+    } catch (const std::exception&) {
+        // A total beyond the money range stays as it was; the line itself was refused.
+    }
+    if (grid_)
+        grid_->refreshFooter();
+}
+
+void DocumentForm::onLineValueChanged(int row, int field)
+{
+    if (loading_)
+        return;
+    // An existing line entering edit counts as an unsaved change; a new one does not.
+    if (!lines_.isNewRow(row))
+        dirty_ = true;
+    if (ruleDepth_ > 0)
+        return;
+    ++ruleDepth_;
+    try {
+        lineFieldSet(row, lines_.fieldName(field));
+    } catch (const std::exception& e) {
+        dialogs().message(this, Caption, errorText(e), MsgIcon::Warning);
+    }
+    --ruleDepth_;
+    updateTotals();
+}
+
+int DocumentForm::appendLine()
+{
+    if (!lines_.isOpen() || approved_)
+        return -1;
+    ++ruleDepth_;
+    const int row = lines_.append();
+    lines_.setValue(row, QStringLiteral("ID"), number());
+    lineDefaults(row);
+    --ruleDepth_;
+    if (grid_)
+        grid_->setCurrentCell(row, kind_.lineCodeField);
+    return row;
+}
+
+void DocumentForm::setLineField(int row, const QString& field, const QVariant& value)
+{
+    if (!lines_.isOpen() || row < 0 || row >= lines_.rowCount())
+        return;
+    lines_.setValue(row, field, value);
+}
+
+void DocumentForm::postLine()
+{
+    updateTotals();
+}
+
+void DocumentForm::navigatorInsert()
+{
+    if (appendLine() >= 0 && grid_)
+        grid_->view()->setFocus();
+}
+
+void DocumentForm::navigatorDelete()
+{
+    if (!lines_.isOpen() || approved_)
+        return;
+    const int row = lines_.currentRow();
+    if (row < 0)
+        return;
+    lines_.deleteRow(row);
+    updateTotals();
+}
+
+// ---- scan box ----------------------------------------------------------------------
+
+QList<QVariantMap> DocumentForm::scanLookup(const QString& text)
+{
+    QString pattern = text;
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    Statement s = db().prepare(QStringLiteral(
+        "SELECT * FROM bm_sp WHERE BM=? OR TXM=? OR JP LIKE ? ESCAPE '\\' ORDER BY BM"));
+    s.bindAll({text, text, QLatin1Char('%') + pattern + QLatin1Char('%')});
+    QList<QVariantMap> rows;
+    while (s.step()) {
+        QVariantMap row;
+        for (int i = 0; i < s.columnCount(); ++i)
+            row.insert(s.columnName(i).toUpper(), s.value(i));
+        rows << row;
+    }
+    return rows;
+}
+
+void DocumentForm::fillLineFromScan(int row, const QVariantMap& goods)
+{
+    const QList<std::pair<const char*, const char*>> fill = {
+        {"SPMC", "MC"}, {"TXM", "TXM"}, {"XH", "XH"}, {"DW", "DW"}, {"JX", "JX"}, {"SCCJ", "SCCJ"},
+    };
+    for (const auto& [line, master] : fill) {
+        if (lines_.hasField(QString::fromLatin1(line)))
+            setLineField(row, QString::fromLatin1(line), goods.value(QString::fromLatin1(master)));
+    }
+    if (lines_.hasField(QStringLiteral("SL")) && Decimal::fromVariant(lines_.value(row, QStringLiteral("SL"))).isZero())
+        setLineField(row, QStringLiteral("SL"), 1);
+    // The goods code last: its rule sees the rest of the line filled.
+    setLineField(row, kind_.lineCodeField, goods.value(QStringLiteral("BM")));
+}
+
+void DocumentForm::onScan()
+{
+    if (!scanBox_ || !header_.isOpen() || !lines_.isOpen() || approved_)
+        return;
+    const QString text = scanBox_->text().trimmed();
+    if (text.isEmpty())
+        return;
+    try {
+        const int current = lines_.currentRow();
+        if (current >= 0 && lines_.hasField(QStringLiteral("SL"))) {
+            const Decimal quantity = Decimal::fromVariant(lines_.value(current, QStringLiteral("SL")));
+            if (const auto q = ScanBoxQuantityRule(text, quantity)) {
+                setLineField(current, QStringLiteral("SL"), q->toDouble());
+                scanBox_->clear();
+                postLine();
+                return;
+            }
+        }
+        const QList<QVariantMap> matches = scanLookup(text);
+        if (matches.size() == 1) {
+            const bool reuse = current >= 0 && lines_.value(current, kind_.lineCodeField).toString().isEmpty();
+            const int row = reuse ? current : appendLine();
+            if (row < 0)
+                return;
+            fillLineFromScan(row, matches.first());
+            scanBox_->clear();
+            postLine();
+            scanBox_->setFocus();
+        } else if (matches.size() > 1) {
+            showScanMatches(text);
+        } else {
+            dialogs().message(this, Caption, scanNotFoundMessage(), MsgIcon::Warning);
+        }
+    } catch (const std::exception& e) {
+        dialogs().message(this, Caption, errorText(e), MsgIcon::Warning);
+    }
+}
+
+// ---- picker sinks --------------------------------------------------------------------
+
+void DocumentForm::registerPickerSink(const QString& tag)
+{
+    PickerSink sink;
+    sink.window = this;
+    sink.control = [this](const QString& name) { return findChild<QWidget*>(name); };
+    sink.setControlText = [this](const QString& name, const QString& text) {
+        QWidget* w = findChild<QWidget*>(name);
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setText(text);
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            c->setCurrentText(text);
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+            m->setPlainText(text);
+    };
+    sink.lines = [this]() -> RecordSet* { return lines_.isOpen() ? &lines_ : nullptr; };
+    sink.insertLine = [this] { appendLine(); };
+    sink.setLineField = [this](const QString& field, const QVariant& value) {
+        setLineField(lines_.currentRow(), field, value);
+    };
+    sink.postLine = [this] { postLine(); };
+    sink.scanBox = [this] { return scanBox_; };
+    PickerSinks::instance().add(tag, std::move(sink));
+}
+
+// ---- keys and closing ------------------------------------------------------------------
+
+void DocumentForm::browse(int step)
+{
+    if (!kind_.browsingKeys)
+        return;
+    const QString next = steppedNumber(number(), step);
+    if (!next.isEmpty())
+        openNumber(next);
+}
+
+bool DocumentForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        if (ctrl && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && kind_.browsingKeys) {
+            browse(key->key() == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+        if (key->key() == Qt::Key_F12 && kind_.f12Approves) {
+            if (approveButton_->isEnabled())
+                approveButton_->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DocumentForm::keyPressEvent(QKeyEvent* event)
+{
+    if (eventFilter(this, event))
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+void DocumentForm::closeEvent(QCloseEvent* event)
+{
+    // A new document is unsaved too once it holds lines.
+    const bool unsaved = dirty_ || (newDocument_ && filledLineCount() > 0);
+    if (unsaved && dialogs().ask(this, Caption, QStringLiteral("当前还没有保存，是否关闭当前窗口？"), Buttons::YesNo,
+                                 MsgIcon::Information) != Answer::Yes) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+}  // namespace zq

@@ -1,0 +1,295 @@
+#pragma once
+// DocumentForm: the one window shape of every business document (purchase
+// receipt and return, rental, sale, sales return, stocktaking, receipt,
+// payment, vouchers, recharge, points redemption and adjustment).
+//
+// A document window is a DocumentForm configured by a DocumentKind plus its own
+// rules in the virtual hooks below; it never copies the shape.
+//
+// 1. Configuring a kind. Fill a DocumentKind and pass it to the constructor:
+//
+//      DocumentKind k;
+//      k.windowClass = "Trkd";  k.caption = "采购入库单";  k.menuItem = "YW_RKD";
+//      k.tables = {"rkd_zb", "rkd_mx", DocumentType::PurchaseReceipt};
+//      k.templateCode = "rkd";  k.partner = PartnerKind::Supplier;  k.f12Approves = true;
+//      k.approvalRule = ApprovePurchaseReceipt;   // a plain function, see 4.
+//
+//    The variants (browsing keys, scan box shown/hidden/absent, "新增" skipping
+//    used numbers, cancel with or without right 12, the delete-refusal text, the
+//    new-number test, the single-record voucher and the stay-on-top window) are
+//    fields of the kind. The constructor builds the controls of a line document
+//    with the objectNames tests and pickers use (SpeedButton1..6, Edit_id,
+//    DBDateTimeEditEh2, JBR, zdr, DBMemo1, KHBM/KHMC/khxz, TXMXZ/BitBtn1,
+//    DBNavigator1, DBGridEh1, BitBtn_sh, BitBtn_fsh). A derived window adds its
+//    own header boxes into headerGrid() / toolBar() and binds them to header
+//    columns with bindText/bindNumber/bindDate/bindCombo (they load with the
+//    document and write into Query_ZB as the operator types). Call finishSetup()
+//    at the end of the derived constructor: it lays out the grid (configureLineGrid)
+//    and registers the picker sinks.
+//
+// 2. Hooks (all optional; the defaults are the common behaviour):
+//      configureLineGrid(grid)      columns, titles, formats, sums of the line grid
+//      isNewDocument()              the new-number test when kind.newNumberTest is Custom
+//      resetEntryState()            start of "新增" (e.g. a paid-amount flag)
+//      newDocumentDefaults()        after the partner and handler defaults of "新增"
+//      afterLoad()                  after a number was loaded (new or stored)
+//      saveChecks()                 the "保存" checks (default: partner, lines)
+//      approvalChecks(approve)      the checks before an approval (default: saveChecks)
+//      lineDefaults(row)            a new line (default colour "通用", size "均码")
+//      lineFieldSet(row, field)     the line rule of a field, typed or set by a
+//                                   picker; values it sets do not re-enter it
+//      updateTotals()               after a line changed or went (default ZJE, ZSL)
+//      refreshExtraControls(ok)     own controls enabled only while not approved
+//      approvalRule(context)        default: kind.approvalRule
+//      afterApproval(approve)       after the success message (drawer, print, new)
+//      scanLookup(text)             the goods matching a scanned text
+//      fillLineFromScan(row, goods) fills a line from one match
+//      showScanMatches(text)        several matches: the document's match list
+//      print()                      "打印" after the checks and the save
+//
+// 3. Picker sinks. For each caller tag of the window (exact case) call
+//    registerPickerSink(tag) (finishSetup does it for kind.pickerTags). The sink
+//    writes named controls by setControlText (their change rule runs), lines
+//    through insertLine/setLineField/postLine (lineFieldSet runs once per field,
+//    totals follow), and reaches the scan box TXMXZ. The pickers look tags up in
+//    PickerSinks (basedata/picker_sinks.h).
+//
+// 4. Approval rules. kind.approvalRule (or an override of approvalRule) is one
+//    plain function per document type (document_store.h): inside the approval's
+//    one transaction it reads the stored header and lines by number, posts stock
+//    (StockPosting) and accounts, writes SH (WriteApprovalFlag) and collects
+//    warnings. The window runs: checks; SaveDocument (its own transaction; a
+//    failure stops); ONE transaction with the rule and the second save; after the
+//    commit the warnings, RefreshAuditState, "审核通过成功！"/"取消审核成功！"
+//    (caption "提示："), the lost-lines check and afterApproval. On any failure
+//    everything is rolled back, the document is shown as stored, and
+//    "审核通过失败！"/"取消审核失败！" with the reason is shown.
+//
+// Saving, deleting and approving are each one transaction; no error of theirs
+// ever leaves the window or ends the program.
+#include "db/recordset.h"
+#include "document_store.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QWidget>
+#include <functional>
+
+class QBoxLayout;
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+class QVBoxLayout;
+
+namespace zq {
+
+class DataGrid;
+
+enum class PartnerKind { None, Customer, Supplier };
+enum class ScanBoxMode { Shown, Hidden, Absent };
+enum class DocumentShape {
+    Lines,      // header + line grid, fills the work area
+    Voucher,    // single record, top left, 550 x 325
+    StayOnTop,  // single record in a window that stays on top
+};
+enum class NewNumberTest {
+    FirstLineHasNoGoods,  // goods documents: the first line has no goods code (or there is none)
+    NoLines,              // receipts and payments: no line at all
+    Custom,               // the window's isNewDocument()
+};
+
+struct DocumentKind {
+    QString windowClass;  // objectName of the window: "Trkd"
+    QString caption;
+    QString menuItem;  // "YW_RKD"; empty when no menu item opens it
+    DocumentTables tables;
+    QString templateCode;  // gg_dj.DM; empty: no template
+    PartnerKind partner = PartnerKind::None;
+    DocumentShape shape = DocumentShape::Lines;
+    QString numberBoxName = QStringLiteral("Edit_id");
+    bool browsingKeys = true;  // Ctrl+Up / Ctrl+Down
+    ScanBoxMode scanBox = ScanBoxMode::Shown;
+    bool newSkipsUsedNumbers = false;  // "新增" moves past numbers that have lines
+    bool hasApproval = true;
+    bool cancelNeedsRight12 = true;
+    bool f12Approves = false;
+    bool lostLinesCheck = false;        // after an approval: "当前单据存在丢失明细风险！"
+    bool printNeedsApproval = false;    // "本单据未审核，不能打印！" when [xsd] dyqx is "T"
+    bool printChecks = true;            // "打印" runs the "保存" checks first
+    bool colourSizePickLists = true;    // SCPH / SCPH1 pick lists
+    bool removeEmptyLines = true;       // lines without a goods code go at the save
+    QString deleteRefusal = QStringLiteral("当前单据已“审核”不能删除！");
+    QString noLinesMessage = QStringLiteral("请先选择商品！");
+    NewNumberTest newNumberTest = NewNumberTest::FirstLineHasNoGoods;
+    QString lineCodeField = QStringLiteral("SPBM");  // the goods (or document) column of a line
+    QStringList pickerTags;  // caller tags whose choices this window receives
+    ApprovalRule approvalRule;  // empty: "审核通过" stays disabled
+
+    // Header columns of the partner.
+    QString partnerCodeField() const;
+    QString partnerNameField() const;
+};
+
+// The window's state, for tests and hooks.
+struct DocumentState {
+    bool newDocument = false;  // NewDocumentFlag
+    bool dirty = false;        // DirtyFlag
+    bool approved = false;
+};
+
+class DocumentForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DocumentForm(const DocumentKind& kind, QWidget* parent = nullptr);
+    ~DocumentForm() override;
+
+    const DocumentKind& kind() const { return kind_; }
+    DocumentState state() const { return {newDocument_, dirty_, approved_}; }
+    QString number() const;
+    // Writes the number box, which loads the number (as the lists do to open a document).
+    void openNumber(const QString& number);
+
+    // The operations of every document window.
+    void startNewDocument();  // "新增"
+    bool SaveDocument();      // shared by "保存", "打印" and the approval; reports success
+    void RefreshAuditState();
+    void runApproval(bool approve);  // "审核通过" (true) / "取消审核" (false)
+
+    RecordSet& header() { return header_; }  // Query_ZB
+    RecordSet& lines() { return lines_; }    // Query_MX
+    DataGrid* grid() const { return grid_; }
+    QLineEdit* scanBox() const { return scanBox_; }
+
+    // Line entry shared by the navigator, the scan box and the pickers.
+    int appendLine();
+    void setLineField(int row, const QString& field, const QVariant& value);
+    void postLine();
+
+    void registerPickerSink(const QString& tag);
+
+signals:
+    void documentLoaded(const QString& number);
+
+protected:
+    // ---- hooks ----
+    virtual void configureLineGrid(DataGrid& grid);
+    virtual bool isNewDocument() { return false; }
+    virtual void resetEntryState() {}
+    virtual void newDocumentDefaults() {}
+    virtual void afterLoad() {}
+    virtual bool saveChecks();
+    virtual bool approvalChecks(bool approve);
+    virtual void lineDefaults(int row);
+    virtual void lineFieldSet(int row, const QString& field);
+    virtual void updateTotals();
+    virtual void refreshExtraControls(bool approved) { Q_UNUSED(approved); }
+    virtual void approvalRule(ApprovalContext& context);
+    virtual void afterApproval(bool approve) { Q_UNUSED(approve); }
+    virtual QList<QVariantMap> scanLookup(const QString& text);
+    virtual void fillLineFromScan(int row, const QVariantMap& goods);
+    virtual void showScanMatches(const QString& text) { Q_UNUSED(text); }
+    virtual QString scanNotFoundMessage() const { return QStringLiteral("商品不存在！"); }
+    virtual void print();
+
+    // ---- for derived windows ----
+    void finishSetup();
+    QGridLayout* headerGrid() const { return headerGrid_; }
+    QHBoxLayout* toolBar() const { return toolBar_; }
+    QHBoxLayout* approvalBar() const { return approvalBar_; }
+    // Binds a header box to a header column: loaded with the document, written on change.
+    void bindText(QLineEdit* box, const QString& field);
+    void bindDate(QDateEdit* box, const QString& field);
+    void bindCombo(QComboBox* box, const QString& field);
+    void bindMemo(QPlainTextEdit* box, const QString& field);
+    // Sets a header column and shows it in its bound box.
+    void setHeaderValue(const QString& field, const QVariant& value);
+    QVariant headerValue(const QString& field) const;
+    // The lines that have a goods (document) code.
+    int filledLineCount() const;
+    // The partner check of "保存": "请输入客户编码和姓名!" when the code or name is empty.
+    bool checkPartner();
+    void markDirty() { dirty_ = true; }
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Binding {
+        QWidget* box;
+        QString field;
+    };
+    void buildControls();
+    void loadNumber(const QString& number);
+    void showHeader();
+    void setNumberSilently(const QString& number);
+    void fillHandlers();
+    void applyPartnerDefaults();
+    void onLineValueChanged(int row, int field);
+    void onScan();
+    void browse(int step);
+    void saveClicked();
+    void deleteClicked();
+    void designClicked();
+    void printClicked();
+    void approveClicked(bool approve);
+    void navigatorInsert();
+    void navigatorDelete();
+    void refreshPickLists();
+    bool storeNow();
+
+    DocumentKind kind_;
+    RecordSet header_;
+    RecordSet lines_;
+    QList<Binding> bindings_;
+    bool newDocument_ = false;
+    bool dirty_ = false;
+    bool approved_ = false;
+    bool loading_ = false;
+    int ruleDepth_ = 0;
+
+    QHBoxLayout* toolBar_ = nullptr;
+    QGridLayout* headerGrid_ = nullptr;
+    QHBoxLayout* approvalBar_ = nullptr;
+    QLineEdit* numberBox_ = nullptr;
+    QDateEdit* dateBox_ = nullptr;
+    QComboBox* handlerBox_ = nullptr;
+    QLineEdit* makerBox_ = nullptr;
+    QPlainTextEdit* memoBox_ = nullptr;
+    QLineEdit* partnerCode_ = nullptr;
+    QLineEdit* partnerName_ = nullptr;
+    QToolButton* partnerPicker_ = nullptr;
+    QLineEdit* scanBox_ = nullptr;
+    QToolButton* scanButton_ = nullptr;
+    QWidget* navigator_ = nullptr;
+    QToolButton* navInsert_ = nullptr;
+    QToolButton* navDelete_ = nullptr;
+    DataGrid* grid_ = nullptr;
+    QToolButton* approveButton_ = nullptr;
+    QToolButton* cancelButton_ = nullptr;
+};
+
+// Hooks into higher layers that document windows call (an empty hook disables the
+// button that would call it).
+struct DocumentHooks {
+    // The list of unapproved documents of a list menu item (the rental window's F6).
+    std::function<void(const QString& listMenuItem)> showUnapprovedList;
+    // The grouped stock totals window.
+    std::function<void(QWidget* owner)> openGroupedStockTotals;
+
+    static DocumentHooks& instance();
+};
+
+// The quantity rule of the scan box: a number text (IsNumericText) below 101
+// typed while the current line's quantity is exactly 1 becomes that quantity.
+std::optional<Decimal> ScanBoxQuantityRule(const QString& text, const Decimal& currentQuantity);
+
+}  // namespace zq
