@@ -384,5 +384,115 @@ TEST_F(DataGridTest, RowsAddedAndRemovedThroughTheModel)
     EXPECT_FALSE(grid.model()->removeRows(5, 1));
 }
 
+// What is still in the cell editor reaches the set before any post or write, whoever asks.
+TEST_F(DataGridTest, TheOpenEditorIsCommittedBeforeThePostAndTheWrite)
+{
+    auto* edit = openEditor<QLineEdit>(0, "code", "cellEditor");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("Z9"));
+    EXPECT_TRUE(grid.isEditorOpen());
+    rs.applyUpdates(*db);  // a Save button's road: nothing typed is lost
+    EXPECT_FALSE(grid.isEditorOpen());
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT code FROM lines WHERE id = 1")).toString(), QStringLiteral("Z9"));
+
+    QStringList posted;
+    rs.setBeforePost([&](int row) {
+        posted << rs.value(row, QStringLiteral("code")).toString();
+        return true;
+    });
+    edit = openEditor<QLineEdit>(1, "code", "cellEditor");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(posted, QStringList{QStringLiteral("Z9")});  // row 0 was left
+    posted.clear();
+    edit->setText(QStringLiteral("Y8"));
+    rs.next();  // a navigator's road
+    EXPECT_EQ(posted, QStringList{QStringLiteral("Y8")});
+    EXPECT_EQ(rs.currentRow(), 2);
+    EXPECT_EQ(grid.currentRow(), 2);
+}
+
+TEST_F(DataGridTest, ARowTheSetRefusesToLeaveKeepsTheGridOnIt)
+{
+    bool allow = false;
+    rs.setBeforePost([&](int) { return allow; });
+    grid.setCurrentCell(0, QStringLiteral("code"));
+    ASSERT_TRUE(grid.model()->setData(index(0, "code"), QStringLiteral("dup")));
+    grid.setCurrentCell(2, QStringLiteral("code"));
+    EXPECT_EQ(rs.currentRow(), 0);
+    EXPECT_EQ(grid.currentRow(), 0);
+    allow = true;
+    grid.setCurrentCell(2, QStringLiteral("code"));
+    EXPECT_EQ(rs.currentRow(), 2);
+    EXPECT_EQ(grid.currentRow(), 2);
+}
+
+TEST_F(DataGridTest, InsertAppendsAtTheEndAndEscDropsTheRowsEdit)
+{
+    grid.setCurrentCell(0, QStringLiteral("code"));
+    grid.view()->setFocus();
+    QTest::keyClick(grid.view(), Qt::Key_Insert);
+    ASSERT_EQ(rs.rowCount(), 4);
+    EXPECT_EQ(rs.currentRow(), 3);
+    EXPECT_EQ(grid.currentRow(), 3);
+    auto* edit = openEditor<QLineEdit>(3, "code", "cellEditor");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("N1"));
+    QTest::keyClick(edit, Qt::Key_Escape);  // the editor and the new row both go
+    settle();
+    EXPECT_EQ(rs.rowCount(), 3);
+    EXPECT_EQ(grid.currentRow(), 2);
+
+    // On a loaded row Esc gives back the values it had before this visit.
+    ASSERT_TRUE(grid.model()->setData(index(2, "code"), QStringLiteral("X")));
+    ASSERT_TRUE(grid.model()->setData(index(2, "qty"), QStringLiteral("9")));
+    grid.view()->setFocus();
+    QTest::keyClick(grid.view(), Qt::Key_Escape);
+    EXPECT_EQ(rs.value(2, QStringLiteral("code")).toString(), QStringLiteral("C3"));
+    EXPECT_EQ(rs.value(2, QStringLiteral("qty")).toDouble(), 3.0);
+    EXPECT_FALSE(rs.hasPendingUpdates());
+}
+
+TEST_F(DataGridTest, CheckBoxAndDateColumns)
+{
+    grid.setCheckBoxColumn(QStringLiteral("id"));
+    grid.setColumnHidden(QStringLiteral("id"), false);
+    grid.setDateColumn(QStringLiteral("colour"));
+    grid.setRecordSet(&rs);
+    // A yes/no cell shows a tick, no text; Space toggles it and stores 1/0.
+    EXPECT_EQ(index(0, "id").data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(index(0, "id").data().toString(), QString());
+    EXPECT_TRUE(grid.model()->flags(index(0, "id")) & Qt::ItemIsUserCheckable);
+    grid.setCurrentCell(0, QStringLiteral("id"));
+    grid.view()->setFocus();
+    QTest::keyClick(grid.view(), Qt::Key_Space);
+    EXPECT_EQ(rs.value(0, QStringLiteral("id")).toInt(), 0);
+    QTest::keyClick(grid.view(), Qt::Key_Space);
+    EXPECT_EQ(rs.value(0, QStringLiteral("id")).toInt(), 1);
+
+    // Dates are stored as yyyy-MM-dd; an emptied cell is NULL; other text is refused.
+    struct Case {
+        const char* typed;
+        bool ok;
+        QVariant stored;
+    };
+    const std::vector<Case> cases = {
+        {"2026-1-5", true, QStringLiteral("2026-01-05")},
+        {"20261231", true, QStringLiteral("2026-12-31")},
+        {"2026/02/03", true, QStringLiteral("2026-02-03")},
+        {"", true, QVariant()},
+        {"2026-02-30", false, QStringLiteral("2000-01-01")},
+        {"abc", false, QStringLiteral("2000-01-01")},
+    };
+    for (const Case& c : cases) {
+        rs.setValue(0, QStringLiteral("colour"), QStringLiteral("2000-01-01"));
+        auto* edit = openEditor<QLineEdit>(0, "colour", "dateEditor");
+        ASSERT_NE(edit, nullptr) << c.typed;
+        edit->setText(QString::fromLatin1(c.typed));
+        grid.commitEdit();
+        EXPECT_EQ(rs.value(0, QStringLiteral("colour")), c.stored) << c.typed;
+        EXPECT_EQ(grid.model()->setData(index(0, "colour"), QString::fromLatin1(c.typed)), c.ok) << c.typed;
+    }
+}
+
 }  // namespace
 }  // namespace zq::test

@@ -407,5 +407,135 @@ TEST_F(RecordSetTest, SignalsTellTheGridWhatChanged)
     EXPECT_EQ(rs.value(1, 1).toString(), QStringLiteral("n"));
 }
 
+// The row events a window hangs its rules on: insert defaults, edits, deletes, posting.
+TEST_F(RecordSetTest, RowEventsFollowTheCursorAsADatasetDoes)
+{
+    RecordSet rs;
+    openItems(rs);
+    QStringList events;
+    bool allowPost = true;
+    bool allowDelete = true;
+    rs.setBeforeInsert([&] { events << QStringLiteral("beforeInsert"); return true; });
+    rs.setAfterInsert([&](int row) {
+        events << QStringLiteral("afterInsert %1").arg(row);
+        rs.setValue(row, QStringLiteral("qty"), 1);
+        rs.setValue(row, QStringLiteral("note"), QStringLiteral("默认"));
+    });
+    rs.setBeforeEdit([&](int row) { events << QStringLiteral("beforeEdit %1").arg(row); return true; });
+    rs.setBeforePost([&](int row) { events << QStringLiteral("beforePost %1").arg(row); return allowPost; });
+    rs.setAfterPost([&](int row) { events << QStringLiteral("afterPost %1").arg(row); });
+    rs.setBeforeDelete([&](int row) { events << QStringLiteral("beforeDelete %1").arg(row); return allowDelete; });
+    QSignalSpy changed(&rs, &RecordSet::valueChanged);
+
+    // Defaults are told in the order they are set; typing into the new row is no edit.
+    const int added = rs.append();
+    ASSERT_EQ(added, 3);
+    EXPECT_EQ(rs.rowState(), RecordSet::RowState::Insert);
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(0).at(1).toInt(), rs.fieldIndex(QStringLiteral("qty")));
+    EXPECT_EQ(changed.at(1).at(1).toInt(), rs.fieldIndex(QStringLiteral("note")));
+    EXPECT_TRUE(rs.setValue(added, QStringLiteral("code"), QStringLiteral("D4")));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("beforeInsert"), QStringLiteral("afterInsert 3")}));
+
+    // A refused post keeps the row current and in its state.
+    allowPost = false;
+    EXPECT_FALSE(rs.setCurrentRow(0));
+    EXPECT_EQ(rs.currentRow(), 3);
+    EXPECT_EQ(rs.rowState(), RecordSet::RowState::Insert);
+    rs.first();
+    EXPECT_EQ(rs.currentRow(), 3);
+    allowPost = true;
+    events.clear();
+    EXPECT_TRUE(rs.setCurrentRow(0));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("beforePost 3"), QStringLiteral("afterPost 3")}));
+
+    // Once left, the new row is an ordinary row: changing it is an edit, once per visit.
+    events.clear();
+    rs.setCurrentRow(3);
+    rs.setValue(3, QStringLiteral("name"), QStringLiteral("一"));
+    rs.setValue(3, QStringLiteral("name"), QStringLiteral("二"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("beforeEdit 3")}));
+    // Esc gives back what the row held when its edit began (the earlier cached values stay).
+    rs.cancelRow();
+    EXPECT_EQ(rs.rowState(), RecordSet::RowState::Browse);
+    EXPECT_FALSE(rs.value(3, QStringLiteral("name")).isValid());
+    EXPECT_EQ(rs.value(3, QStringLiteral("code")).toString(), QStringLiteral("D4"));
+
+    // Deletes ask first; deleting the row being appended just drops it.
+    allowDelete = false;
+    EXPECT_FALSE(rs.deleteRow(0));
+    EXPECT_EQ(rs.rowCount(), 4);
+    events.clear();
+    rs.append();
+    rs.deleteCurrent();
+    EXPECT_EQ(rs.rowCount(), 4);
+    EXPECT_FALSE(events.contains(QStringLiteral("beforeDelete 4")));
+    rs.applyUpdates(*db);
+    EXPECT_EQ(cell(QStringLiteral("SELECT note || qty FROM items WHERE code = 'D4'")).toString(),
+              QStringLiteral("默认1.0"));
+}
+
+TEST_F(RecordSetTest, AnUntouchedNewRowIsDroppedWhenLeftAndEscDropsAnyNewRow)
+{
+    RecordSet rs;
+    openItems(rs);
+    bool editAllowed = true;
+    rs.setBeforeEdit([&](int) { return editAllowed; });
+    rs.append();
+    EXPECT_EQ(rs.rowCount(), 4);
+    rs.first();  // nothing was typed: the row goes
+    EXPECT_EQ(rs.rowCount(), 3);
+    EXPECT_EQ(rs.currentRow(), 0);
+    rs.append();
+    rs.append();  // appending again leaves (and drops) the first empty row
+    EXPECT_EQ(rs.rowCount(), 4);
+    rs.post();
+    EXPECT_EQ(rs.rowCount(), 3);
+    EXPECT_FALSE(rs.hasPendingUpdates());
+
+    // A typed new row goes with Esc too, and the cursor is back on a real row.
+    const int added = rs.append();
+    rs.setValue(added, QStringLiteral("code"), QStringLiteral("E5"));
+    rs.cancelRow();
+    EXPECT_EQ(rs.rowCount(), 3);
+    EXPECT_EQ(rs.currentRow(), 2);
+    EXPECT_FALSE(rs.hasPendingUpdates());
+
+    // A refused edit changes nothing.
+    editAllowed = false;
+    EXPECT_FALSE(rs.setValue(0, QStringLiteral("name"), QStringLiteral("x")));
+    EXPECT_EQ(rs.value(0, QStringLiteral("name")).toString(), QStringLiteral("婚纱"));
+    EXPECT_FALSE(rs.hasPendingUpdates());
+}
+
+TEST_F(RecordSetTest, TypedTextIsCheckedPerFieldAndNumbersAreParsed)
+{
+    RecordSet rs;
+    openItems(rs);
+    QStringList checked;
+    rs.setTextCheck(QStringLiteral("CODE"), [&](int, const QString& text) {
+        checked << text;
+        return text.size() <= 3;
+    });
+    rs.requery(*db);  // checks are kept by field name across reopening
+    EXPECT_FALSE(rs.setText(0, QStringLiteral("code"), QStringLiteral("ABCD")));
+    EXPECT_EQ(rs.value(0, QStringLiteral("code")).toString(), QStringLiteral("A1"));
+    EXPECT_TRUE(rs.setText(0, QStringLiteral("code"), QStringLiteral("ABC")));
+    EXPECT_EQ(checked, (QStringList{QStringLiteral("ABCD"), QStringLiteral("ABC")}));
+    struct Case {
+        const char* text;
+        bool ok;
+        QVariant value;
+    };
+    const std::vector<Case> cases = {
+        {" 12.5 ", true, 12.5}, {"", true, QVariant()}, {"12,5", false, {}}, {"abc", false, {}}, {"1e300", false, {}},
+    };
+    for (const Case& c : cases) {
+        rs.setValue(1, QStringLiteral("price"), 7.0);
+        EXPECT_EQ(rs.setText(1, QStringLiteral("price"), QString::fromLatin1(c.text)), c.ok) << c.text;
+        EXPECT_EQ(rs.value(1, QStringLiteral("price")), c.ok ? c.value : QVariant(7.0)) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace zq::test

@@ -3,9 +3,11 @@
 #include "db/value_kinds.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zq {
 
@@ -357,22 +359,34 @@ bool RecordSet::isNull(int row, int field) const
     return !v.isValid() || v.isNull();
 }
 
-void RecordSet::setValue(int row, int field, const QVariant& value)
+bool RecordSet::setValue(int row, int field, const QVariant& value)
 {
-    Row& r = rows_[internalRow(row)];
+    const int at = internalRow(row);
     if (field < 0 || field >= fieldCount())
         throw DbError(QStringLiteral("字段序号超出范围：%1").arg(field));
-    if (sameValue(r.values[field], value) && r.values[field].typeId() == value.typeId())
-        return;
-    const bool changed = !sameValue(r.values[field], value);
+    if (sameValue(rows_[at].values[field], value)) {
+        if (rows_[at].values[field].typeId() != value.typeId())
+            rows_[at].values[field] = (value.isValid() && value.isNull()) ? QVariant() : value;
+        return true;
+    }
+    if (rows_[at].state == RowState::Browse) {
+        if (beforeEdit_ && !beforeEdit_(row))
+            return false;
+        Row& r = rows_[internalRow(row)];
+        r.state = RowState::Edit;
+        r.before = r.values;
+    }
+    Row& r = rows_[internalRow(row)];
+    if (r.state == RowState::Insert)
+        r.touched = true;
     r.values[field] = (value.isValid() && value.isNull()) ? QVariant() : value;
-    if (changed)
-        emit valueChanged(row, field);
+    emit valueChanged(row, field);
+    return true;
 }
 
-void RecordSet::setValue(int row, const QString& name, const QVariant& value)
+bool RecordSet::setValue(int row, const QString& name, const QVariant& value)
 {
-    setValue(row, checkedField(name), value);
+    return setValue(row, checkedField(name), value);
 }
 
 QVariant RecordSet::value(const QString& name) const
@@ -382,38 +396,228 @@ QVariant RecordSet::value(const QString& name) const
     return value(current_, name);
 }
 
-void RecordSet::setValue(const QString& name, const QVariant& value)
+bool RecordSet::setValue(const QString& name, const QVariant& value)
 {
     if (current_ < 0 || current_ >= rowCount())
         throw DbError(QStringLiteral("没有当前记录。"));
-    setValue(current_, name, value);
+    return setValue(current_, name, value);
+}
+
+void RecordSet::setTextCheck(const QString& field, TextCheck check)
+{
+    if (check)
+        textChecks_.insert(field.toLower(), std::move(check));
+    else
+        textChecks_.remove(field.toLower());
+}
+
+bool RecordSet::acceptsText(int row, int field, const QString& text) const
+{
+    const auto it = textChecks_.constFind(fieldName(field).toLower());
+    return it == textChecks_.constEnd() || it.value()(row, text);
+}
+
+bool RecordSet::typedTextValue(const QString& text, bool numeric, bool integer, QVariant& out)
+{
+    if (!numeric) {
+        out = text;
+        return true;
+    }
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        out = QVariant();
+        return true;
+    }
+    bool ok = false;
+    const qlonglong whole = trimmed.toLongLong(&ok);
+    if (ok && integer) {
+        out = whole;
+        return true;
+    }
+    const double d = QLocale::c().toDouble(trimmed, &ok);
+    // Past what an exact amount holds (about 9.2e14) no sum or total could be formed.
+    if (!ok || !std::isfinite(d) || std::fabs(d) >= 9.2e14)
+        return false;
+    out = d;
+    return true;
+}
+
+bool RecordSet::setText(int row, int field, const QString& text)
+{
+    internalRow(row);
+    if (!acceptsText(row, field, text))
+        return false;
+    QVariant v;
+    if (!typedTextValue(text, isNumericField(field),
+                        declaredType(field).contains(QLatin1String("INT"), Qt::CaseInsensitive), v))
+        return false;
+    return setValue(row, field, v);
+}
+
+bool RecordSet::setText(int row, const QString& name, const QString& text)
+{
+    return setText(row, checkedField(name), text);
+}
+
+// ---------------------------------------------------------------- row states
+
+RecordSet::RowState RecordSet::rowState() const
+{
+    if (current_ < 0 || current_ >= rowCount())
+        return RowState::Browse;
+    return rows_[visible_[current_]].state;
+}
+
+RecordSet::RowState RecordSet::rowState(int row) const
+{
+    return rows_[internalRow(row)].state;
+}
+
+bool RecordSet::isRowTouched() const
+{
+    if (current_ < 0 || current_ >= rowCount())
+        return false;
+    const Row& r = rows_[visible_[current_]];
+    return r.state == RowState::Insert && r.touched;
+}
+
+int RecordSet::rowOfSerial(quint64 serial) const
+{
+    for (int row = 0; row < rowCount(); ++row)
+        if (rows_[visible_[row]].serial == serial)
+            return row;
+    return -1;
+}
+
+// Rows changed by code while another row was current have no cursor that leaves
+// them: their edit ends with the current row's.
+void RecordSet::endStrayEdits()
+{
+    const quint64 currentSerial = (current_ >= 0 && current_ < rowCount()) ? rows_[visible_[current_]].serial : 0;
+    for (Row& r : rows_) {
+        if (r.serial == currentSerial || r.state != RowState::Edit)
+            continue;
+        r.state = RowState::Browse;
+        r.before.clear();
+    }
+}
+
+bool RecordSet::post()
+{
+    if (posting_)
+        return true;
+    emit aboutToPost();
+    if (current_ < 0 || current_ >= rowCount()) {
+        endStrayEdits();
+        return true;
+    }
+    {
+        Row& r = rows_[visible_[current_]];
+        if (r.state == RowState::Browse) {
+            endStrayEdits();
+            return true;
+        }
+        // Leaving a new row nobody typed into drops it.
+        if (r.state == RowState::Insert && !r.touched && r.rowid == 0) {
+            cancelRow();
+            endStrayEdits();
+            return true;
+        }
+    }
+    const quint64 serial = rows_[visible_[current_]].serial;
+    bool ok = true;
+    if (beforePost_) {
+        posting_ = true;
+        try {
+            ok = beforePost_(current_);
+        } catch (...) {
+            posting_ = false;
+            throw;
+        }
+        posting_ = false;
+    }
+    if (!ok)
+        return false;
+    const int row = rowOfSerial(serial);
+    if (row >= 0) {
+        Row& r = rows_[visible_[row]];
+        r.state = RowState::Browse;
+        r.touched = false;
+        r.before.clear();
+    }
+    endStrayEdits();
+    if (row >= 0 && afterPost_)
+        afterPost_(row);
+    return true;
+}
+
+void RecordSet::cancelRow()
+{
+    if (current_ < 0 || current_ >= rowCount())
+        return;
+    Row& r = rows_[visible_[current_]];
+    if (r.state == RowState::Insert && r.rowid == 0 && !applyInFlight_) {
+        const int row = current_;
+        removeVisibleRow(row, false);
+        const int next = rowCount() == 0 ? -1 : std::clamp(row - 1, 0, rowCount() - 1);
+        current_ = next;
+        emit currentRowChanged(current_);
+        return;
+    }
+    if (r.state == RowState::Edit) {
+        const QVariantList before = r.before;
+        const int row = current_;
+        for (int f = 0; f < fieldCount() && f < before.size(); ++f) {
+            if (sameValue(r.values[f], before[f]))
+                continue;
+            r.values[f] = before[f];
+            emit valueChanged(row, f);
+        }
+    }
+    Row& again = rows_[visible_[current_]];
+    again.state = RowState::Browse;
+    again.touched = false;
+    again.before.clear();
 }
 
 // ---------------------------------------------------------------- navigation
 
-void RecordSet::setCurrentRow(int row)
+bool RecordSet::setCurrentRow(int row)
 {
+    if (reshaping_)
+        return true;  // the set places its cursor itself once the rows are in place
     if (visible_.empty())
         row = -1;
     else
         row = std::clamp(row, 0, rowCount() - 1);
+    if (row != current_ && current_ >= 0 && current_ < rowCount()) {
+        const quint64 target = row >= 0 ? rows_[visible_[row]].serial : 0;
+        if (!post())
+            return false;
+        // Leaving may have dropped an untouched new row: find the target again.
+        const int again = rowOfSerial(target);
+        row = again >= 0 ? again : (visible_.empty() ? -1 : std::clamp(row, 0, rowCount() - 1));
+    }
     bof_ = eof_ = false;
     if (row != current_) {
         current_ = row;
         emit currentRowChanged(current_);
     }
+    return true;
 }
 
 void RecordSet::first()
 {
-    setCurrentRow(0);
+    if (!setCurrentRow(0))
+        return;
     bof_ = true;
     eof_ = visible_.empty();
 }
 
 void RecordSet::last()
 {
-    setCurrentRow(rowCount() - 1);
+    if (!setCurrentRow(rowCount() - 1))
+        return;
     bof_ = visible_.empty();
     eof_ = true;
 }
@@ -450,8 +654,7 @@ bool RecordSet::locate(const QString& name, const QVariant& value)
     const int row = find(name, value);
     if (row < 0)
         return false;
-    setCurrentRow(row);
-    return true;
+    return setCurrentRow(row);
 }
 
 // ---------------------------------------------------------------- cached changes
@@ -476,23 +679,38 @@ int RecordSet::insertRow(int row)
 {
     if (!open_)
         throw DbError(QStringLiteral("数据集尚未打开。"));
-    row = std::clamp(row, 0, rowCount());
+    const bool atEnd = row >= rowCount();
+    if (!post())
+        return -1;
+    if (beforeInsert_ && !beforeInsert_())
+        return -1;
+    row = atEnd ? rowCount() : std::clamp(row, 0, rowCount());
     const int at = row < rowCount() ? visible_[row] : int(rows_.size());
+    const bool wasReshaping = reshaping_;
+    reshaping_ = true;
     emit rowsAboutToBeInserted(row, row);
-    rows_.insert(rows_.begin() + at, makeRow());
+    Row fresh = makeRow();
+    fresh.state = RowState::Insert;
+    rows_.insert(rows_.begin() + at, std::move(fresh));
     for (int& i : visible_)
         if (i >= at)
             ++i;
     visible_.insert(visible_.begin() + row, at);
     emit rowsInserted(row, row);
+    reshaping_ = wasReshaping;
     current_ = -2;  // force the signal
     setCurrentRow(row);
+    if (afterInsert_)
+        afterInsert_(row);
     return row;
 }
 
-void RecordSet::deleteRow(int row)
+void RecordSet::removeVisibleRow(int row, bool keepForDelete)
 {
     const int at = internalRow(row);
+    // Views move their cursor while the row goes: that is no leaving of a row.
+    const bool wasReshaping = reshaping_;
+    reshaping_ = true;
     emit rowsAboutToBeRemoved(row, row);
     Row r = std::move(rows_[at]);
     rows_.erase(rows_.begin() + at);
@@ -501,9 +719,23 @@ void RecordSet::deleteRow(int row)
         if (i > at)
             --i;
     // A row never written needs no DELETE, unless a write of it is awaiting its commit.
-    if (r.rowid != 0 || applyInFlight_)
+    if (keepForDelete && (r.rowid != 0 || applyInFlight_))
         deleted_.push_back(std::move(r));
     emit rowsRemoved(row, row);
+    reshaping_ = wasReshaping;
+}
+
+bool RecordSet::deleteRow(int row)
+{
+    const int at = internalRow(row);
+    // Deleting the new row being typed is dropping it.
+    if (row == current_ && rows_[at].state == RowState::Insert && rows_[at].rowid == 0 && !applyInFlight_) {
+        cancelRow();
+        return true;
+    }
+    if (beforeDelete_ && !beforeDelete_(row))
+        return false;
+    removeVisibleRow(row, true);
     const int previous = current_;
     if (current_ > row)
         current_ = current_ - 1;
@@ -511,13 +743,14 @@ void RecordSet::deleteRow(int row)
         current_ = rowCount() - 1;
     if (current_ != previous || previous == row)
         emit currentRowChanged(current_);
+    return true;
 }
 
-void RecordSet::deleteCurrent()
+bool RecordSet::deleteCurrent()
 {
     if (current_ < 0 || current_ >= rowCount())
         throw DbError(QStringLiteral("没有当前记录。"));
-    deleteRow(current_);
+    return deleteRow(current_);
 }
 
 bool RecordSet::hasPendingUpdates() const
@@ -533,6 +766,7 @@ bool RecordSet::hasPendingUpdates() const
 
 void RecordSet::applyUpdates(Database& db)
 {
+    emit aboutToPost();
     if (!open_ || !hasPendingUpdates())
         return;
     if (!isUpdatable())
@@ -684,8 +918,12 @@ void RecordSet::cancelUpdates()
         if (r.rowid != 0)
             rows_.push_back(std::move(r));
     deleted_.clear();
-    for (Row& r : rows_)
+    for (Row& r : rows_) {
         r.values = r.original;
+        r.state = RowState::Browse;
+        r.touched = false;
+        r.before.clear();
+    }
     // Loaded rows carry rising serials: sorting puts deleted rows back in their place.
     std::sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.serial < b.serial; });
     filterRows(currentSerial);
@@ -735,7 +973,7 @@ void RecordSet::filterRows(quint64 currentSerial)
     visible_.clear();
     int keep = -1;
     for (int i = 0; i < int(rows_.size()); ++i) {
-        if (filter_ && !filter_(rows_[i].values))
+        if (filter_ && rows_[i].state == RowState::Browse && !filter_(rows_[i].values))
             continue;
         if (rows_[i].serial == currentSerial)
             keep = int(visible_.size());
@@ -747,6 +985,7 @@ void RecordSet::filterRows(quint64 currentSerial)
 
 void RecordSet::rebuildVisible()
 {
+    post();
     emit aboutToReset();
     const quint64 currentSerial = (current_ >= 0 && current_ < rowCount()) ? rows_[visible_[current_]].serial : 0;
     filterRows(currentSerial);

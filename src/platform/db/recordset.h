@@ -5,9 +5,43 @@
 //
 // Row numbers in this interface count the rows the filter lets through (all rows
 // when no filter is set), in load order with appended rows at the end.
+//
+// Row events (for windows with or without a grid). The current row has an edit
+// state, as a dataset cursor has:
+//   Browse  nothing typed since the row became current;
+//   Insert  appended and not yet left;
+//   Edit    a loaded (or already left) row changed since it became current.
+// A row is left by moving to another row (setCurrentRow, first/next/..., locate),
+// by append/insertRow, by a filter change, or by post(). Leaving posts the row:
+// an Insert row that no field was ever set in (not even by the after-insert
+// defaults) is dropped; otherwise the before-post hook runs and may refuse, in
+// which case the row stays current and in its state (the move does not happen).
+// cancelRow() (Esc) drops the current row's edit: an Insert row goes away, an
+// Edit row gets back the values it had when its edit began.
+//
+// Hooks, each optional and set once by the owner (an empty function removes it):
+//   beforeInsert()        before append/insertRow; false refuses (after showing why).
+//                         It may warn and still return true.
+//   afterInsert(row)      after the row is appended and current: defaults. Values set
+//                         here count as typed (the row is no longer untouched).
+//   beforeDelete(row)     false refuses. Deleting the current Insert row is a
+//                         cancelRow() and does not ask.
+//   beforeEdit(row)       the first change of a row in Browse state; false refuses the
+//                         change. It never fires for an Insert row, so typing into a
+//                         row appended and not yet left does not count as an edit.
+//   beforePost(row)       the current row's edit ends (see above); false keeps it.
+//                         A window that stores each row when it is left writes it here.
+//   afterPost(row)        the edit ended.
+//   textCheck(field)      typed text for one field (setText and the grid's editors);
+//                         false refuses it and the old value stays. Kept by field name
+//                         across reopening.
+// Field changes are told by valueChanged(row, field), synchronously, once per
+// assignment, in assignment order; aboutToPost() comes before every post and every
+// applyUpdates(), so views commit their open cell editor first.
 #include "db/database.h"
 #include "money/decimal.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -71,13 +105,24 @@ public:
     // Every field of a row, in field order.
     QVariantList rowValues(int row) const;
     // Writes into the cache; emits valueChanged when the value differs. Throws DbError for
-    // an unknown field name or row.
-    void setValue(int row, int field, const QVariant& value);
-    void setValue(int row, const QString& name, const QVariant& value);
+    // an unknown field name or row. False when the before-edit hook refused the change.
+    bool setValue(int row, int field, const QVariant& value);
+    bool setValue(int row, const QString& name, const QVariant& value);
+    // Typed text: the field's text check, then a number for a numeric field (an empty
+    // text is NULL there, other text that is no number is refused), then setValue.
+    bool setText(int row, int field, const QString& text);
+    bool setText(int row, const QString& name, const QString& text);
+    // The field's text check alone (true when there is none).
+    bool acceptsText(int row, int field, const QString& text) const;
+    // Typed text as a value: numeric fields take numbers (integer fields whole numbers
+    // when they are whole), an empty text is NULL there; false for text that is no
+    // number or too large for an exact amount. Other fields keep the text.
+    static bool typedTextValue(const QString& text, bool numeric, bool integer, QVariant& out);
 
     // Current row (-1 when there is none).
     int currentRow() const { return current_; }
-    void setCurrentRow(int row);
+    // Leaves the current row first (see above); false when that was refused.
+    bool setCurrentRow(int row);
     // As a dataset cursor: next() on the last row sets eof() and stays there, prior() on
     // the first sets bof(); both are true on an empty set.
     bool bof() const { return visible_.empty() || bof_; }
@@ -91,13 +136,29 @@ public:
     bool locate(const QString& name, const QVariant& value);
     int find(const QString& name, const QVariant& value) const;  // row, or -1
     QVariant value(const QString& name) const;                    // current row
-    void setValue(const QString& name, const QVariant& value);    // current row
+    bool setValue(const QString& name, const QVariant& value);    // current row
 
-    // Cached changes.
+    // Edit state of the current row (Browse when there is none) or of any row.
+    enum class RowState { Browse, Insert, Edit };
+    RowState rowState() const;
+    RowState rowState(int row) const;
+    bool isEditing() const { return rowState() != RowState::Browse; }
+    // Rows are being inserted or removed: cursor moves asked meanwhile are ignored
+    // (the set emits currentRowChanged once they are in place).
+    bool isReshaping() const { return reshaping_; }
+    // The current Insert row has had a field set.
+    bool isRowTouched() const;
+    // Ends the current row's edit (see above). True when nothing refused.
+    bool post();
+    // Drops the current row's edit (Esc).
+    void cancelRow();
+
+    // Cached changes. append/insertRow return -1 when leaving the current row or the
+    // before-insert hook refused.
     int append();                 // a new empty row at the end, made current; returns its row
-    int insertRow(int row);       // a new empty row before row
-    void deleteRow(int row);
-    void deleteCurrent();
+    int insertRow(int row);       // a new empty row before row (the windows append)
+    bool deleteRow(int row);      // false when the before-delete hook refused
+    bool deleteCurrent();
     bool hasPendingUpdates() const;
     // Writes every pending change in one transaction (nested in the caller's when one is
     // open): deletes, then updates of the changed columns, then inserts. The cache counts
@@ -110,6 +171,8 @@ public:
 
     // Client-side filter: hides rows without dropping them; an empty function shows all.
     // Rows appended later stay visible until the filter is set (or refreshed) again.
+    // Changing it leaves (posts) the current row first; a row whose post was refused
+    // stays visible.
     void setFilter(std::function<bool(const QVariantList& values)> accept);
     void clearFilter();
     void refreshFilter();
@@ -123,6 +186,16 @@ public:
     Decimal sum(const QString& name) const;
     Decimal sum(int field) const;
 
+    // Row event hooks (see the top of this file).
+    void setBeforeInsert(std::function<bool()> hook) { beforeInsert_ = std::move(hook); }
+    void setAfterInsert(std::function<void(int row)> hook) { afterInsert_ = std::move(hook); }
+    void setBeforeDelete(std::function<bool(int row)> hook) { beforeDelete_ = std::move(hook); }
+    void setBeforeEdit(std::function<bool(int row)> hook) { beforeEdit_ = std::move(hook); }
+    void setBeforePost(std::function<bool(int row)> hook) { beforePost_ = std::move(hook); }
+    void setAfterPost(std::function<void(int row)> hook) { afterPost_ = std::move(hook); }
+    using TextCheck = std::function<bool(int row, const QString& text)>;
+    void setTextCheck(const QString& field, TextCheck check);
+
 signals:
     void aboutToReset();
     void resetDone();  // loaded, filtered, cancelled: everything may have changed
@@ -134,6 +207,8 @@ signals:
     void currentRowChanged(int row);
     // The cache was written and committed; every change is now part of the loaded state.
     void updatesApplied();
+    // The current row is about to be posted or the cache written: commit open editors.
+    void aboutToPost();
 
 private:
     struct Row {
@@ -141,6 +216,9 @@ private:
         qint64 rowid = 0;
         QVariantList values;
         QVariantList original;
+        RowState state = RowState::Browse;
+        bool touched = false;   // an Insert row had a field set
+        QVariantList before;    // an Edit row's values when its edit began
     };
     struct Plan;
 
@@ -155,6 +233,9 @@ private:
     bool computeNumeric(int field) const;
     bool isWritable(int field) const { return field < int(writable_.size()) && writable_[field]; }
     void commitPlan(const Plan& plan);
+    int rowOfSerial(quint64 serial) const;
+    void removeVisibleRow(int row, bool keepForDelete);
+    void endStrayEdits();
 
     bool open_ = false;
     QString sql_;
@@ -174,7 +255,16 @@ private:
     quint64 nextSerial_ = 1;
     quint64 generation_ = 0;  // bumped by every load and cancel: late commits of older data are ignored
     bool applyInFlight_ = false;
+    bool posting_ = false;
+    bool reshaping_ = false;  // rows are being inserted or removed
     std::shared_ptr<bool> alive_;
+    std::function<bool()> beforeInsert_;
+    std::function<void(int)> afterInsert_;
+    std::function<bool(int)> beforeDelete_;
+    std::function<bool(int)> beforeEdit_;
+    std::function<bool(int)> beforePost_;
+    std::function<void(int)> afterPost_;
+    QHash<QString, TextCheck> textChecks_;  // by lower-case field name
 };
 
 }  // namespace zq

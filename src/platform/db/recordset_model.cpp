@@ -3,6 +3,7 @@
 #include "db/value_kinds.h"
 #include "money/decimal.h"
 
+#include <QDate>
 #include <QLocale>
 
 #include <cmath>
@@ -209,6 +210,42 @@ void RecordSetModel::setEditorAlwaysOpens(const QString& field, bool opens)
     settingsFor(field).editorOpens = opens;
 }
 
+void RecordSetModel::setCheckBoxColumn(const QString& field, bool on)
+{
+    settingsFor(field).checkBox = on;
+}
+
+bool RecordSetModel::isCheckBoxColumn(const QString& field) const
+{
+    const Settings* s = settings(field);
+    return s && s->checkBox;
+}
+
+void RecordSetModel::setDateColumn(const QString& field, bool on)
+{
+    settingsFor(field).date = on;
+}
+
+bool RecordSetModel::isDateColumn(const QString& field) const
+{
+    const Settings* s = settings(field);
+    return s && s->date;
+}
+
+QString RecordSetModel::normalizeDateText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("");
+    static const char* const formats[] = {"yyyy-MM-dd", "yyyy-M-d", "yyyyMMdd", "yyyy/M/d", "yyyy.M.d"};
+    for (const char* format : formats) {
+        const QDate d = QDate::fromString(t, QString::fromLatin1(format));
+        if (d.isValid() && d.year() >= 1000)
+            return d.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return QString();
+}
+
 void RecordSetModel::setReadOnly(bool readOnly)
 {
     readOnly_ = readOnly;
@@ -280,9 +317,16 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
     const int f = fieldIndexOf(index.column());
     if (f < 0)
         return {};
+    const bool checkBox = isCheckBoxColumn(rs_->fieldName(f));
     switch (role) {
     case Qt::DisplayRole:
+        if (checkBox)
+            return {};
         return displayText(index.row(), index.column());
+    case Qt::CheckStateRole:
+        if (!checkBox)
+            return {};
+        return rs_->value(index.row(), f).toDouble() != 0 ? Qt::Checked : Qt::Unchecked;
     case Qt::EditRole: {
         // The editors work on text: numbers without grouping, NULL as an empty box.
         const QVariant v = rs_->value(index.row(), f);
@@ -296,6 +340,8 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
     case RawValueRole:
         return rs_->value(index.row(), f);
     case Qt::TextAlignmentRole:
+        if (checkBox)
+            return QVariant::fromValue(Qt::AlignCenter);
         if (rs_->isNumericField(f) || !numberFormat(rs_->fieldName(f)).isEmpty())
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
@@ -311,36 +357,38 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
     const int f = fieldIndexOf(index.column());
     if (f < 0)
         return false;
-    if (role == RawValueRole) {
-        rs_->setValue(index.row(), f, value);
-        return true;
-    }
-    if (role != Qt::EditRole || readOnly_ || isColumnReadOnly(rs_->fieldName(f)))
+    if (role == RawValueRole)
+        return rs_->setValue(index.row(), f, value);
+    const QString field = rs_->fieldName(f);
+    if (readOnly_ || isColumnReadOnly(field))
         return false;
-    QVariant stored = value;
-    const bool numeric = rs_->isNumericField(f) || !numberFormat(rs_->fieldName(f)).isEmpty();
-    if (numeric && value.typeId() == QMetaType::QString) {
-        // Typed numbers become numbers; an emptied box is NULL; anything else is refused.
-        const QString text = value.toString().trimmed();
-        if (text.isEmpty()) {
-            stored = QVariant();
-        } else {
-            bool ok = false;
-            const qlonglong whole = text.toLongLong(&ok);
-            const bool integerColumn = rs_->declaredType(f).contains(QLatin1String("INT"), Qt::CaseInsensitive);
-            if (ok && integerColumn) {
-                stored = whole;
-            } else {
-                const double d = QLocale::c().toDouble(text, &ok);
-                // Past what an exact amount holds (about 9.2e14) no sum or total could be formed.
-                if (!ok || !std::isfinite(d) || std::fabs(d) >= 9.2e14)
-                    return false;
-                stored = d;
-            }
-        }
+    if (role == Qt::CheckStateRole) {
+        if (!isCheckBoxColumn(field))
+            return false;
+        const bool on = value.toInt() == Qt::Checked;
+        const QString text = on ? QStringLiteral("1") : QStringLiteral("0");
+        return rs_->acceptsText(index.row(), f, text) && rs_->setValue(index.row(), f, qlonglong(on ? 1 : 0));
     }
-    rs_->setValue(index.row(), f, stored);
-    return true;
+    if (role != Qt::EditRole)
+        return false;
+    if (isDateColumn(field)) {
+        const QString date = normalizeDateText(value.toString());
+        if (date.isNull() || !rs_->acceptsText(index.row(), f, date))
+            return false;
+        return rs_->setValue(index.row(), f, date.isEmpty() ? QVariant() : QVariant(date));
+    }
+    if (value.typeId() != QMetaType::QString)
+        return rs_->setValue(index.row(), f, value);
+    const QString text = value.toString();
+    if (!rs_->acceptsText(index.row(), f, text))
+        return false;
+    // Typed numbers become numbers; an emptied box is NULL; anything else is refused.
+    const bool numeric = rs_->isNumericField(f) || !numberFormat(field).isEmpty();
+    QVariant stored;
+    if (!RecordSet::typedTextValue(text, numeric,
+                                   rs_->declaredType(f).contains(QLatin1String("INT"), Qt::CaseInsensitive), stored))
+        return false;
+    return rs_->setValue(index.row(), f, stored);
 }
 
 Qt::ItemFlags RecordSetModel::flags(const QModelIndex& index) const
@@ -352,6 +400,11 @@ Qt::ItemFlags RecordSetModel::flags(const QModelIndex& index) const
         return flags;
     const QString field = fieldOf(index.column());
     const Settings* s = settings(field);
+    if (s && s->checkBox) {
+        if (!s->readOnly)
+            flags |= Qt::ItemIsUserCheckable;
+        return flags;
+    }
     if (!s || !s->readOnly || s->editorOpens)
         flags |= Qt::ItemIsEditable;
     return flags;
@@ -370,10 +423,12 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
 
 bool RecordSetModel::insertRows(int row, int count, const QModelIndex& parent)
 {
+    Q_UNUSED(row);
     if (parent.isValid() || !rs_ || !rs_->isOpen() || count < 1)
         return false;
     for (int i = 0; i < count; ++i)
-        rs_->insertRow(row + i);
+        if (rs_->append() < 0)
+            return false;
     return true;
 }
 
@@ -382,7 +437,8 @@ bool RecordSetModel::removeRows(int row, int count, const QModelIndex& parent)
     if (parent.isValid() || !rs_ || row < 0 || count < 1 || row + count > rowCount())
         return false;
     for (int i = 0; i < count; ++i)
-        rs_->deleteRow(row);
+        if (!rs_->deleteRow(row))
+            return false;
     return true;
 }
 

@@ -41,6 +41,15 @@ public:
     QString numberFormat(const QString& field) const;
     // A column whose editor opens even when it is read-only (for its "..." button).
     void setEditorAlwaysOpens(const QString& field, bool opens = true);
+    // A yes/no column shown as a check box: ticked for a value other than 0, stores 1/0.
+    void setCheckBoxColumn(const QString& field, bool on = true);
+    bool isCheckBoxColumn(const QString& field) const;
+    // A date column: typed text becomes yyyy-MM-dd (also read: yyyyMMdd, yyyy-M-d,
+    // yyyy/M/d, yyyy.M.d); an emptied cell is NULL; other text is refused.
+    void setDateColumn(const QString& field, bool on = true);
+    bool isDateColumn(const QString& field) const;
+    // The date text as stored ("" for empty, a null string for text that is no date).
+    static QString normalizeDateText(const QString& text);
     // No cell can be edited.
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }
@@ -58,6 +67,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // New rows are always appended at the end, whatever row is asked for.
     bool insertRows(int row, int count, const QModelIndex& parent = {}) override;
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
 
@@ -71,6 +81,8 @@ private:
         bool readOnly = false;
         bool hidden = false;
         bool editorOpens = false;
+        bool checkBox = false;
+        bool date = false;
         QString format;
     };
     const Settings* settings(const QString& field) const;

@@ -158,10 +158,27 @@ EditButtonEditor::EditButtonEditor(QWidget* parent) : QWidget(parent)
 
 DataGridDelegate::DataGridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
-QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+void DataGridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (editor_ == editor)
+        editor_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
+{
+    QWidget* editor = makeEditor(parent, option, index);
+    editor_ = editor;
+    return editor;
+}
+
+QWidget* DataGridDelegate::makeEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     const QString field = grid_->fieldOf(index.column());
     const bool readOnly = grid_->isReadOnly() || grid_->model()->isColumnReadOnly(field);
+    if (grid_->model()->isCheckBoxColumn(field))
+        return nullptr;  // toggled in place
     if (grid_->hasPickList(field) && !readOnly) {
         auto* combo = new QComboBox(parent);
         combo->setObjectName(QStringLiteral("pickList"));
@@ -189,8 +206,14 @@ QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     if (readOnly)
         return nullptr;
     auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QStringLiteral("cellEditor"));
     edit->setFrame(false);
+    if (grid_->isDateColumn(field)) {
+        edit->setObjectName(QStringLiteral("dateEditor"));
+        edit->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
+        edit->setMaxLength(10);
+    } else {
+        edit->setObjectName(QStringLiteral("cellEditor"));
+    }
     return edit;
 }
 
@@ -242,6 +265,13 @@ void DataGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionV
 
 bool DataGridDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        auto* combo = qobject_cast<QComboBox*>(object);
+        if (!(combo && combo->view()->isVisible())) {
+            grid_->escape();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && grid_->enterMovesToNextCell()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
@@ -324,6 +354,10 @@ void DataGrid::setRecordSet(RecordSet* recordSet)
         model_->setNumberFormat(it.key(), it.value());
     for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)
         model_->setEditorAlwaysOpens(it.key(), it.value());
+    for (auto it = checkBoxes_.cbegin(); it != checkBoxes_.cend(); ++it)
+        model_->setCheckBoxColumn(it.key(), it.value());
+    for (auto it = dates_.cbegin(); it != dates_.cend(); ++it)
+        model_->setDateColumn(it.key(), it.value());
     QItemSelectionModel* oldSelection = view_->selectionModel();
     view_->setModel(model_);
     delete oldSelection;
@@ -342,6 +376,8 @@ void DataGrid::setRecordSet(RecordSet* recordSet)
         if (!syncing_)
             syncFromRecordSet();
     });
+    // Whoever posts the row or writes the cache gets what is still in the editor.
+    connect(rs_, &RecordSet::aboutToPost, this, &DataGrid::commitEdit);
     applyColumnSetup();
     syncFromRecordSet();
     refreshFooter();
@@ -397,11 +433,17 @@ void DataGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex&)
 {
     const int row = current.isValid() ? current.row() : -1;
     const int column = current.isValid() ? current.column() : -1;
-    if (row >= 0 && rs_ && rs_->currentRow() != row) {
+    // While rows come and go the set places its own cursor and then tells it.
+    if (row >= 0 && rs_ && !rs_->isReshaping() && rs_->currentRow() != row) {
         const bool wasSyncing = syncing_;
         syncing_ = true;
-        rs_->setCurrentRow(row);
+        const bool moved = rs_->setCurrentRow(row);
         syncing_ = wasSyncing;
+        if (!moved || rs_->currentRow() != row) {
+            // The set kept its row (it refused to leave it): so does the grid.
+            syncFromRecordSet();
+            return;
+        }
     }
     // Leaving a column is told before entering the next one, as a person sees it.
     if (column != lastColumn_) {
@@ -519,6 +561,63 @@ void DataGrid::setEditButton(const QString& field, bool on)
 bool DataGrid::hasEditButton(const QString& field) const
 {
     return buttons_.value(key(field), false);
+}
+
+void DataGrid::setCheckBoxColumn(const QString& field, bool on)
+{
+    checkBoxes_.insert(key(field), on);
+    if (model_)
+        model_->setCheckBoxColumn(field, on);
+}
+
+void DataGrid::setDateColumn(const QString& field, bool on)
+{
+    dates_.insert(key(field), on);
+    if (model_)
+        model_->setDateColumn(field, on);
+}
+
+bool DataGrid::isDateColumn(const QString& field) const
+{
+    return dates_.value(key(field), false);
+}
+
+bool DataGrid::isEditorOpen() const
+{
+    return delegate_->openEditor() != nullptr;
+}
+
+void DataGrid::commitEdit()
+{
+    QWidget* editor = delegate_->openEditor();
+    if (!editor)
+        return;
+    emit delegate_->commitData(editor);
+    emit delegate_->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void DataGrid::cancelEdit()
+{
+    QWidget* editor = delegate_->openEditor();
+    if (!editor)
+        return;
+    emit delegate_->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+void DataGrid::escape()
+{
+    cancelEdit();
+    if (rs_)
+        rs_->cancelRow();
+    syncFromRecordSet();
+}
+
+void DataGrid::appendRow()
+{
+    if (!rs_ || !rs_->isOpen() || !rs_->isUpdatable() || gridReadOnly_)
+        return;
+    commitEdit();
+    rs_->append();
 }
 
 void DataGrid::setColumnGroup(const QString& title, const QStringList& fields)
@@ -672,6 +771,17 @@ void DataGrid::moveToNextCell()
 bool DataGrid::eventFilter(QObject* object, QEvent* event)
 {
     // Keys reach the view itself only while no cell editor has the focus.
+    if (object == view_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            escape();
+            return true;
+        }
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+            appendRow();
+            return true;
+        }
+    }
     if (object == view_ && event->type() == QEvent::KeyPress && enterMoves_) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {

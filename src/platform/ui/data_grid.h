@@ -6,6 +6,14 @@
 //
 // Columns are named by field (without regard to case); settings made before the set
 // is opened take effect when it is.
+//
+// Editing follows the set's row events (recordset.h): the open cell editor is
+// committed before the set posts its row or writes its cache (whoever asks: the
+// navigator, a Save button, a close), so the last typed value is never lost; moving
+// to another row that the set refuses to leave keeps the grid on the refused row;
+// Esc closes the editor without committing and drops the current row's edit
+// (cancelRow); Insert appends a row at the end (never in the middle). Typed text
+// passes the set's text check for its field.
 #include "db/recordset.h"
 #include "db/recordset_model.h"
 
@@ -85,16 +93,22 @@ class DataGridDelegate : public QStyledItemDelegate {
 public:
     explicit DataGridDelegate(DataGrid* grid);
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
+    QWidget* openEditor() const { return editor_; }
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
+    QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     DataGrid* grid_;
+    mutable QPointer<QWidget> editor_;  // the open cell editor
 };
 
 class DataGrid : public QWidget {
@@ -133,6 +147,21 @@ public:
     // A "..." button in the column's editor: pressing it emits editButtonClicked.
     void setEditButton(const QString& field, bool on = true);
     bool hasEditButton(const QString& field) const;
+    // A yes/no column as a check box (click or Space toggles; stores 1/0).
+    void setCheckBoxColumn(const QString& field, bool on = true);
+    // A date column: the editor takes yyyy-MM-dd and can be emptied to NULL.
+    void setDateColumn(const QString& field, bool on = true);
+    bool isDateColumn(const QString& field) const;
+
+    // The open cell editor, if any: commit writes what it holds into the set (and
+    // closes it), cancel closes it without writing.
+    bool isEditorOpen() const;
+    void commitEdit();
+    void cancelEdit();
+    // Esc: cancelEdit() and the set's cancelRow().
+    void escape();
+    // Insert: commitEdit() and a new row at the end (not in a read-only grid).
+    void appendRow();
     // One title over several neighbouring columns.
     void setColumnGroup(const QString& title, const QStringList& fields);
     void clearColumnGroups();
@@ -194,6 +223,8 @@ private:
     QHash<QString, QStringList> pickLists_;
     QHash<QString, bool> pickFree_;
     QHash<QString, bool> buttons_;
+    QHash<QString, bool> checkBoxes_;
+    QHash<QString, bool> dates_;
     QList<QPair<QString, QStringList>> groups_;
     QHash<QString, QString> footerTexts_;
     QHash<QString, bool> footerSums_;
