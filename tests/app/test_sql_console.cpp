@@ -2,6 +2,7 @@
 #include "sql_console.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_find.h"
 #include "windows/tsql_yj.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace zq::test {
 
@@ -57,17 +59,146 @@ TEST_F(ConsoleTest, ErrorsAndSecondStatementsRunNothing)
     for (const QString& text : bad) {
         ConsoleOutcome o = RunConsoleStatement(database(), text);
         EXPECT_EQ(o.kind, ConsoleOutcome::Error) << text.toStdString();
-        EXPECT_EQ(o.message, QStringLiteral("命令有误！"));
+        // The message names the reason below the old words.
+        EXPECT_TRUE(o.message.startsWith(QStringLiteral("命令有误！\n"))) << o.message.toStdString();
+        EXPECT_GT(o.message.size(), 6);
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM t_goods")).toInt(), 2);
 }
 
-TEST_F(ConsoleTest, SelectMentioningUpdateRunsAsCommand)
+// The engine, not the words in the text, says what a statement does.
+TEST_F(ConsoleTest, StatementsAreTakenForWhatTheEngineSaysTheyAre)
 {
     database().exec(QStringLiteral("CREATE TABLE log_t (last_update TEXT)"));
-    ConsoleOutcome o = RunConsoleStatement(database(), QStringLiteral("select last_update from log_t"));
-    EXPECT_EQ(o.kind, ConsoleOutcome::Command);
-    EXPECT_EQ(o.message, QStringLiteral("操作成功！"));
+    database().exec(QStringLiteral("INSERT INTO log_t VALUES ('昨天')"));
+    const struct {
+        const char* text;
+        ConsoleOutcome::Kind kind;
+    } cases[] = {
+        {"select last_update from log_t", ConsoleOutcome::Rows},
+        {"select 1 -- delete from log_t", ConsoleOutcome::Rows},
+        {"pragma table_info(log_t)", ConsoleOutcome::Rows},
+        {"  Select count(*) from t_goods", ConsoleOutcome::Rows},
+        {"create table x_made (a)", ConsoleOutcome::Command},
+        {"drop table x_made", ConsoleOutcome::Command},
+        {"'abc' || 'd'", ConsoleOutcome::Expression},
+    };
+    for (const auto& c : cases) {
+        const ConsoleOutcome o = RunConsoleStatement(database(), QString::fromUtf8(c.text));
+        EXPECT_EQ(o.kind, c.kind) << c.text << " " << o.message.toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM log_t")).toInt(), 1);
+    EXPECT_FALSE(database().tableExists(QStringLiteral("x_made")));
+}
+
+// Statements that would leave the one connection in a transaction, change the key or
+// copy the shop out are refused before they do anything; the shop saves afterwards
+// and the file still opens with its key.
+TEST_F(ConsoleTest, TransactionsAttachmentsAndKeyPragmasAreRefused)
+{
+    const QString plain = home->file(QStringLiteral("plain.db"));
+    const struct {
+        QString text;
+        const char* reason;
+    } cases[] = {
+        {QStringLiteral("BEGIN -- update"), "事务"},
+        {QStringLiteral("begin immediate"), "事务"},
+        {QStringLiteral("savepoint s1"), "事务"},
+        {QStringLiteral("commit"), "事务"},
+        {QStringLiteral("PRAGMA rekey='x' -- update"), "密码"},
+        {QStringLiteral("pragma key = 'x'"), "密码"},
+        {QStringLiteral("PRAGMA hexrekey = '00112233'"), "密码"},
+        {QStringLiteral("pragma cipher_page_size = 4096"), "密码"},
+        {QStringLiteral("ATTACH '%1' AS x KEY ''").arg(plain), "附加"},
+        {QStringLiteral("detach main"), "附加"},
+        {QStringLiteral("select sqlcipher_export('main')"), "导出"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const ConsoleOutcome o = RunConsoleStatement(database(), c.text);
+        EXPECT_EQ(o.kind, ConsoleOutcome::Error);
+        EXPECT_TRUE(o.message.startsWith(QStringLiteral("命令有误！\n")));
+        EXPECT_TRUE(o.message.contains(QString::fromUtf8(c.reason))) << o.message.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(plain));
+    EXPECT_EQ(RunConsoleStatement(database(), QStringLiteral("CREATE TABLE x.t AS SELECT * FROM t_goods")).kind,
+              ConsoleOutcome::Error);
+
+    // The connection is in no transaction: a save commits, and so do later console commands.
+    EXPECT_EQ(database().transactionDepth(), 0);
+    {
+        Transaction tx(database());
+        database().exec(QStringLiteral("INSERT INTO t_goods VALUES ('03', '头纱', 80)"));
+        tx.commit();
+    }
+    EXPECT_EQ(RunConsoleStatement(database(), QStringLiteral("delete from t_goods where BM = '02'")).kind,
+              ConsoleOutcome::Command);
+    // Nothing else is refused once the run is over: the program's own work goes on.
+    const Database::Options options = database().options();
+    dm().closeDatabase();
+    auto reopened = Database::open(options);
+    EXPECT_EQ(reopened->scalar(QStringLiteral("SELECT group_concat(BM) FROM t_goods")).toString(),
+              QStringLiteral("001,03"));
+}
+
+TEST_F(ConsoleTest, LongListsAreCutAndHugeValuesRefused)
+{
+    const ConsoleOutcome many = RunConsoleStatement(
+        database(), QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 1500) "
+                                   "SELECT x FROM c"));
+    ASSERT_EQ(many.kind, ConsoleOutcome::Rows);
+    const QStringList lines = many.text.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 2 + kConsoleRowLimit + 1);
+    EXPECT_EQ(lines.last(), QStringLiteral("（另有 500 行未显示）"));
+
+    for (const char* text : {"select zeroblob(100000000)",
+                             "WITH RECURSIVE c(s) AS (SELECT 'x' UNION ALL SELECT s || s FROM c) SELECT length(s) FROM c"}) {
+        const ConsoleOutcome o = RunConsoleStatement(database(), QString::fromLatin1(text));
+        EXPECT_EQ(o.kind, ConsoleOutcome::Error) << text;
+    }
+}
+
+TEST_F(ConsoleTest, AnEndlessQueryCanBeStopped)
+{
+    const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) ");
+    int asked = 0;
+    const auto stopSoon = [&asked] { return ++asked > 20; };
+    ConsoleOutcome o = RunConsoleStatement(database(), endless + QStringLiteral("SELECT count(*) FROM c"), stopSoon);
+    EXPECT_EQ(o.kind, ConsoleOutcome::Stopped);
+    EXPECT_EQ(o.message, QStringLiteral("执行已中止。"));
+
+    // Rows come forever: the first ones are listed, the rest only counted until the stop.
+    asked = 0;
+    o = RunConsoleStatement(database(), endless + QStringLiteral("SELECT x FROM c"), stopSoon);
+    EXPECT_EQ(o.kind, ConsoleOutcome::Stopped);
+    EXPECT_TRUE(o.text.contains(QStringLiteral("执行已中止"))) << o.text.right(80).toStdString();
+
+    asked = 0;
+    o = RunConsoleStatement(database(), endless + QStringLiteral("UPDATE t_goods SET SJ = (SELECT max(x) FROM c)"),
+                            stopSoon);
+    EXPECT_EQ(o.kind, ConsoleOutcome::Stopped);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sum(SJ) FROM t_goods")).toDouble(), 1230.5);
+}
+
+TEST_F(ConsoleTest, TheStopButtonEndsARunningStatement)
+{
+    TSQL_YJ window;
+    window.show();
+    window.Memo1->setPlainText(
+        QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"));
+    // Pressed as soon as the dialog is there.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&window] {
+        if (auto* dialog = window.findChild<QWidget*>(QStringLiteral("StopDialog")); dialog && dialog->isVisible())
+            click(*dialog, QStringLiteral("StopButton"));
+    });
+    poll.start(20);
+    click(window, QStringLiteral("BitBtn3"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("执行已中止。"));
+    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("StopDialog")), nullptr);
+    window.Memo1->setPlainText(QStringLiteral("1+1"));
+    click(window, QStringLiteral("BitBtn3"));
+    EXPECT_EQ(window.Memo2->toPlainText(), QStringLiteral("1+1=2"));
 }
 
 TEST_F(ConsoleTest, WindowRunsOnEnterAndKeepsResults)

@@ -7,11 +7,13 @@
 #include "ui/dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringDecoder>
@@ -122,16 +124,46 @@ void TSQL_YJ::BitBtn6Click()
         dialogs().message(this, kTip, QStringLiteral("命令有误！"), MsgIcon::Warning);
         return;
     }
-    const ConsoleOutcome outcome = RunConsoleStatement(db(), statement);
+    if (running_.isValid())
+        return;  // a statement is still running
+    struct Finish {
+        QElapsedTimer& clock;
+        ~Finish() { clock.invalidate(); }
+    } finish{running_};
+    running_.start();
+    stopRequested_ = false;
+    const ConsoleOutcome outcome = RunConsoleStatement(db(), statement, [this] { return keepPainting(); });
+    delete stopDialog_;
     if (!outcome.text.isEmpty()) {
-        QString all = Memo2->toPlainText();
-        if (!all.isEmpty())
-            all += QStringLiteral("\n\n");
-        Memo2->setPlainText(all + outcome.text);
+        // Only the new text is added: the box is never set again whole.
+        if (!Memo2->document()->isEmpty())
+            Memo2->appendPlainText(QString());
+        Memo2->appendPlainText(outcome.text);
     }
     if (!outcome.message.isEmpty())
         dialogs().message(this, kTip, outcome.message,
                           outcome.kind == ConsoleOutcome::Error ? MsgIcon::Warning : MsgIcon::Information);
+}
+
+bool TSQL_YJ::keepPainting()
+{
+    // A statement that runs long gets a dialog with which to stop it (its button or
+    // Esc); the dialog is modal, so nothing else uses the connection meanwhile.
+    if (!stopDialog_ && running_.elapsed() >= 300) {
+        stopDialog_ = new QProgressDialog(QStringLiteral("正在执行，请稍候……"), QString(), 0, 0, this);
+        stopDialog_->setObjectName(QStringLiteral("StopDialog"));
+        auto* stop = new QPushButton(QStringLiteral("停 止"), stopDialog_);
+        stop->setObjectName(QStringLiteral("StopButton"));
+        stopDialog_->setCancelButton(stop);
+        stopDialog_->setWindowTitle(windowTitle());
+        stopDialog_->setWindowModality(Qt::ApplicationModal);
+        stopDialog_->setMinimumDuration(0);
+        connect(stopDialog_, &QProgressDialog::canceled, this, [this] { stopRequested_ = true; });
+        stopDialog_->show();
+    }
+    if (stopDialog_)
+        QCoreApplication::processEvents();
+    return stopRequested_;
 }
 
 void TSQL_YJ::BitBtn1Click()

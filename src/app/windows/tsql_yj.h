@@ -1,8 +1,11 @@
 #pragma once
 // "数据分析工具": runs one statement typed by the administrator and shows the result as text.
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 
 class QPlainTextEdit;
+class QProgressDialog;
 class QPushButton;
 
 namespace zq {
@@ -32,7 +35,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Asked by a running statement now and then: lets the window paint and says
+    // whether the operator stopped the run.
+    bool keepPainting();
+
     QString fileName_;
+    QElapsedTimer running_;  // valid while a statement runs
+    bool stopRequested_ = false;
+    QPointer<QProgressDialog> stopDialog_;
     QWidget* lastFocused_ = nullptr;
 };
 
