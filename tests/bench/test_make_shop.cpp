@@ -1,0 +1,168 @@
+// The bench generator at its small size: a shop file the program opens, with
+// exactly the counts asked for, whose stock rows and accounts agree with its
+// documents.
+#include "data_module.h"
+#include "fresh_database.h"
+#include "shop_generator.h"
+#include "support/test_env.h"
+#include "tdl.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace zq::test {
+namespace {
+
+class SmallShop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        home_ = new TempProgramDir;
+        QDir().mkpath(home_->file(QStringLiteral("data")));
+        bench::ShopOptions options;
+        options.path = home_->file(QStringLiteral("data/data.db"));
+        ASSERT_TRUE(bench::ShopSizeByName(QStringLiteral("small"), &options.size));
+        size_ = options.size;
+        counts_ = bench::MakeShop(options);
+    }
+    static void TearDownTestSuite()
+    {
+        delete home_;
+        home_ = nullptr;
+    }
+    void SetUp() override
+    {
+        // Opened the way the login opens the shop's file.
+        dm().setDatabase(OpenShopDatabase());
+    }
+    void TearDown() override { dm().closeDatabase(); }
+    qint64 count(const QString& sql) { return dm().db().scalar(sql).toLongLong(); }
+
+    static TempProgramDir* home_;
+    static bench::ShopSize size_;
+    static bench::ShopCounts counts_;
+};
+
+TempProgramDir* SmallShop::home_ = nullptr;
+bench::ShopSize SmallShop::size_;
+bench::ShopCounts SmallShop::counts_;
+
+TEST_F(SmallShop, HoldsTheCountsAskedFor)
+{
+    const struct {
+        const char* table;
+        qint64 rows;
+    } cases[] = {
+        {"bm_sp", size_.goods},         {"bm_splb", size_.categories},       {"kc_kcdtb", size_.stockRows},
+        {"bm_kh", size_.members + 1},   {"xsd_zb", size_.sales},             {"xsd_mx", size_.salesLines},
+        {"czghd_zb", size_.rentals},    {"xtd_zb", size_.salesReturns},      {"thd_zb", size_.purchaseReturns},
+        {"czd_zb", size_.recharges},    {"djf_zb", size_.redemptions},       {"srd_zb", size_.incomeVouchers},
+        {"zcd_zb", size_.expenseVouchers}, {"jf_xg", size_.pointsAdjustments},
+    };
+    for (const auto& c : cases) {
+        const QString table = QString::fromLatin1(c.table);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ") + table), c.rows) << c.table;
+        EXPECT_EQ(counts_[table], c.rows) << c.table;
+    }
+    // Every other document table has rows too.
+    for (const char* table : {"rkd_zb", "rkd_mx", "thd_mx", "xtd_mx", "czghd_mx", "pdd_zb", "pdd_mx", "skd_zb",
+                              "skd_mx", "fkd_zb", "fkd_mx", "djf_mx", "gg_xz"})
+        EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM ") + QString::fromLatin1(table)), 0) << table;
+    // The login finds its operator.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM bm_yg WHERE DLMC = 'sa'")), 1);
+}
+
+TEST_F(SmallShop, StockRowsAreTheSumOfTheApprovedDocuments)
+{
+    // Rented goods stay out (JCSL) until they are back: returned without washing, or washed.
+    const QString flows = QStringLiteral(
+        "SELECT m.SPBM, m.SCPH, m.SCPH1, m.SL AS q, 0 AS l FROM rkd_mx m JOIN rkd_zb z ON z.ID = m.ID WHERE z.SH = 'T' "
+        "UNION ALL SELECT m.SPBM, m.SCPH, m.SCPH1, -m.SL, 0 FROM thd_mx m JOIN thd_zb z ON z.ID = m.ID WHERE z.SH = 'T' "
+        "UNION ALL SELECT m.SPBM, m.SCPH, m.SCPH1, m.YKSL, 0 FROM pdd_mx m JOIN pdd_zb z ON z.ID = m.ID WHERE z.SH = 'T' "
+        "UNION ALL SELECT m.SPBM, m.SCPH, m.SCPH1, -m.SL, 0 FROM xsd_mx m JOIN xsd_zb z ON z.ID = m.ID WHERE z.SH = 'T' "
+        "UNION ALL SELECT m.SPBM, m.SCPH, m.SCPH1, m.SL, 0 FROM xtd_mx m JOIN xtd_zb z ON z.ID = m.ID WHERE z.SH = 'T' "
+        "UNION ALL SELECT m.SPBM, m.SCPH, m.SCPH1, -m.SL, m.SL FROM czghd_mx m JOIN czghd_zb z ON z.ID = m.ID "
+        "  WHERE z.SH = 'T' AND NOT (z.QX = 'T' AND ifnull(m.ZT, '') IN ('', '已清洗并入库'))");
+    const QString wrong = QStringLiteral(
+        "SELECT count(*) FROM kc_kcdtb k LEFT JOIN (SELECT SPBM, SCPH, SCPH1, sum(q) AS q, sum(l) AS l FROM (") +
+        flows +
+        QStringLiteral(") GROUP BY SPBM, SCPH, SCPH1) d ON d.SPBM = k.SPBM AND d.SCPH = k.SCPH AND d.SCPH1 = k.SCPH1 "
+                       "WHERE abs(k.KCSL - ifnull(d.q, 0)) > 0.001 OR abs(k.JCSL - ifnull(d.l, 0)) > 0.001");
+    EXPECT_EQ(count(wrong), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kc_kcdtb WHERE KCSL < 0 OR JCSL < 0")), 0);
+    // The average cost rule: value over quantity, to the cent.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM kc_kcdtb WHERE KCSL > 0 AND abs(CBJJ - KCJE / KCSL) > 0.0051")), 0);
+    // Nothing is posted twice: damaged and waiting lines are only on returned rentals.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM czghd_mx m JOIN czghd_zb z ON z.ID = m.ID "
+                                   "WHERE ifnull(m.ZT, '') <> '' AND z.QX <> 'T'")),
+              0);
+}
+
+TEST_F(SmallShop, DocumentsAddUp)
+{
+    // Headers carry the sums of their lines.
+    for (const char* sql :
+         {"SELECT count(*) FROM xsd_zb z WHERE abs(z.ZJE - (SELECT sum(JE) FROM xsd_mx m WHERE m.ID = z.ID)) > 0.001",
+          "SELECT count(*) FROM rkd_zb z WHERE abs(z.ZJE - (SELECT sum(JE) FROM rkd_mx m WHERE m.ID = z.ID)) > 0.001",
+          "SELECT count(*) FROM xsd_zb z WHERE z.ZSL <> (SELECT sum(SL) FROM xsd_mx m WHERE m.ID = z.ID)",
+          // The payment split, with the credit later settled counted in HK.
+          "SELECT count(*) FROM xsd_zb WHERE abs(SS + SS_CZ + SS_SK + SS_DJQ + QK + HK - ZL - ZJE) > 0.001 OR ZL < 0",
+          // A return keeps exactly the rent.
+          "SELECT count(*) FROM czghd_zb WHERE QX = 'T' AND abs(YYSK + SS + QXSK - YSZJ) > 0.001",
+          "SELECT count(*) FROM czghd_zb WHERE (QX = 'T' AND SH <> 'T') OR abs(YS - YSYJ - YSZJ) > 0.001",
+          // Receipts settle exactly what the sales left open.
+          "SELECT count(*) FROM skd_mx s JOIN xsd_zb x ON x.ID = s.DJ_ID WHERE abs(s.BCSK - x.HK) > 0.001"})
+        EXPECT_EQ(count(QString::fromUtf8(sql)), 0) << sql;
+}
+
+TEST_F(SmallShop, AccountsAgreeWithTheDocuments)
+{
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM bm_kh WHERE SYJF <> ZJF - DXJF OR SYJF < 0")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM bm_kh k WHERE k.DXJF <> "
+                                   "(SELECT ifnull(sum(BCJF), 0) FROM djf_zb d WHERE d.KHBM = k.BM AND d.SH = 'T')")),
+              0);
+    // Arrears: open sales plus reservations not yet rented.
+    const double arrears = dm().db().scalar(QStringLiteral("SELECT sum(ZHQK) FROM bm_kh")).toDouble();
+    const double open =
+        dm().db().scalar(QStringLiteral("SELECT (SELECT ifnull(sum(QK), 0) FROM xsd_zb WHERE SH = 'T') + "
+                                        "(SELECT ifnull(sum(QK_YY), 0) FROM czghd_zb WHERE YYSH = 'T' AND SH <> 'T')"))
+            .toDouble();
+    EXPECT_NEAR(arrears, open, 0.005);
+    // Suppliers are owed what the purchase receipts left open.
+    EXPECT_NEAR(dm().db().scalar(QStringLiteral("SELECT sum(ZHQK) FROM bm_ghs")).toDouble(),
+                dm().db().scalar(QStringLiteral("SELECT sum(QK) FROM rkd_zb WHERE SH = 'T'")).toDouble(), 0.005);
+}
+
+TEST_F(SmallShop, TheSameSeedMakesTheSameShop)
+{
+    const QString fingerprint = QStringLiteral(
+        "SELECT (SELECT group_concat(ID) FROM (SELECT ID FROM xsd_zb ORDER BY rowid DESC LIMIT 20)) || "
+        "(SELECT sum(ZJE) FROM xsd_zb) || (SELECT sum(KCJE) FROM kc_kcdtb) || (SELECT sum(ZJF) FROM bm_kh)");
+    const QString first = dm().db().scalar(fingerprint).toString();
+    dm().closeDatabase();
+
+    TempProgramDir other;
+    bench::ShopOptions options;
+    options.path = other.file(QStringLiteral("again.db"));
+    options.size = size_;
+    bench::MakeShop(options);
+    Database::Options open;
+    open.path = options.path;
+    open.key = DefaultDatabaseKey();
+    auto again = Database::open(open);
+    EXPECT_EQ(again->scalar(fingerprint).toString(), first);
+    again.reset();
+    dm().setDatabase(OpenShopDatabase());
+}
+
+TEST_F(SmallShop, RefusesToWriteOverAFile)
+{
+    bench::ShopOptions options;
+    options.path = home_->file(QStringLiteral("data/data.db"));
+    options.size = size_;
+    EXPECT_THROW(bench::MakeShop(options), DbError);
+    EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM xsd_zb")), 0);
+}
+
+}  // namespace
+}  // namespace zq::test
