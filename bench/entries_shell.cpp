@@ -1,0 +1,208 @@
+// Subsystem 1 on the busy shop: opening the file, the look-ups every window
+// makes, backup, compact, table export and import, table print.
+#include "bench.h"
+
+#include "backup.h"
+#include "data_module.h"
+#include "db/database.h"
+#include "report/report_dataset.h"
+#include "report/report_renderer.h"
+#include "table_print.h"
+#include "table_transfer.h"
+#include "tdl.h"
+
+#include <QDir>
+#include <QFile>
+#include <sqlcipher/sqlite3.h>
+
+namespace zq::bench {
+
+namespace {
+
+// Statement-bound: 1.3 x the engine plus the call overhead of a sub-millisecond look-up.
+Goal LookUp(double ms)
+{
+    return Goal{ms, 1.3, 1.0, {}};
+}
+
+void RemoveFiles(const QString& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+}  // namespace
+
+void AddShellEntries(Bench& b)
+{
+    {
+        Entry e;
+        e.name = QStringLiteral("open + key of the shop file");
+        e.floor = [&b](int) { RawConnection c(b.shopFile, b.key); };
+        e.program = [](int) { auto db = OpenShopDatabase(); };
+        e.goal = Goal{0, 1.3, 1.0, {}};
+        b.entries.push_back(e);
+    }
+
+    // Look-ups: each run asks for another goods or customer of the shop.
+    const QStringList codes = b.samples(QStringLiteral("SELECT BM FROM bm_sp ORDER BY rowid DESC"));
+    const QStringList barcodes = b.samples(QStringLiteral("SELECT TXM FROM bm_sp ORDER BY rowid"));
+    const QStringList initials = b.samples(QStringLiteral("SELECT substr(JP, 1, 2) FROM bm_sp ORDER BY rowid"));
+    const QStringList words = b.samples(QStringLiteral("SELECT substr(MC, 3, 2) FROM bm_sp ORDER BY rowid"));
+    const QStringList phones = b.samples(QStringLiteral("SELECT DH FROM bm_kh WHERE BM <> '999' ORDER BY rowid DESC"));
+    const QStringList names = b.samples(QStringLiteral("SELECT MC FROM bm_kh WHERE BM <> '999' ORDER BY rowid"));
+    auto one = [](const QStringList& values, const QString& prefix = {}, const QString& suffix = {}) {
+        return [values, prefix, suffix](int run) {
+            return QVariantList{prefix + values[run % values.size()] + suffix};
+        };
+    };
+    b.addQuery(QStringLiteral("goods by code"), QStringLiteral("SELECT * FROM bm_sp WHERE BM = ?"), one(codes),
+               LookUp(50));
+    b.addQuery(QStringLiteral("goods by barcode"), QStringLiteral("SELECT * FROM bm_sp WHERE TXM = ?"), one(barcodes),
+               LookUp(50));
+    b.addQuery(QStringLiteral("goods by initials prefix"), QStringLiteral("SELECT * FROM bm_sp WHERE JP LIKE ?"),
+               one(initials, {}, QStringLiteral("%")), LookUp(50));
+    b.addQuery(QStringLiteral("goods by name contains"), QStringLiteral("SELECT * FROM bm_sp WHERE MC LIKE ?"),
+               one(words, QStringLiteral("%"), QStringLiteral("%")), LookUp(50));
+    b.addQuery(QStringLiteral("stock rows of a goods code"), QStringLiteral("SELECT * FROM kc_kcdtb WHERE SPBM = ?"),
+               one(codes), LookUp(50));
+    b.addQuery(QStringLiteral("customer by code, card or phone"),
+               QStringLiteral("SELECT * FROM bm_kh WHERE BM = ?1 OR KH = ?1 OR DH = ?1"), one(phones), LookUp(50));
+    b.addQuery(QStringLiteral("customer by name contains"), QStringLiteral("SELECT * FROM bm_kh WHERE MC LIKE ?"),
+               one(names, QStringLiteral("%"), QStringLiteral("%")), LookUp(50));
+
+    // Backup: the program's checked copy against the raw export it is built on.
+    {
+        const QString target = b.scratch + QStringLiteral("/backup.bak");
+        const QString rawTarget = b.scratch + QStringLiteral("/raw.bak");
+        Entry e;
+        e.name = QStringLiteral("backup (checked copy) vs raw sqlcipher_export");
+        e.before = [target, rawTarget](int) {
+            RemoveFiles(target);
+            RemoveFiles(rawTarget);
+        };
+        e.floor = [&b, rawTarget](int) {
+            b.raw->exec(QStringLiteral("ATTACH DATABASE ? AS bak KEY ?"), {rawTarget, b.key});
+            b.raw->exec(QStringLiteral("SELECT sqlcipher_export('bak')"));
+            b.raw->exec(QStringLiteral("DETACH DATABASE bak"));
+        };
+        e.program = [&b, target](int) { BackupDatabaseTo(*b.db, target); };
+        e.goal = Goal{0, 2.0, 0, QStringLiteral("< 2 x raw export")};
+        e.runs = 3;
+        e.warmUp = false;
+        b.entries.push_back(e);
+    }
+    {
+        Entry e;
+        e.name = QStringLiteral("compact (VACUUM)");
+        e.floor = [&b](int) { b.raw->exec(QStringLiteral("VACUUM")); };
+        e.program = [](int) { CompactDatabase(false); };
+        e.goal = Goal{0, 1.3, 0, {}};
+        e.runs = 2;
+        e.warmUp = false;
+        b.entries.push_back(e);
+    }
+
+    // Export of the goods table and import back (replacing it), both formats.
+    const QString folder = b.scratch + QStringLiteral("/transfer");
+    QDir().mkpath(folder);
+    auto onlyGoods = [&b](int) {
+        b.db->exec(QStringLiteral("DELETE FROM gg_xtb WHERE MC <> ?"), {QStringLiteral("bm_sp")});
+    };
+    // The import's floor: the same DELETE and one bound INSERT per row, in one transaction.
+    auto reinsertGoods = [&b](int) {
+        std::vector<QVariantList> rows;
+        QStringList columns;
+        {
+            Statement st = b.db->prepare(QStringLiteral("SELECT * FROM bm_sp"));
+            while (st.step()) {
+                if (columns.isEmpty())
+                    for (int c = 0; c < st.columnCount(); ++c)
+                        columns << st.columnName(c);
+                QVariantList row;
+                for (int c = 0; c < st.columnCount(); ++c)
+                    row << st.value(c);
+                rows.push_back(row);
+            }
+        }
+        b.raw->exec(QStringLiteral("BEGIN"));
+        b.raw->exec(QStringLiteral("DELETE FROM bm_sp"));
+        const QByteArray sql = QStringLiteral("INSERT INTO bm_sp (%1) VALUES (%2)")
+                                   .arg(columns.join(QLatin1Char(',')),
+                                        QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')))
+                                   .toUtf8();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(b.raw->handle(), sql.constData(), sql.size(), &st, nullptr);
+        for (const QVariantList& row : rows) {
+            for (int c = 0; c < row.size(); ++c) {
+                const QVariant& v = row[c];
+                if (v.isNull())
+                    sqlite3_bind_null(st, c + 1);
+                else if (v.typeId() == QMetaType::Double)
+                    sqlite3_bind_double(st, c + 1, v.toDouble());
+                else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+                    sqlite3_bind_int64(st, c + 1, v.toLongLong());
+                else {
+                    const QByteArray t = v.toString().toUtf8();
+                    sqlite3_bind_text(st, c + 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+                }
+            }
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        b.raw->exec(QStringLiteral("COMMIT"));
+    };
+    const struct {
+        const char* label;
+        TransferFormat format;
+    } formats[] = {{".xlsx", TransferFormat::Excel}, {".dat", TransferFormat::Dat}};
+    for (const auto& f : formats) {
+        Entry e;
+        e.name = QStringLiteral("export of the goods table to %1").arg(QLatin1String(f.label));
+        e.before = onlyGoods;
+        const TransferFormat format = f.format;
+        e.program = [&b, folder, format](int) {
+            const TransferOutcome o = ExportTables(*b.db, folder, format);
+            if (!o.ok)
+                throw DbError(o.error);
+        };
+        e.runs = 3;
+        b.entries.push_back(e);
+    }
+    for (const auto& f : formats) {
+        Entry e;
+        e.name = QStringLiteral("import of the goods table from %1 (replace)").arg(QLatin1String(f.label));
+        e.before = onlyGoods;
+        e.floor = reinsertGoods;
+        const TransferFormat format = f.format;
+        e.program = [&b, folder, format](int) {
+            const TransferOutcome o = ImportTables(*b.db, folder, format, ImportMode::Replace);
+            if (!o.ok)
+                throw DbError(o.error);
+        };
+        e.goal = Goal{0, 0, 0, QStringLiteral("- (reads the file)")};
+        e.runs = 3;
+        b.entries.push_back(e);
+    }
+
+    {
+        Entry e;
+        e.name = QStringLiteral("table print of 10,000 sales to PDF");
+        const QString pdf = b.scratch + QStringLiteral("/table.pdf");
+        e.program = [&b, pdf](int) {
+            const auto data = report::QueryDataSet(
+                *b.db, QStringLiteral("SELECT ID, RQ, KHMC, JBR, ZSL, ZJE, SS, QK, SH FROM xsd_zb ORDER BY ID DESC LIMIT ?"),
+                {10000});
+            const report::ReportDocument doc =
+                LayoutTablePrint(QStringLiteral("销售单列表"), QString(), QString(), *data, 9, true);
+            QString error;
+            if (!report::WritePdf(doc, pdf, &error))
+                throw DbError(error);
+        };
+        e.runs = 3;
+        b.entries.push_back(e);
+    }
+}
+
+}  // namespace zq::bench
