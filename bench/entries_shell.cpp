@@ -9,7 +9,7 @@
 #include "report/report_renderer.h"
 #include "table_print.h"
 #include "table_transfer.h"
-#include "tdl.h"
+#include "shop_database.h"
 
 #include <QDir>
 #include <QFile>

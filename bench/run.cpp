@@ -14,8 +14,9 @@
 #include "db/recordset.h"
 #include "shell/single_instance.h"
 #include "startup.h"
-#include "tdl.h"
-#include "tform1.h"
+#include "shop_database.h"
+#include "windows/tdl.h"
+#include "windows/tform1.h"
 
 #include <QApplication>
 #include <QDateTime>

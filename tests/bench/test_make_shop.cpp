@@ -5,7 +5,7 @@
 #include "fresh_database.h"
 #include "shop_generator.h"
 #include "support/test_env.h"
-#include "tdl.h"
+#include "shop_database.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
