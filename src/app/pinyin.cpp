@@ -78,6 +78,10 @@ QString PinyinInitialsOfGbk(const QByteArray& gbk)
             ++i;
             continue;
         }
+        if (byte == 0x80) {
+            ++i;  // the euro sign, GBK's one single byte above 0x7F: no initial, and no pair
+            continue;
+        }
         if (i + 1 >= gbk.size())
             break;  // a lead byte without its second byte is no character
         const QChar initial = initialOfPair(byte, static_cast<unsigned char>(gbk[i + 1]));

@@ -59,6 +59,8 @@ TEST_F(Pinyin, InitialsOfTexts)
         {"选", "X"},           // D1A1
         {"，婚。", "H"},       // Chinese punctuation is outside every range and not in BM_JP
         {"婚😀纱𠀀", "HS"},    // characters GBK cannot encode give nothing
+        {"A€B", "AB"},         // the euro sign is GBK's one single byte above 0x7F: nothing, and B stays
+        {"婚纱€100", "HS100"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PinyinInitials(QString::fromUtf8(c.text)), QString::fromUtf8(c.initials)) << c.text;
