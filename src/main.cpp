@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 
@@ -45,10 +44,10 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(zq::ApplicationTitle());
-    // The shop's picture marks every window (title bars, task bar, work-area frames).
-    const QPixmap icon(zq::ResolvePath(QStringLiteral("log.jpg")));
-    if (!icon.isNull())
-        QApplication::setWindowIcon(QIcon(icon));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zelqua.png")));
+    // What the shipped files give and the program folder lacks (a new folder, a
+    // deleted template) is put in before anything reads it.
+    zq::PrepareProgramDir();
 
     const bool smoke = qEnvironmentVariableIsSet("ZELQUA_SMOKE_EXIT");
     SmokeDialogs smokeDialogs;

@@ -22,6 +22,7 @@
 #include "shell/program_dir.h"
 #include "text/gbk.h"
 #include "support/fake_dialogs.h"
+#include "support/test_env.h"
 #include "support/test_helpers.h"
 
 #include <QDir>
@@ -418,9 +419,7 @@ TEST(BadPorts, RawPrinterPortsThatCannotBeWrittenAreDeviceErrorsInChinese)
 
 TEST(BadPaths, OddNamesAreResolvedWithoutHarm)
 {
-    QTemporaryDir dir;
-    qputenv("ZELQUA_HOME", dir.path().toUtf8());
-    ResetProgramDir();
+    TempProgramDir home;
     for (const QString& name :
          {QString(), QStringLiteral(".."), QStringLiteral("..\\..\\..\\etc"), QString(10000, QLatin1Char('a')),
           QString(300, QLatin1Char('/')), QString::fromUtf16(u"a\u0000b", 3), q("打印\\格式\\模板.frf"),
@@ -428,8 +427,6 @@ TEST(BadPaths, OddNamesAreResolvedWithoutHarm)
         const QString resolved = ResolvePath(name);
         EXPECT_FALSE(resolved.contains(QLatin1Char('\\'))) << resolved.left(80).toStdString();
     }
-    qunsetenv("ZELQUA_HOME");
-    ResetProgramDir();
 }
 
 // ------------------------------------------------------------------ table files

@@ -20,30 +20,17 @@ void touch(const QString& path, const QByteArray& content = "x")
     f.write(content);
 }
 
-// Sets or clears ZELQUA_HOME for one test and puts it back afterwards.
-class HomeVariable {
+// Without ZELQUA_HOME, with the per-user data folder in a temporary folder.
+class NoHomeVariable {
 public:
-    explicit HomeVariable(const QByteArray* value)
-        : had_(qEnvironmentVariableIsSet("ZELQUA_HOME")), previous_(qgetenv("ZELQUA_HOME"))
-    {
-        if (value)
-            qputenv("ZELQUA_HOME", *value);
-        else
-            qunsetenv("ZELQUA_HOME");
-        ResetProgramDir();
-    }
-    ~HomeVariable()
-    {
-        if (had_)
-            qputenv("ZELQUA_HOME", previous_);
-        else
-            qunsetenv("ZELQUA_HOME");
-        ResetProgramDir();
-    }
+    NoHomeVariable() : data_("XDG_DATA_HOME", dataHome_.path().toUtf8()) { ResetProgramDir(); }
+    ~NoHomeVariable() { ResetProgramDir(); }
+    QString dataHome() const { return dataHome_.path(); }
 
 private:
-    bool had_;
-    QByteArray previous_;
+    QTemporaryDir dataHome_;
+    EnvGuard home_{"ZELQUA_HOME"};
+    EnvGuard data_;
 };
 
 }  // namespace
@@ -52,8 +39,8 @@ TEST(ProgramDir, ComesFromTheEnvironmentAndIsCreated)
 {
     QTemporaryDir parent;
     const QString home = parent.path() + QStringLiteral("/shop/home");
-    const QByteArray value = home.toUtf8();
-    HomeVariable env(&value);
+    EnvGuard env("ZELQUA_HOME", home.toUtf8());
+    ResetProgramDir();
     EXPECT_EQ(ProgramDir(), home);
     EXPECT_TRUE(QFileInfo(home).isDir());
 
@@ -62,13 +49,15 @@ TEST(ProgramDir, ComesFromTheEnvironmentAndIsCreated)
     EXPECT_EQ(ProgramDir(), home);
     ResetProgramDir();
     EXPECT_EQ(ProgramDir(), parent.path());
+    ResetProgramDir();
 }
 
-TEST(ProgramDir, WithoutTheEnvironmentIsTheWritableExecutableFolder)
+TEST(ProgramDir, WithoutTheEnvironmentIsThePerUserDataFolderNeverTheBuildTree)
 {
-    HomeVariable env(nullptr);
-    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath()).isWritable());
-    EXPECT_EQ(ProgramDir(), QCoreApplication::applicationDirPath());
+    NoHomeVariable env;
+    EXPECT_EQ(ProgramDir(), env.dataHome() + QStringLiteral("/zelqua"));
+    EXPECT_TRUE(QFileInfo(ProgramDir()).isDir());
+    EXPECT_FALSE(ProgramDir().startsWith(QCoreApplication::applicationDirPath()));
 }
 
 TEST(ProgramDir, SeedingCopiesTheShippedFilesButNotThePrograms)

@@ -14,6 +14,11 @@ EnvGuard::EnvGuard(const char* name, const QByteArray& value)
     qputenv(name, value);
 }
 
+EnvGuard::EnvGuard(const char* name) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+{
+    qunsetenv(name);
+}
+
 EnvGuard::~EnvGuard()
 {
     if (had_)

@@ -9,6 +9,8 @@ namespace zq::test {
 class EnvGuard {
 public:
     EnvGuard(const char* name, const QByteArray& value);
+    // Unsets the variable for the lifetime of the object.
+    explicit EnvGuard(const char* name);
     ~EnvGuard();
     EnvGuard(const EnvGuard&) = delete;
     EnvGuard& operator=(const EnvGuard&) = delete;

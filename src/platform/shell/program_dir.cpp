@@ -37,27 +37,28 @@ QString ProgramDir()
     QString& dir = cachedDir();
     if (!dir.isEmpty())
         return dir;
-    const QString home = qEnvironmentVariable("ZELQUA_HOME");
-    if (!home.isEmpty()) {
-        QDir().mkpath(home);
-        dir = QDir(home).absolutePath();
-        return dir;
+    QString path = qEnvironmentVariable("ZELQUA_HOME");
+    if (path.isEmpty()) {
+        QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (data.isEmpty())
+            data = QDir::homePath() + QStringLiteral("/.local/share");
+        path = data + QStringLiteral("/zelqua");
     }
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    if (QFileInfo(exeDir).isWritable()) {
-        dir = exeDir;
-        return dir;
-    }
-    // An installed copy: the shipped files live in ../share/<program> beside a
-    // shared bin folder, or beside the program itself in a folder of its own.
-    QString target = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (target.isEmpty())
-        target = QDir::homePath() + QStringLiteral("/.zelqua");
-    const QString shared = QDir::cleanPath(exeDir + QStringLiteral("/../share/")
-                                           + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-    SeedProgramDir(QFileInfo(shared).isDir() ? shared : exeDir, target);
-    dir = QDir(target).absolutePath();
+    QDir().mkpath(path);
+    dir = QDir(path).absolutePath();
     return dir;
+}
+
+QString ShippedFilesDir()
+{
+    const QString shipped =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/zelqua"));
+    return QFileInfo(shipped).isDir() ? shipped : QString();
+}
+
+void PrepareProgramDir()
+{
+    SeedProgramDir(ShippedFilesDir(), ProgramDir());
 }
 
 void ResetProgramDir()
