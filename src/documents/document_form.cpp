@@ -193,6 +193,15 @@ void DocumentForm::buildControls()
     headerGrid_->addWidget(label(this, QStringLiteral("制单人：")), 0, 6);
     headerGrid_->addWidget(makerBox_, 0, 7);
     bindText(makerBox_, QStringLiteral("ZDR"));
+    if (kind_.shape != DocumentShape::Lines) {
+        // The single-record windows carry their own boxes beside number and date.
+        for (QWidget* w : {static_cast<QWidget*>(handlerBox_), static_cast<QWidget*>(makerBox_)}) {
+            w->hide();
+            if (QLayoutItem* item = headerGrid_->itemAt(headerGrid_->indexOf(w) - 1))
+                if (item->widget())
+                    item->widget()->hide();
+        }
+    }
 
     if (kind_.partner != PartnerKind::None) {
         partnerCode_ = new QLineEdit(this);
@@ -211,6 +220,7 @@ void DocumentForm::buildControls()
                                                                                    : QStringLiteral("供货商：")),
                                1, 0);
         headerGrid_->addLayout(box, 1, 1, 1, 3);
+        connect(partnerPicker_, &QToolButton::clicked, this, [this] { choosePartner(); });
         bindText(partnerCode_, kind_.partnerCodeField());
         bindText(partnerName_, kind_.partnerNameField());
     }
@@ -274,6 +284,10 @@ void DocumentForm::buildControls()
         grid_->setEnterMovesToNextCell(true);
         grid_->setRecordSet(&lines_);
         outer->addWidget(grid_, 1);
+        connect(grid_, &DataGrid::columnExited, this, [this](int) {
+            if (kind_.postLineOnColumnExit && !loading_)
+                postLine();
+        });
         connect(grid_, &DataGrid::currentRowChanged, this, [this](int row, int) {
             if (row >= 0 && row < lines_.rowCount() && lines_.currentRow() != row)
                 lines_.setCurrentRow(row);
@@ -549,7 +563,8 @@ void DocumentForm::startNewDocument()
     if (newDocument_ && scanBox_ && scanBox_->isVisibleTo(this))
         scanBox_->setFocus();
     applyPartnerDefaults();
-    fillHandlers();
+    if (kind_.shape == DocumentShape::Lines)
+        fillHandlers();
     newDocumentDefaults();
 }
 
@@ -1104,6 +1119,12 @@ bool DocumentForm::eventFilter(QObject* watched, QEvent* event)
         const bool ctrl = key->modifiers() & Qt::ControlModifier;
         if (ctrl && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && kind_.browsingKeys) {
             browse(key->key() == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+        if (ctrl && key->key() == Qt::Key_0 && (key->modifiers() & Qt::KeypadModifier) &&
+            kind_.shape == DocumentShape::Voucher) {
+            if (DocumentHooks::instance().openStockView)
+                DocumentHooks::instance().openStockView(this);
             return true;
         }
         if (key->key() == Qt::Key_F12 && kind_.f12Approves) {

@@ -42,6 +42,7 @@
 //      refreshExtraControls(ok)     own controls enabled only while not approved
 //      approvalRule(context)        default: kind.approvalRule
 //      afterApproval(approve)       after the success message (drawer, print, new)
+//      choosePartner()              the partner's "..." button: show the picker
 //      scanLookup(text)             the goods matching a scanned text
 //      fillLineFromScan(row, goods) fills a line from one match
 //      showScanMatches(text)        several matches: the document's match list
@@ -120,6 +121,7 @@ struct DocumentKind {
     bool hasApproval = true;
     bool cancelNeedsRight12 = true;
     bool f12Approves = false;
+    bool postLineOnColumnExit = true;   // leaving a grid column posts the line (not in Trkd)
     bool lostLinesCheck = false;        // after an approval: "当前单据存在丢失明细风险！"
     bool printNeedsApproval = false;    // "本单据未审核，不能打印！" when [xsd] dyqx is "T"
     bool printChecks = true;            // "打印" runs the "保存" checks first
@@ -197,6 +199,8 @@ protected:
     virtual void fillLineFromScan(int row, const QVariantMap& goods);
     virtual void showScanMatches(const QString& text) { Q_UNUSED(text); }
     virtual QString scanNotFoundMessage() const { return QStringLiteral("商品不存在！"); }
+    // The partner's "..." button (khxz): the document shows its picker with its tag.
+    virtual void choosePartner() {}
     virtual void print();
 
     // ---- for derived windows ----
@@ -284,6 +288,8 @@ struct DocumentHooks {
     std::function<void(const QString& listMenuItem)> showUnapprovedList;
     // The grouped stock totals window.
     std::function<void(QWidget* owner)> openGroupedStockTotals;
+    // The stock view (Ctrl+Numpad0 in the single-record vouchers).
+    std::function<void(QWidget* owner)> openStockView;
 
     static DocumentHooks& instance();
 };

@@ -13,6 +13,7 @@
 #include "ui/data_grid.h"
 
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -445,6 +446,62 @@ TEST_F(DocumentFormTest, AValueBeyondTheMoneyRangeIsRefused)
     type(w, 0, QStringLiteral("DJ"), QStringLiteral("100000"));
     EXPECT_EQ(dialogs->shown().size(), 1);
     EXPECT_EQ(Decimal::fromVariant(w.lines().value(0, QStringLiteral("JE"))), Decimal(0));
+}
+
+namespace {
+
+// A single-record voucher over the other-income table: new while its item is empty.
+class BareVoucher : public DocumentForm {
+public:
+    static DocumentKind kind()
+    {
+        DocumentKind k;
+        k.windowClass = QStringLiteral("TBareVoucher");
+        k.caption = QStringLiteral("测试凭证");
+        k.tables = {QStringLiteral("srd_zb"), QString(), DocumentType::OtherIncome};
+        k.shape = DocumentShape::Voucher;
+        k.numberBoxName = QStringLiteral("Edit_ID");
+        k.hasApproval = false;
+        k.scanBox = ScanBoxMode::Absent;
+        k.newNumberTest = NewNumberTest::Custom;
+        return k;
+    }
+    BareVoucher() : DocumentForm(kind())
+    {
+        item = new QLineEdit(this);
+        item->setObjectName(QStringLiteral("XM"));
+        headerGrid()->addWidget(item, 2, 1);
+        bindText(item, QStringLiteral("XM"));
+        finishSetup();
+    }
+    QLineEdit* item;
+
+protected:
+    bool isNewDocument() override { return headerValue(QStringLiteral("XM")).toString().isEmpty(); }
+};
+
+}  // namespace
+
+TEST_F(DocumentFormTest, TheVoucherIsTheSameShapeWithoutLines)
+{
+    BareVoucher w;
+    EXPECT_EQ(w.size(), QSize(550, 325));
+    EXPECT_EQ(w.grid(), nullptr);
+    EXPECT_EQ(w.scanBox(), nullptr);
+    EXPECT_FALSE(child<QToolButton>(w, "BitBtn_sh")->isVisibleTo(&w));
+    click(w, QStringLiteral("SpeedButton2"));
+    EXPECT_EQ(w.number(), QStringLiteral("2026011500000001"));
+    EXPECT_TRUE(w.state().newDocument);
+    w.item->setText(QStringLiteral("房租"));
+    click(w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("保存成功！"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT XM FROM srd_zb WHERE ID='2026011500000001'")).toString(), QStringLiteral("房租"));
+    click(w, QStringLiteral("SpeedButton2"));
+    EXPECT_EQ(w.number(), QStringLiteral("2026011500000002"));
+    EXPECT_TRUE(w.item->text().isEmpty());
+    child<QLineEdit>(w, "Edit_ID")->setText(QStringLiteral("2026011500000001"));
+    EXPECT_FALSE(w.state().newDocument);
+    EXPECT_EQ(w.item->text(), QStringLiteral("房租"));
 }
 
 }  // namespace zq::test
