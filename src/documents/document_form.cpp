@@ -328,48 +328,40 @@ void DocumentForm::finishSetup()
 
 // ---- header bindings --------------------------------------------------------------
 
+void DocumentForm::headerBoxChanged(const QString& field, const QVariant& value)
+{
+    if (loading_ || !header_.isOpen() || header_.rowCount() != 1 || !header_.hasField(field))
+        return;
+    // A stored header entering edit is an unsaved change; a new one is not yet.
+    if (!header_.isNewRow(0))
+        dirty_ = true;
+    header_.setValue(0, field, value);
+}
+
 void DocumentForm::bindText(QLineEdit* box, const QString& field)
 {
     bindings_.append({box, field});
-    connect(box, &QLineEdit::textChanged, this, [this, field](const QString& text) {
-        if (loading_ || !header_.isOpen() || header_.rowCount() != 1 || !header_.hasField(field))
-            return;
-        if (!header_.isNewRow(0))
-            dirty_ = true;
-        header_.setValue(0, field, text);
-    });
+    connect(box, &QLineEdit::textChanged, this, [this, field](const QString& text) { headerBoxChanged(field, text); });
 }
 
 void DocumentForm::bindDate(QDateEdit* box, const QString& field)
 {
     bindings_.append({box, field});
-    connect(box, &QDateEdit::dateChanged, this, [this, field](const QDate& date) {
-        if (loading_ || !header_.isOpen() || header_.rowCount() != 1 || !header_.hasField(field))
-            return;
-        if (!header_.isNewRow(0))
-            dirty_ = true;
-        header_.setValue(0, field, date.toString(DateFormat));
-    });
+    connect(box, &QDateEdit::dateChanged, this,
+            [this, field](const QDate& date) { headerBoxChanged(field, date.toString(DateFormat)); });
 }
 
 void DocumentForm::bindCombo(QComboBox* box, const QString& field)
 {
     bindings_.append({box, field});
-    connect(box, &QComboBox::currentTextChanged, this, [this, field](const QString& text) {
-        if (loading_ || !header_.isOpen() || header_.rowCount() != 1 || !header_.hasField(field))
-            return;
-        if (!header_.isNewRow(0))
-            dirty_ = true;
-        header_.setValue(0, field, text);
-    });
+    connect(box, &QComboBox::currentTextChanged, this,
+            [this, field](const QString& text) { headerBoxChanged(field, text); });
 }
 
 void DocumentForm::bindMemo(QPlainTextEdit* box, const QString& field)
 {
     bindings_.append({box, field});
     connect(box, &QPlainTextEdit::textChanged, this, [this, box, field] {
-        if (loading_ || !header_.isOpen() || header_.rowCount() != 1 || !header_.hasField(field))
-            return;
         QString text = box->toPlainText();
         if (text.size() > MemoLimit) {
             text.truncate(MemoLimit);
@@ -377,29 +369,35 @@ void DocumentForm::bindMemo(QPlainTextEdit* box, const QString& field)
             box->setPlainText(text);
             box->moveCursor(QTextCursor::End);
         }
-        if (!header_.isNewRow(0))
-            dirty_ = true;
-        header_.setValue(0, field, text);
+        headerBoxChanged(field, text);
     });
 }
+
+namespace {
+
+// Shows a header value in its box without the box reporting a change.
+void showInBox(QWidget* box, const QVariant& value)
+{
+    const QSignalBlocker block(box);
+    if (auto* e = qobject_cast<QLineEdit*>(box)) {
+        e->setText(value.toString());
+    } else if (auto* d = qobject_cast<QDateEdit*>(box)) {
+        const QDate date = QDate::fromString(value.toString().left(10), DateFormat);
+        d->setDate(date.isValid() ? date : Clock::instance().today());
+    } else if (auto* c = qobject_cast<QComboBox*>(box)) {
+        c->setCurrentText(value.toString());
+    } else if (auto* m = qobject_cast<QPlainTextEdit*>(box)) {
+        m->setPlainText(value.toString());
+    }
+}
+
+}  // namespace
 
 void DocumentForm::showHeader()
 {
     const bool open = header_.isOpen() && header_.rowCount() == 1;
-    for (const Binding& b : bindings_) {
-        const QVariant v = open && header_.hasField(b.field) ? header_.value(0, b.field) : QVariant();
-        const QSignalBlocker block(b.box);
-        if (auto* e = qobject_cast<QLineEdit*>(b.box)) {
-            e->setText(v.toString());
-        } else if (auto* d = qobject_cast<QDateEdit*>(b.box)) {
-            const QDate date = QDate::fromString(v.toString().left(10), DateFormat);
-            d->setDate(date.isValid() ? date : Clock::instance().today());
-        } else if (auto* c = qobject_cast<QComboBox*>(b.box)) {
-            c->setCurrentText(v.toString());
-        } else if (auto* m = qobject_cast<QPlainTextEdit*>(b.box)) {
-            m->setPlainText(v.toString());
-        }
-    }
+    for (const Binding& b : bindings_)
+        showInBox(b.box, open && header_.hasField(b.field) ? header_.value(0, b.field) : QVariant());
 }
 
 void DocumentForm::setHeaderValue(const QString& field, const QVariant& value)
@@ -407,21 +405,10 @@ void DocumentForm::setHeaderValue(const QString& field, const QVariant& value)
     if (!header_.isOpen() || header_.rowCount() != 1 || !header_.hasField(field))
         return;
     header_.setValue(0, field, value);
-    const bool wasLoading = loading_;
-    loading_ = true;
     for (const Binding& b : bindings_) {
-        if (b.field.compare(field, Qt::CaseInsensitive) != 0)
-            continue;
-        if (auto* e = qobject_cast<QLineEdit*>(b.box))
-            e->setText(value.toString());
-        else if (auto* c = qobject_cast<QComboBox*>(b.box))
-            c->setCurrentText(value.toString());
-        else if (auto* m = qobject_cast<QPlainTextEdit*>(b.box))
-            m->setPlainText(value.toString());
-        else if (auto* d = qobject_cast<QDateEdit*>(b.box))
-            d->setDate(QDate::fromString(value.toString().left(10), DateFormat));
+        if (b.field.compare(field, Qt::CaseInsensitive) == 0)
+            showInBox(b.box, value);
     }
-    loading_ = wasLoading;
 }
 
 QVariant DocumentForm::headerValue(const QString& field) const

@@ -234,6 +234,7 @@ private:
     void buildControls();
     void loadNumber(const QString& number);
     void showHeader();
+    void headerBoxChanged(const QString& field, const QVariant& value);
     void setNumberSilently(const QString& number);
     void fillHandlers();
     void applyPartnerDefaults();
