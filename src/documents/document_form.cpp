@@ -129,6 +129,24 @@ DocumentForm::DocumentForm(const DocumentKind& kind, QWidget* parent) : QWidget(
         setWindowFlag(Qt::WindowStaysOnTopHint);
     buildControls();
     connect(&lines_, &RecordSet::valueChanged, this, &DocumentForm::onLineValueChanged);
+    // The line set's row events: every road that adds, removes or edits a line (the
+    // navigator, the grid's keys, the scan box, a picker) passes through them.
+    lines_.setBeforeInsert([this] { return !approved_; });
+    lines_.setAfterInsert([this](int row) {
+        ++ruleDepth_;
+        lines_.setValue(row, QStringLiteral("ID"), number());
+        lineDefaults(row);
+        --ruleDepth_;
+    });
+    // While approved no line may go: the cancel reverses the lines as stored.
+    lines_.setBeforeDelete([this](int) { return !approved_; });
+    lines_.setBeforeEdit([this](int) {
+        // A line that was there before entering edit is an unsaved change; a new one is not.
+        if (!loading_)
+            dirty_ = true;
+        return true;
+    });
+    lines_.setAfterPost([this](int) { updateTotals(); });
 }
 
 DocumentForm::~DocumentForm()
@@ -481,6 +499,7 @@ void DocumentForm::loadNumber(const QString& number)
             header_.setValue(0, QStringLiteral("BZ"), QString());
             newDocument_ = true;
         }
+        installNumberChecks();
         if (!lines_.isEmpty())
             lines_.first();
     } catch (const std::exception&) {
@@ -660,12 +679,14 @@ bool DocumentForm::SaveDocument()
         return false;
     }
     // The value still in an open cell editor belongs to the line.
-    if (grid_) {
-        QAbstractItemView* view = grid_->view();
-        if (QWidget* editor = view->indexWidget(view->currentIndex())) {
-            emit view->itemDelegate()->commitData(editor);
-            emit view->itemDelegate()->closeEditor(editor);
-        }
+    if (grid_)
+        grid_->commitEdit();
+    try {
+        if (lines_.isOpen() && !lines_.post())
+            return false;  // the line's own check said why
+    } catch (const std::exception& e) {
+        dialogs().message(this, Caption, withReason(QStringLiteral("保存失败！"), e), MsgIcon::Information);
+        return false;
     }
     loading_ = true;
     try {
@@ -926,14 +947,27 @@ void DocumentForm::updateTotals()
         grid_->refreshFooter();
 }
 
+void DocumentForm::installNumberChecks()
+{
+    // A typed number the money type cannot hold (or no number at all) is refused with
+    // a word, instead of silently keeping the old value.
+    for (int f = 0; f < lines_.fieldCount(); ++f) {
+        if (!lines_.isNumericField(f))
+            continue;
+        const bool integer = lines_.declaredType(f).contains(QLatin1String("INT"), Qt::CaseInsensitive);
+        lines_.setTextCheck(lines_.fieldName(f), [this, integer](int, const QString& text) {
+            QVariant value;
+            if (RecordSet::typedTextValue(text.trimmed(), true, integer, value))
+                return true;
+            dialogs().message(this, Caption, QStringLiteral("“%1”不是有效的数值！").arg(text), MsgIcon::Warning);
+            return false;
+        });
+    }
+}
+
 void DocumentForm::onLineValueChanged(int row, int field)
 {
-    if (loading_)
-        return;
-    // An existing line entering edit counts as an unsaved change; a new one does not.
-    if (!lines_.isNewRow(row))
-        dirty_ = true;
-    if (ruleDepth_ > 0)
+    if (loading_ || ruleDepth_ > 0)
         return;
     ++ruleDepth_;
     try {
@@ -942,19 +976,16 @@ void DocumentForm::onLineValueChanged(int row, int field)
         dialogs().message(this, Caption, errorText(e), MsgIcon::Warning);
     }
     --ruleDepth_;
-    updateTotals();
 }
 
 int DocumentForm::appendLine()
 {
-    if (!lines_.isOpen() || approved_)
+    if (!lines_.isOpen())
         return -1;
-    ++ruleDepth_;
-    const int row = lines_.append();
-    lines_.setValue(row, QStringLiteral("ID"), number());
-    lineDefaults(row);
-    --ruleDepth_;
     if (grid_)
+        grid_->commitEdit();
+    const int row = lines_.append();  // the after-insert event gives the defaults
+    if (row >= 0 && grid_)
         grid_->setCurrentCell(row, kind_.lineCodeField);
     return row;
 }
@@ -968,6 +999,11 @@ void DocumentForm::setLineField(int row, const QString& field, const QVariant& v
 
 void DocumentForm::postLine()
 {
+    if (!lines_.isOpen())
+        return;
+    if (grid_)
+        grid_->commitEdit();
+    lines_.post();
     updateTotals();
 }
 
@@ -979,13 +1015,12 @@ void DocumentForm::navigatorInsert()
 
 void DocumentForm::navigatorDelete()
 {
-    if (!lines_.isOpen() || approved_)
+    if (!lines_.isOpen() || lines_.currentRow() < 0)
         return;
-    const int row = lines_.currentRow();
-    if (row < 0)
-        return;
-    lines_.deleteRow(row);
-    updateTotals();
+    if (grid_)
+        grid_->cancelEdit();
+    if (lines_.deleteRow(lines_.currentRow()))
+        updateTotals();
 }
 
 // ---- scan box ----------------------------------------------------------------------

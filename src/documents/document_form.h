@@ -239,6 +239,7 @@ private:
     void fillHandlers();
     void applyPartnerDefaults();
     void onLineValueChanged(int row, int field);
+    void installNumberChecks();
     void onScan();
     void browse(int step);
     void saveClicked();

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
@@ -272,6 +273,8 @@ TEST_F(DocumentFormTest, ApproveAndCancelMoveStockAndTheButtons)
     EXPECT_FALSE(child<QLineEdit>(w, "KHBM")->isEnabled());
     EXPECT_TRUE(w.grid()->isReadOnly());
     EXPECT_EQ(w.appendLine(), -1);
+    EXPECT_FALSE(w.lines().deleteRow(0));  // the grid's delete key takes the same road
+    EXPECT_EQ(w.lines().rowCount(), 2);
 
     // The delete refuses an approved document.
     dialogs->clear();
@@ -293,6 +296,25 @@ TEST_F(DocumentFormTest, ApproveAndCancelMoveStockAndTheButtons)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM rkd_zb WHERE ID=?"), {n}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM rkd_mx WHERE ID=?"), {n}), 0);
     EXPECT_TRUE(w.number().isEmpty());
+}
+
+TEST_F(DocumentFormTest, TheValueStillInTheCellEditorIsSaved)
+{
+    BareForm w;
+    w.show();
+    click(w, QStringLiteral("SpeedButton2"));
+    scan(w, QStringLiteral("A"));
+    QTableView* view = w.grid()->view();
+    view->setCurrentIndex(w.grid()->model()->index(0, w.grid()->columnOf(QStringLiteral("DJ"))));
+    view->edit(view->currentIndex());
+    auto* editor = view->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("7.5"));
+    click(w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("保存成功！"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT JE FROM rkd_mx")).toDouble(), 7.5);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT ZJE FROM rkd_zb")).toDouble(), 7.5);
+    w.close();
 }
 
 TEST_F(DocumentFormTest, CancelWithoutRight12ChangesNothing)
@@ -437,9 +459,12 @@ TEST_F(DocumentFormTest, AValueBeyondTheMoneyRangeIsRefused)
     click(w, QStringLiteral("SpeedButton2"));
     scan(w, QStringLiteral("A"));
     DataGrid* g = w.grid();
-    EXPECT_FALSE(g->model()->setData(g->model()->index(0, g->columnOf(QStringLiteral("DJ"))), QStringLiteral("1e300"),
-                                     Qt::EditRole));
-    EXPECT_EQ(Decimal::fromVariant(w.lines().value(0, QStringLiteral("DJ"))), Decimal(0));
+    for (const QString& typed : {QStringLiteral("1e300"), QStringLiteral("abc")}) {
+        dialogs->clear();
+        EXPECT_FALSE(g->model()->setData(g->model()->index(0, g->columnOf(QStringLiteral("DJ"))), typed, Qt::EditRole));
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("“%1”不是有效的数值！").arg(typed)});
+        EXPECT_EQ(Decimal::fromVariant(w.lines().value(0, QStringLiteral("DJ"))), Decimal(0));
+    }
     // Each value fits, their product does not: the rule says so and the amount stays.
     type(w, 0, QStringLiteral("SL"), QStringLiteral("900000000000"));
     dialogs->clear();
