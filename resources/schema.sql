@@ -486,6 +486,10 @@ CREATE INDEX ix_czghd_zb_rq ON czghd_zb (RQ);
 CREATE INDEX ix_czghd_zb_khbm ON czghd_zb (KHBM);
 CREATE INDEX ix_czghd_zb_zjrq ON czghd_zb (ZJRQ);
 CREATE INDEX ix_czghd_zb_ghrq ON czghd_zb (GHRQ);
+CREATE INDEX ix_czghd_zb_yysk_rq ON czghd_zb (YYSK_RQ);
+CREATE INDEX ix_czghd_zb_ss_rq ON czghd_zb (SS_RQ);
+CREATE INDEX ix_czghd_zb_qxsk_rq ON czghd_zb (QXSK_RQ);
+CREATE INDEX ix_czghd_zb_khqt ON czghd_zb (KHQT);
 
 -- Rental lines; ZT is empty, "待清洗", "已清洗并入库" or "损坏".
 CREATE TABLE czghd_mx (

@@ -227,6 +227,13 @@ const std::vector<UpgradeStep>& Steps()
              EnsureSchema(db);
              InsertMissingRows(db);
          }},
+        // 2: the rental lists pick documents by the date of a stage or by the wedding date.
+        {2,
+         [](Database& db) {
+             for (const char* column : {"YYSK_RQ", "SS_RQ", "QXSK_RQ", "KHQT"})
+                 db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_czghd_zb_%1 ON czghd_zb (%2)")
+                             .arg(QString::fromLatin1(column).toLower(), QString::fromLatin1(column)));
+         }},
     };
     return steps;
 }

@@ -4,6 +4,7 @@
 #include "windows/document_windows.h"
 #include "windows/goods_windows.h"
 #include "windows/maintenance_windows.h"
+#include "windows/query_windows.h"
 #include "windows/reminder_windows.h"
 #include "windows/report_windows.h"
 #include "windows/settings_windows.h"
@@ -20,6 +21,7 @@ void RegisterAllWindows()
     RegisterGoodsWindows();
     RegisterDocumentWindows();
     RegisterReminderWindows();
+    RegisterQueryWindows();
     InstallDeviceSettings();
 }
 

@@ -111,6 +111,65 @@ void RecordSet::openQuery(Database& db, const QString& sql, const QVariantList& 
     }
 }
 
+void RecordSet::openQueryStreaming(Database& db, const QString& sql, const QVariantList& params, int firstRows)
+{
+    const QString previous = table_;
+    table_.clear();
+    try {
+        load(db, sql, params, true, std::max(firstRows, 0));
+    } catch (...) {
+        table_ = previous;
+        throw;
+    }
+}
+
+bool RecordSet::fetchMore(int maxRows)
+{
+    if (!pending_)
+        return false;
+    std::vector<Row> fresh;
+    bool more = true;
+    try {
+        while (int(fresh.size()) < maxRows) {
+            if (!pending_->step()) {
+                more = false;
+                break;
+            }
+            fresh.push_back(readRow(*pending_, pendingRowId_, pendingColumns_, nextSerial_++));
+        }
+    } catch (...) {
+        pending_.reset();
+        throw;
+    }
+    if (!more)
+        pending_.reset();
+    std::vector<int> shown;
+    for (Row& r : fresh) {
+        rows_.push_back(std::move(r));
+        if (!filter_ || filter_(rows_.back().values))
+            shown.push_back(int(rows_.size()) - 1);
+    }
+    if (!shown.empty()) {
+        const int first = rowCount();
+        // Views that move their cursor while rows arrive do not leave a row.
+        const bool wasReshaping = reshaping_;
+        reshaping_ = true;
+        emit rowsAboutToBeInserted(first, first + int(shown.size()) - 1);
+        visible_.insert(visible_.end(), shown.begin(), shown.end());
+        eof_ = false;
+        emit rowsInserted(first, first + int(shown.size()) - 1);
+        reshaping_ = wasReshaping;
+        if (current_ < 0)
+            setCurrentRow(0);
+    }
+    return more;
+}
+
+void RecordSet::stopFetching()
+{
+    pending_.reset();
+}
+
 void RecordSet::requery(Database& db)
 {
     if (sql_.isEmpty())
@@ -135,6 +194,7 @@ void RecordSet::close()
 
 void RecordSet::resetState()
 {
+    pending_.reset();
     fields_.clear();
     declared_.clear();
     writable_.clear();
@@ -146,7 +206,20 @@ void RecordSet::resetState()
     bof_ = eof_ = true;
 }
 
-void RecordSet::load(Database& db, const QString& sql, const QVariantList& params, bool needReadOnly)
+RecordSet::Row RecordSet::readRow(const Statement& st, int rowIdColumn, const std::vector<int>& sourceColumns,
+                                  quint64 serial) const
+{
+    Row r;
+    r.serial = serial;
+    r.rowid = rowIdColumn >= 0 ? st.value(rowIdColumn).toLongLong() : 0;
+    r.values.reserve(qsizetype(sourceColumns.size()));
+    for (int c : sourceColumns)
+        r.values.append(st.value(c));
+    r.original = r.values;
+    return r;
+}
+
+void RecordSet::load(Database& db, const QString& sql, const QVariantList& params, bool needReadOnly, int firstRows)
 {
     Statement st = db.prepare(sql);
     // The engine counts BEGIN, COMMIT and ATTACH as read-only too: a query returns columns.
@@ -181,15 +254,15 @@ void RecordSet::load(Database& db, const QString& sql, const QVariantList& param
     }
     std::vector<Row> rows;
     quint64 serial = nextSerial_;
-    while (st.step()) {
-        Row r;
-        r.serial = serial++;
-        r.rowid = rowIdColumn >= 0 ? st.value(rowIdColumn).toLongLong() : 0;
-        r.values.reserve(qsizetype(fields.size()));
-        for (int c : sourceColumn)
-            r.values.append(st.value(c));
-        r.original = r.values;
-        rows.push_back(std::move(r));
+    bool more = false;
+    for (;;) {
+        if (firstRows >= 0 && int(rows.size()) >= firstRows) {
+            more = true;  // the rest is read by fetchMore()
+            break;
+        }
+        if (!st.step())
+            break;
+        rows.push_back(readRow(st, rowIdColumn, sourceColumn, serial++));
     }
 
     emit aboutToReset();
@@ -213,6 +286,11 @@ void RecordSet::load(Database& db, const QString& sql, const QVariantList& param
     current_ = visible_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = visible_.empty();
+    if (more) {
+        pending_ = std::make_unique<Statement>(std::move(st));
+        pendingColumns_ = sourceColumn;
+        pendingRowId_ = rowIdColumn;
+    }
     emit resetDone();
     emit currentRowChanged(current_);
 }

@@ -69,6 +69,16 @@ public:
     // rowid of updateTable's row as a column named __rowid. Only the columns that the
     // table has are written; the others live in the cache only.
     void openQuery(Database& db, const QString& sql, const QVariantList& params, const QString& updateTable);
+    // Read-only query read in steps: the first `firstRows` rows now, the rest through
+    // fetchMore(), so a long list shows its first screen at once.
+    void openQueryStreaming(Database& db, const QString& sql, const QVariantList& params, int firstRows);
+    // Reads up to maxRows more rows of a streaming query, appended after the loaded ones
+    // (the filter applies to them). True while rows remain. Throws DbError; the read is
+    // then over and the rows read before stay.
+    bool fetchMore(int maxRows);
+    bool isFetching() const { return bool(pending_); }
+    // Drops the rows not read yet (a new query or closing does it as well).
+    void stopFetching();
     // Reads the rows again with the same statement; pending changes are dropped.
     void requery(Database& db);
     void close();
@@ -222,7 +232,8 @@ private:
     };
     struct Plan;
 
-    void load(Database& db, const QString& sql, const QVariantList& params, bool needReadOnly);
+    void load(Database& db, const QString& sql, const QVariantList& params, bool needReadOnly, int firstRows = -1);
+    Row readRow(const Statement& st, int rowIdColumn, const std::vector<int>& sourceColumns, quint64 serial) const;
     void resetState();
     Row makeRow();
     int internalRow(int row) const;
@@ -265,6 +276,10 @@ private:
     std::function<bool(int)> beforePost_;
     std::function<void(int)> afterPost_;
     QHash<QString, TextCheck> textChecks_;  // by lower-case field name
+    // The rest of a streaming query.
+    std::unique_ptr<Statement> pending_;
+    std::vector<int> pendingColumns_;
+    int pendingRowId_ = -1;
 };
 
 }  // namespace zq

@@ -1,0 +1,556 @@
+#include "document_query_form.h"
+
+#include "data_module.h"
+#include "db/recordset.h"
+#include "print_templates.h"
+#include "rights.h"
+#include "shell/clock.h"
+#include "shell_hooks.h"
+#include "table_print.h"
+#include "ui/data_grid.h"
+#include "ui/dialogs.h"
+#include "ui/tool_button.h"
+#include "ui/window_habits.h"
+#include "window_registry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zq {
+
+namespace {
+
+const QString kAll = QStringLiteral("全部");
+const QString kCountField = QStringLiteral("ID");
+// How long one chunk of a streaming read may keep the window from its events.
+constexpr int kChunkMs = 30;
+constexpr int kChunkRows = 500;
+
+// Flag columns show words; the stored value stays for filters, sums and prints.
+class FlagWordDelegate : public QStyledItemDelegate {
+public:
+    FlagWordDelegate(CellKind kind, QObject* parent) : QStyledItemDelegate(parent), kind_(kind) {}
+    QString displayText(const QVariant& value, const QLocale&) const override
+    {
+        return kind_ == CellKind::Returned ? ReturnWord(value) : ApprovalWord(value);
+    }
+
+private:
+    CellKind kind_;
+};
+
+// The list's one emphasised amount: red and bold.
+class RedBoldDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->font.setBold(true);
+        option->palette.setColor(QPalette::Text, Qt::red);
+    }
+};
+
+QComboBox* StateBox(QWidget* parent, const char* name, const QStringList& items)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->addItems(items);
+    box->setCurrentIndex(0);
+    return box;
+}
+
+QLabel* Caption(QWidget* parent, const QString& text)
+{
+    return new QLabel(text, parent);
+}
+
+}  // namespace
+
+DocumentQueryForm::DocumentQueryForm(const QueryKind& kind, QWidget* parent) : QWidget(parent), kind_(kind)
+{
+    setObjectName(kind.windowClass);
+    setWindowTitle(kind.caption);
+    ADOQuery1 = new RecordSet(this);
+    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
+    buildControls();
+    setupGrid();
+    chunkTimer_.setSingleShot(true);
+    chunkTimer_.setInterval(0);
+    connect(&chunkTimer_, &QTimer::timeout, this, &DocumentQueryForm::readChunk);
+    InstallEnterMovesFocus(this);
+}
+
+DocumentQueryForm::~DocumentQueryForm()
+{
+    stopReading();
+}
+
+void DocumentQueryForm::buildControls()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(2, 2, 2, 2);
+    outer->setSpacing(2);
+
+    auto* tools = new QHBoxLayout;
+    SpeedButton1 = MakeToolButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("汇总[&H]"), tools);
+    SpeedButton4 = MakeToolButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("导出[&O]"), tools);
+    SpeedButton5 = MakeToolButton(this, QStringLiteral("SpeedButton5"), QStringLiteral("设计[&J]"), tools);
+    SpeedButton3 = MakeToolButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("打印[&P]"), tools);
+    SpeedButton2 = MakeToolButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("退出[&E]"), tools);
+    tools->addStretch(1);
+    outer->addLayout(tools);
+    connect(SpeedButton1, &QToolButton::clicked, this, &DocumentQueryForm::SpeedButton1Click);
+    connect(SpeedButton4, &QToolButton::clicked, this, &DocumentQueryForm::SpeedButton4Click);
+    connect(SpeedButton5, &QToolButton::clicked, this, &DocumentQueryForm::SpeedButton5Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &DocumentQueryForm::SpeedButton3Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &QWidget::close);
+
+    const QStringList approval{kAll, QStringLiteral("未审核"), QStringLiteral("已审核")};
+    const QStringList payment{kAll, QStringLiteral("欠款单据"), QStringLiteral("未欠款单据")};
+
+    auto* bar = new QHBoxLayout;
+    if (kind_.states == StateBoxes::Rental) {
+        // The date basis may be typed over; a text that is none of its items lists nothing.
+        DBComboBoxEh1 = StateBox(this, "DBComboBoxEh1", kind_.bases);
+        DBComboBoxEh1->setEditable(true);
+        bar->addWidget(DBComboBoxEh1);
+    } else {
+        bar->addWidget(Caption(this, QStringLiteral("开单日期：")));
+    }
+    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker2 = new QDateEdit(this);
+    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
+    for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    bar->addWidget(DateTimePicker1);
+    bar->addWidget(Caption(this, QStringLiteral("至")));
+    bar->addWidget(DateTimePicker2);
+    switch (kind_.states) {
+    case StateBoxes::None:
+        break;
+    case StateBoxes::Approval:
+    case StateBoxes::ApprovalPayment:
+        bar->addWidget(Caption(this, QStringLiteral("审核状态：")));
+        ComboBox1 = StateBox(this, "ComboBox1", approval);
+        bar->addWidget(ComboBox1);
+        if (kind_.states == StateBoxes::Approval)
+            break;
+        [[fallthrough]];
+    case StateBoxes::PaymentOnly:
+        bar->addWidget(Caption(this, QStringLiteral("收款状态：")));
+        ComboBox2 = StateBox(this, "ComboBox2", payment);
+        bar->addWidget(ComboBox2);
+        break;
+    case StateBoxes::Rental:
+        bar->addWidget(Caption(this, QStringLiteral("预约状态：")));
+        ComboBox1 = StateBox(this, "ComboBox1", approval);
+        bar->addWidget(ComboBox1);
+        bar->addWidget(Caption(this, QStringLiteral("租借状态：")));
+        ComboBox2 = StateBox(this, "ComboBox2", approval);
+        bar->addWidget(ComboBox2);
+        bar->addWidget(Caption(this, QStringLiteral("归还状态：")));
+        ComboBox3 = StateBox(this, "ComboBox3", approval);
+        bar->addWidget(ComboBox3);
+        break;
+    }
+    bar->addStretch(1);
+    outer->addLayout(bar);
+
+    auto* filterBar = new QHBoxLayout;
+    filterBar->addWidget(Caption(this, QStringLiteral("过滤：")));
+    if (kind_.lineChooser) {
+        ComboBox3 = StateBox(this, "ComboBox3",
+                             {kAll, QStringLiteral("单号"), QStringLiteral("客户名称"), QStringLiteral("商品编码"),
+                              QStringLiteral("商品名称"), QStringLiteral("备注")});
+        filterBar->addWidget(ComboBox3);
+    }
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    filterBar->addWidget(Edit1, 1);
+    connect(Edit1, &QLineEdit::textChanged, this, &DocumentQueryForm::Edit1Change);
+    if (kind_.categoryBox) {
+        filterBar->addWidget(Caption(this, QStringLiteral("商品类别：")));
+        TLB = StateBox(this, "TLB", {kAll});
+        filterBar->addWidget(TLB);
+        connect(TLB, &QComboBox::activated, this, &DocumentQueryForm::TLBSelect);
+        Edit2 = new QLineEdit(kAll, this);
+        Edit2->setObjectName(QStringLiteral("Edit2"));
+        Edit2->hide();
+    }
+    outer->addLayout(filterBar);
+
+    BusyLabel = new QLabel(QStringLiteral("正在读取数据，请稍候…"), this);
+    BusyLabel->setObjectName(QStringLiteral("BusyLabel"));
+    BusyLabel->hide();
+    outer->addWidget(BusyLabel);
+
+    DBGridEh1 = new DataGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    if (kind_.gridHint)
+        DBGridEh1->setToolTip(QStringLiteral("双击可打开对应单据"));
+    outer->addWidget(DBGridEh1, 1);
+    connect(DBGridEh1->view(), &QTableView::doubleClicked, this, &DocumentQueryForm::DBGridEh1DblClick);
+}
+
+void DocumentQueryForm::setupGrid()
+{
+    DBGridEh1->setReadOnly(true);
+    QStringList fields;
+    for (const QueryColumn& c : kind_.columns)
+        fields << c.field;
+    DBGridEh1->setColumns(fields);
+    for (const QueryColumn& c : kind_.columns) {
+        DBGridEh1->setColumnTitle(c.field, c.label);
+        if (c.kind == CellKind::Money)
+            DBGridEh1->setNumberFormat(c.field, QStringLiteral("#0.00"));
+        DBGridEh1->setColumnHidden(c.field, c.hidden || !costVisible(c));
+        DBGridEh1->setFooterSum(c.field, c.sum && costVisible(c));
+        if (c.kind == CellKind::Approval || c.kind == CellKind::Returned) {
+            auto* d = new FlagWordDelegate(c.kind, this);
+            d->setObjectName(c.field);
+            delegates_ << d;
+        } else if (c.redBold) {
+            auto* d = new RedBoldDelegate(this);
+            d->setObjectName(c.field);
+            delegates_ << d;
+        }
+    }
+    DBGridEh1->setFooterVisible(true);
+    DBGridEh1->setRecordSet(ADOQuery1);
+}
+
+bool DocumentQueryForm::costVisible(const QueryColumn& column) const
+{
+    return !column.cost || !costHidden_;
+}
+
+void DocumentQueryForm::applyColumnDelegates()
+{
+    QTableView* view = DBGridEh1->view();
+    for (QStyledItemDelegate* d : delegates_) {
+        const int column = DBGridEh1->columnOf(d->objectName());
+        if (column >= 0 && view->itemDelegateForColumn(column) != d)
+            view->setItemDelegateForColumn(column, d);
+    }
+}
+
+void DocumentQueryForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    const QDate today = Clock::instance().today();
+    DateTimePicker1->setDate(today);
+    DateTimePicker2->setDate(today);
+    // Cost and profit stay hidden for the life of the window without other right 10.
+    bool seesCost = false;
+    try {
+        seesCost = SqlQxHasRight(QStringLiteral("10"));
+    } catch (const DbError&) {
+        seesCost = false;
+    }
+    costHidden_ = !seesCost;
+    for (const QueryColumn& c : kind_.columns) {
+        DBGridEh1->setColumnHidden(c.field, c.hidden || !costVisible(c));
+        DBGridEh1->setFooterSum(c.field, c.sum && costVisible(c));
+    }
+    if (TLB)
+        fillCategories();
+}
+
+void DocumentQueryForm::closeEvent(QCloseEvent* event)
+{
+    stopReading();
+    ADOQuery1->close();
+    QWidget::closeEvent(event);
+}
+
+ListConditions DocumentQueryForm::conditions() const
+{
+    ListConditions c;
+    c.from = DateTimePicker1->date();
+    c.to = DateTimePicker2->date();
+    if (kind_.states == StateBoxes::Rental) {
+        c.basis = DBComboBoxEh1->currentText();
+        c.reservation = ComboBox1->currentText();
+        c.rental = ComboBox2->currentText();
+        c.giveBack = ComboBox3->currentText();
+    } else {
+        if (ComboBox1)
+            c.approval = ComboBox1->currentText();
+        if (ComboBox2)
+            c.payment = ComboBox2->currentText();
+    }
+    if (Edit2)
+        c.category = Edit2->text();
+    return c;
+}
+
+// ---------------------------------------------------------------- 汇总
+
+void DocumentQueryForm::SpeedButton1Click()
+{
+    stopReading();
+    countBefore_ = DBGridEh1->footerText(kCountField);
+    const ListStatement statement = BuildListStatement(kind_, conditions());
+    if (!statement.isValid()) {
+        // An unknown date basis: no statement, an empty list, no message.
+        ADOQuery1->close();
+        return;
+    }
+    setBusy(true);
+    try {
+        ADOQuery1->openQueryStreaming(db(), statement.sql, statement.params, FirstRows);
+    } catch (const DbError&) {
+        setBusy(false);
+        ADOQuery1->close();
+        return;
+    }
+    setBusy(false);
+    applyColumnDelegates();
+    applyFilter();
+    if (ADOQuery1->isFetching()) {
+        setReading(true);
+        chunkTimer_.start();
+    } else {
+        finishReading();
+    }
+}
+
+bool DocumentQueryForm::isReading() const
+{
+    return ADOQuery1->isFetching();
+}
+
+void DocumentQueryForm::readChunk()
+{
+    if (!ADOQuery1->isFetching())
+        return;
+    QElapsedTimer spent;
+    spent.start();
+    bool more = true;
+    try {
+        while (more && spent.elapsed() < kChunkMs)
+            more = ADOQuery1->fetchMore(kChunkRows);
+    } catch (const DbError&) {
+        failReading();
+        return;
+    }
+    if (more)
+        chunkTimer_.start();
+    else
+        finishReading();
+}
+
+void DocumentQueryForm::finishReading()
+{
+    setReading(false);
+    DBGridEh1->setFooterText(kCountField, QStringLiteral("合计:(%1条)").arg(ADOQuery1->totalRowCount()));
+}
+
+// A read the engine broke off counts as a failed 汇总: no rows, the count as it was.
+void DocumentQueryForm::failReading()
+{
+    ADOQuery1->close();
+    setReading(false);
+    DBGridEh1->setFooterText(kCountField, countBefore_);
+}
+
+void DocumentQueryForm::setReading(bool reading)
+{
+    SpeedButton1->setEnabled(!reading);
+    SpeedButton3->setEnabled(!reading);
+    SpeedButton4->setEnabled(!reading);
+    // The sums wait for the last row: summing a growing list after every chunk costs more
+    // than the read.
+    for (const QueryColumn& c : kind_.columns)
+        DBGridEh1->setFooterSum(c.field, c.sum && costVisible(c) && !reading);
+    if (reading)
+        DBGridEh1->setFooterText(kCountField, QStringLiteral("正在读取…"));
+}
+
+void DocumentQueryForm::stopReading()
+{
+    chunkTimer_.stop();
+    if (!ADOQuery1->isFetching())
+        return;
+    ADOQuery1->stopFetching();
+    setReading(false);
+    DBGridEh1->setFooterText(kCountField, countBefore_);
+}
+
+void DocumentQueryForm::setBusy(bool busy)
+{
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        BusyLabel->show();
+        if (isVisible())
+            BusyLabel->repaint();
+    } else {
+        BusyLabel->hide();
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+// ---------------------------------------------------------------- filter
+
+void DocumentQueryForm::Edit1Change()
+{
+    filterText_ = Edit1->text();
+    // The sales lines' chooser counts only from the next change of the text.
+    filterFields_ = kind_.lineChooser ? SalesLineFilterColumns(ComboBox3->currentText()) : kind_.filterColumns;
+    applyFilter();
+}
+
+void DocumentQueryForm::applyFilter()
+{
+    if (!ADOQuery1->isOpen())
+        return;
+    try {
+        if (filterText_.isEmpty() || filterFields_.isEmpty())
+            DBGridEh1->clearFilter();
+        else
+            DBGridEh1->setContainsFilter(filterFields_, filterText_);
+    } catch (const DbError&) {
+        DBGridEh1->clearFilter();
+    }
+}
+
+// ---------------------------------------------------------------- categories
+
+void DocumentQueryForm::fillCategories()
+{
+    TLB->clear();
+    TLB->addItem(kAll, kAll);
+    try {
+        Statement st = db().prepare(QStringLiteral("SELECT BM, MC FROM bm_splb ORDER BY BM"));
+        while (st.step())
+            TLB->addItem(st.value(1).toString(), st.value(0).toString());
+    } catch (const DbError&) {
+        dialogs().message(this, QStringLiteral("提示："),
+                          QStringLiteral("请在“基础资料-商品类别”中输入至少一个有名称的类别"), MsgIcon::Information);
+    }
+    TLB->setCurrentIndex(0);
+    Edit2->setText(kAll);
+}
+
+void DocumentQueryForm::TLBSelect()
+{
+    Edit2->setText(TLB->currentIndex() <= 0 ? kAll : TLB->currentData().toString());
+}
+
+// ---------------------------------------------------------------- opening a document
+
+void DocumentQueryForm::DBGridEh1DblClick()
+{
+    if (!ADOQuery1->isOpen())
+        return;
+    const int row = DBGridEh1->currentRow();
+    if (row < 0 || row >= ADOQuery1->rowCount())
+        return;
+    const QString id = ADOQuery1->value(row, QStringLiteral("ID")).toString();
+    // The menu item opens or brings forward the document window; without the right it
+    // does nothing and no window is there.
+    if (ShellHooks::instance().openMenuItem)
+        ShellHooks::instance().openMenuItem(kind_.documentItem);
+    QWidget* window = WindowRegistry::instance().live(kind_.documentItem);
+    if (!window)
+        return;
+    if (auto* box = window->findChild<QLineEdit*>(kind_.numberBox))
+        box->setText(id);
+}
+
+// ---------------------------------------------------------------- print, design, export
+
+report::DataSetPtr DocumentQueryForm::listDataSet() const
+{
+    using namespace report;
+    // The list's columns first (labels, formats), then the other fields of the statement
+    // for templates; costs are left out entirely without the right.
+    struct Source {
+        QString field;
+        QString label;
+        QString format;
+        bool visible;
+    };
+    QList<Source> sources;
+    QStringList taken;
+    for (const QueryColumn& c : kind_.columns) {
+        taken << c.field.toUpper();
+        if (!costVisible(c))
+            continue;
+        sources.append({c.field, c.label, c.kind == CellKind::Money ? QStringLiteral("#0.00") : QString(), !c.hidden});
+    }
+    QStringList costs;
+    for (const QueryColumn& c : kind_.columns)
+        if (!costVisible(c))
+            costs << c.field.toUpper();
+    if (ADOQuery1->isOpen()) {
+        for (const QString& f : ADOQuery1->fieldNames()) {
+            if (taken.contains(f.toUpper()) || costs.contains(f.toUpper()))
+                continue;
+            taken << f.toUpper();
+            sources.append({f, f, QString(), false});
+        }
+    }
+    const int rows = ADOQuery1->isOpen() ? ADOQuery1->rowCount() : 0;
+    auto ds = std::make_shared<MemoryDataSet>();
+    std::vector<int> index;
+    for (const Source& s : sources) {
+        const int f = ADOQuery1->isOpen() ? ADOQuery1->fieldIndex(s.field) : -1;
+        index.push_back(f);
+        QVariantList values;
+        for (int r = 0; r < rows && f >= 0; ++r)
+            values << ADOQuery1->value(r, f);
+        ds->addField({s.field, s.label, GuessFieldType(values), s.visible, s.format});
+    }
+    for (int r = 0; r < rows; ++r) {
+        QVariantList row;
+        for (int f : index)
+            row << (f >= 0 ? ADOQuery1->value(r, f) : QVariant());
+        ds->addRow(row);
+    }
+    return ds;
+}
+
+void DocumentQueryForm::SpeedButton3Click()
+{
+    TemplatePrint job;
+    job.code = kind_.templateCode;
+    job.kind = PrintWindowKind::List;
+    job.master = listDataSet();
+    job.caption = windowTitle();
+    job.parent = this;
+    PrintWithTemplate(job);
+}
+
+void DocumentQueryForm::SpeedButton5Click()
+{
+    TemplatePrint job;
+    job.master = listDataSet();
+    DesignTemplate(kind_.templateCode, this, kind_.designWaits, TemplateContext(job));
+}
+
+void DocumentQueryForm::SpeedButton4Click()
+{
+    ExportDataSetToExcel(*listDataSet(), windowTitle(), QStringLiteral("黑体"), 18, this);
+}
+
+}  // namespace zq

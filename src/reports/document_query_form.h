@@ -1,0 +1,104 @@
+#pragma once
+// The one window of every document list and line-detail list: date range and state
+// boxes, 汇总 into a read-only grid with a count and sum footer, a live filter,
+// print through the list's template (plain table when it fails), design, export,
+// and a double-click that opens the row's document in its own window. What differs
+// between the lists comes from their row of QueryKinds().
+//
+// Long lists stream: the first screen of rows shows at once, the rest is read in
+// chunks between event-loop turns while 汇总, 打印 and 导出 wait.
+#include "query_kinds.h"
+#include "report/report_dataset.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QStyledItemDelegate;
+
+namespace zq {
+
+class DataGrid;
+class RecordSet;
+
+class DocumentQueryForm : public QWidget {
+    Q_OBJECT
+
+public:
+    // Rows read before the window shows anything, then per chunk at most.
+    static constexpr int FirstRows = 200;
+
+    explicit DocumentQueryForm(const QueryKind& kind, QWidget* parent = nullptr);
+    ~DocumentQueryForm() override;
+
+    const QueryKind& kind() const { return kind_; }
+
+    // Tool bar.
+    QToolButton* SpeedButton1 = nullptr;  // 汇总[&H]
+    QToolButton* SpeedButton4 = nullptr;  // 导出[&O]
+    QToolButton* SpeedButton5 = nullptr;  // 设计[&J]
+    QToolButton* SpeedButton3 = nullptr;  // 打印[&P]
+    QToolButton* SpeedButton2 = nullptr;  // 退出[&E]
+    // Conditions.
+    QComboBox* DBComboBoxEh1 = nullptr;   // date basis (rental lists)
+    QDateEdit* DateTimePicker1 = nullptr;
+    QDateEdit* DateTimePicker2 = nullptr;
+    QComboBox* ComboBox1 = nullptr;       // 审核状态 / 预约状态
+    QComboBox* ComboBox2 = nullptr;       // 收款状态 / 租借状态
+    QComboBox* ComboBox3 = nullptr;       // 归还状态 / the sales lines' column chooser
+    QLineEdit* Edit1 = nullptr;           // 过滤
+    QComboBox* TLB = nullptr;             // 商品类别 (rental lines)
+    QLineEdit* Edit2 = nullptr;           // hidden: the chosen category's code
+    QLabel* BusyLabel = nullptr;          // shown while a statement gives no first row yet
+    DataGrid* DBGridEh1 = nullptr;
+    RecordSet* ADOQuery1 = nullptr;
+
+    // The conditions as the boxes show them now.
+    ListConditions conditions() const;
+    // True while rows of the last 汇总 are still being read.
+    bool isReading() const;
+    // The rows under the filter with the list's columns, as print and export get them:
+    // stored values (flags as "T"/"F"), cost columns left out without other right 10.
+    report::DataSetPtr listDataSet() const;
+
+    void SpeedButton1Click();  // 汇总
+    void SpeedButton3Click();  // 打印
+    void SpeedButton4Click();  // 导出
+    void SpeedButton5Click();  // 设计
+    void Edit1Change();
+    void TLBSelect();
+    void DBGridEh1DblClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void setupGrid();
+    void applyColumnDelegates();
+    void applyFilter();
+    void readChunk();
+    void finishReading();
+    void failReading();
+    void setReading(bool reading);
+    void stopReading();
+    void setBusy(bool busy);
+    void fillCategories();
+    bool costVisible(const QueryColumn& column) const;
+
+    const QueryKind& kind_;
+    bool shown_ = false;
+    bool costHidden_ = true;  // decided at the first showing by other right 10
+    QString filterText_;
+    QStringList filterFields_;
+    QString countBefore_;  // the count footer before the running 汇总
+    QTimer chunkTimer_;
+    QList<QStyledItemDelegate*> delegates_;
+};
+
+}  // namespace zq
