@@ -1,6 +1,7 @@
 // The statements of the document lists and line details, run on small tables of
 // documents: which documents each choice lists and in which order.
 #include "query_kinds.h"
+#include "schema_upgrade.h"
 #include "support/test_env.h"
 
 namespace zq::test {
@@ -294,6 +295,25 @@ TEST_F(QueryKindsTest, NineteenListsEachWithItsOwnMenuItem)
     EXPECT_EQ(FindQueryKind(QStringLiteral("BB_DXJFCX"))->templateCode, QStringLiteral("bb_czd"));
     EXPECT_EQ(SalesLineFilterColumns(QStringLiteral("商品名称")), QStringList{"spmc"});
     EXPECT_TRUE(SalesLineFilterColumns(QStringLiteral("别的")).isEmpty());
+}
+
+TEST_F(QueryKindsTest, RentalDateIndexesReachOlderDatabases)
+{
+    const QStringList indexes{"ix_czghd_zb_yysk_rq", "ix_czghd_zb_ss_rq", "ix_czghd_zb_qxsk_rq", "ix_czghd_zb_khqt"};
+    const auto present = [&] {
+        QStringList found;
+        for (const QString& name : indexes)
+            if (scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"), {name}).toInt())
+                found << name;
+        return found;
+    };
+    EXPECT_EQ(present(), indexes);  // a fresh database has them
+    for (const QString& name : indexes)
+        database().exec(QStringLiteral("DROP INDEX ") + name);
+    database().exec(QStringLiteral("UPDATE schema_version SET version = 1"));
+    UpgradeSchema(database());
+    EXPECT_EQ(present(), indexes);
+    EXPECT_EQ(SchemaVersion(database()), CurrentSchemaVersion());
 }
 
 }  // namespace zq::test
