@@ -112,6 +112,20 @@ QString BasisColumn(const QString& basis)
     return columns.value(basis);
 }
 
+// The date of the chosen basis in range and the three rental flags, on the header
+// columns named with `prefix`; false for a basis the kind does not offer.
+bool AddRentalConditions(ListStatement& s, const QueryKind& kind, const ListConditions& c, const QString& prefix)
+{
+    const QString column = BasisColumn(c.basis);
+    if (column.isEmpty() || !kind.bases.contains(c.basis))
+        return false;
+    AddRange(s.sql, s.params, prefix + column, c);
+    AddRentalFlag(s.sql, s.params, prefix + QStringLiteral("YYSH"), c.reservation);
+    AddRentalFlag(s.sql, s.params, prefix + QStringLiteral("SH"), c.rental);
+    AddRentalFlag(s.sql, s.params, prefix + QStringLiteral("QX"), c.giveBack);
+    return true;
+}
+
 // ---------------------------------------------------------------- builders
 
 // One row per document header; the approval and payment choices where the list has them.
@@ -140,63 +154,46 @@ ListStatement HeaderList(const QueryKind& kind, const ListConditions& c)
 // The rental list: one of five dates, three flags that count the empty one as "未审核".
 ListStatement RentalList(const QueryKind& kind, const ListConditions& c)
 {
-    const QString column = BasisColumn(c.basis);
-    if (column.isEmpty() || !kind.bases.contains(c.basis))
-        return {};
     ListStatement s;
     s.sql = QStringLiteral("SELECT * FROM %1 WHERE ").arg(kind.table);
-    AddRange(s.sql, s.params, column, c);
-    AddRentalFlag(s.sql, s.params, QStringLiteral("YYSH"), c.reservation);
-    AddRentalFlag(s.sql, s.params, QStringLiteral("SH"), c.rental);
-    AddRentalFlag(s.sql, s.params, QStringLiteral("QX"), c.giveBack);
+    if (!AddRentalConditions(s, kind, c, QString()))
+        return {};
     s.sql += QStringLiteral(" ORDER BY RQ, ID");
     return s;
 }
 
-// Lines of approved documents dated in the range, joined to their header.
+// Lines of approved documents dated in the range, joined to their header. The sales
+// lines bring the sale's date and customer, and their payment choice counts every
+// open amount other than zero as owing.
 ListStatement ApprovedLines(const QueryKind& kind, const ListConditions& c)
 {
     ListStatement s;
-    s.sql = QStringLiteral("SELECT x.* FROM %1 z JOIN %2 x ON x.ID = z.ID WHERE z.SH = ? AND ")
-                .arg(kind.headerTable, kind.table);
+    const QString columns = kind.states == StateBoxes::PaymentOnly ? QStringLiteral("z.RQ, z.KHMC, x.*")
+                                                                   : QStringLiteral("x.*");
+    s.sql = QStringLiteral("SELECT %1 FROM %2 z JOIN %3 x ON x.ID = z.ID WHERE z.SH = ?")
+                .arg(columns, kind.headerTable, kind.table);
     s.params << QStringLiteral("T");
-    AddRange(s.sql, s.params, QStringLiteral("z.RQ"), c);
-    s.sql += QStringLiteral(" ORDER BY ") + kind.lineOrder;
-    return s;
-}
-
-// Sales lines with the sale's date and customer; the payment choice counts every
-// open amount other than zero as owing.
-ListStatement SalesLines(const QueryKind& kind, const ListConditions& c)
-{
-    ListStatement s;
-    s.sql = QStringLiteral("SELECT z.RQ, z.KHMC, x.* FROM %1 z JOIN %2 x ON x.ID = z.ID WHERE z.SH = ?")
-                .arg(kind.headerTable, kind.table);
-    s.params << QStringLiteral("T");
-    if (c.payment == QStringLiteral("欠款单据"))
-        s.sql += QStringLiteral(" AND z.QK <> 0");
-    else if (c.payment == QStringLiteral("未欠款单据"))
-        s.sql += QStringLiteral(" AND z.QK = 0");
+    if (kind.states == StateBoxes::PaymentOnly) {
+        if (c.payment == QStringLiteral("欠款单据"))
+            s.sql += QStringLiteral(" AND z.QK <> 0");
+        else if (c.payment == QStringLiteral("未欠款单据"))
+            s.sql += QStringLiteral(" AND z.QK = 0");
+    }
     s.sql += QStringLiteral(" AND ");
     AddRange(s.sql, s.params, QStringLiteral("z.RQ"), c);
-    s.sql += QStringLiteral(" ORDER BY z.RQ, x.ID, x.SPBM, x.rowid");
+    s.sql += QStringLiteral(" ORDER BY ") + kind.lineOrder;
     return s;
 }
 
 // Rental lines by one of six header dates, any state, optionally one exact category.
 ListStatement RentalLines(const QueryKind& kind, const ListConditions& c)
 {
-    const QString column = BasisColumn(c.basis);
-    if (column.isEmpty() || !kind.bases.contains(c.basis))
-        return {};
     ListStatement s;
     s.sql = QStringLiteral("SELECT z.RQ, z.KHMC, z.ZJRQ, z.GHRQ, z.YYSH, z.SH, z.QX, x.* "
                            "FROM %1 z JOIN %2 x ON x.ID = z.ID WHERE ")
                 .arg(kind.headerTable, kind.table);
-    AddRange(s.sql, s.params, QStringLiteral("z.") + column, c);
-    AddRentalFlag(s.sql, s.params, QStringLiteral("z.YYSH"), c.reservation);
-    AddRentalFlag(s.sql, s.params, QStringLiteral("z.SH"), c.rental);
-    AddRentalFlag(s.sql, s.params, QStringLiteral("z.QX"), c.giveBack);
+    if (!AddRentalConditions(s, kind, c, QStringLiteral("z.")))
+        return {};
     if (c.category != kAll) {
         s.sql += QStringLiteral(" AND x.SPBM IN (SELECT BM FROM bm_sp WHERE LB = ?)");
         s.params << c.category;
@@ -367,7 +364,7 @@ std::vector<QueryKind> MakeKinds()
     QueryKind salesLines = LineKind("Tbbxsdmx", "销售出库明细", "BB_XSDMXCX", "xsd_mx", "xsd_zb", "bb_xsdmx",
                                     "YW_XSD", SalesLineFilterColumns(kAll), SalesLineColumns(true));
     salesLines.states = StateBoxes::PaymentOnly;
-    salesLines.build = &SalesLines;
+    salesLines.lineOrder = QStringLiteral("z.RQ, x.ID, x.SPBM, x.rowid");
     salesLines.lineChooser = true;
     kinds.push_back(salesLines);
     kinds.push_back(LineKind("Tbbxtdmx", "销售退货明细", "BB_XTDMXCX", "xtd_mx", "xtd_zb", "bb_xtdmx", "YW_XTD",
