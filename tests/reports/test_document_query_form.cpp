@@ -10,7 +10,7 @@
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
-#include "tgg_dj.h"
+#include "windows/tgg_dj.h"
 #include "ui/data_grid.h"
 #include "window_registry.h"
 
