@@ -305,6 +305,21 @@ ListConditions DocumentQueryForm::conditions() const
 
 // ---------------------------------------------------------------- 汇总
 
+void DocumentQueryForm::ShowUnapproved()
+{
+    const QString unapproved = QStringLiteral("未审核");
+    if (kind_.states == StateBoxes::Rental) {
+        ComboBox1->setCurrentText(kAll);
+        ComboBox2->setCurrentText(unapproved);
+        ComboBox3->setCurrentText(kAll);
+    } else if (kind_.states == StateBoxes::Approval || kind_.states == StateBoxes::ApprovalPayment) {
+        ComboBox1->setCurrentText(unapproved);
+        if (ComboBox2)
+            ComboBox2->setCurrentText(kAll);
+    }
+    SpeedButton1Click();
+}
+
 void DocumentQueryForm::SpeedButton1Click()
 {
     stopReading();

@@ -65,6 +65,10 @@ public:
     // stored values (flags as "T"/"F"), cost columns left out without other right 10.
     report::DataSetPtr listDataSet() const;
 
+    // The list of unapproved documents (the rental window's F6): the approval state
+    // "未审核" (in the rental lists the rental state, the others "全部"), then 汇总.
+    void ShowUnapproved();
+
     void SpeedButton1Click();  // 汇总
     void SpeedButton3Click();  // 打印
     void SpeedButton4Click();  // 导出

@@ -1,6 +1,7 @@
 // The list windows driven as the shop uses them: set the dates, press 汇总, filter,
 // double-click a row, print and export through the fakes.
 #include "data_module.h"
+#include "document_form.h"
 #include "db/recordset.h"
 #include "document_query_form.h"
 #include "office/workbook_reader.h"
@@ -13,6 +14,7 @@
 #include "windows/tgg_dj.h"
 #include "ui/data_grid.h"
 #include "window_registry.h"
+#include "windows/query_windows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,6 +46,7 @@ protected:
     void TearDown() override
     {
         ShellHooks::instance().openMenuItem = nullptr;
+        DocumentHooks::instance().showUnapprovedList = nullptr;
         WindowRegistry::instance().clear();
         documents.clear();
         DbTest::TearDown();
@@ -458,6 +461,39 @@ TEST_F(QueryFormTest, RentalListDesignsWithoutWaiting)
     click(*form, QStringLiteral("SpeedButton5"));
     EXPECT_TRUE(TemplateWindow().isVisible());
     TemplateWindow().hide();
+}
+
+TEST_F(QueryFormTest, RentalWindowsF6ListsTheDocumentsNotYetRented)
+{
+    database().exec(QStringLiteral("INSERT INTO czghd_zb (ID, RQ, YYSH, SH) VALUES ('R1', '2026-01-15', 'T', 'F'), "
+                                   "('R2', '2026-01-15', 'T', 'T'), ('R3', '2026-01-15', 'F', NULL), "
+                                   "('R4', '2026-01-14', 'F', 'F')"));
+    RegisterQueryWindows();
+    // The main window's part: the menu item creates the list into the registry and shows it.
+    ShellHooks::instance().openMenuItem = [this](const QString& name) {
+        opened << name;
+        WindowRegistry& registry = WindowRegistry::instance();
+        if (!registry.live(name)) {
+            QWidget* w = registry.factory(name)();
+            documents.emplace_back(w);
+            registry.setLive(name, w);
+            w->show();
+        }
+    };
+    ASSERT_TRUE(DocumentHooks::instance().showUnapprovedList);
+    DocumentHooks::instance().showUnapprovedList(QStringLiteral("BB_CZGHDCX"));
+    auto* list = qobject_cast<DocumentQueryForm*>(WindowRegistry::instance().live(QStringLiteral("BB_CZGHDCX")));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->ComboBox1->currentText(), QStringLiteral("全部"));
+    EXPECT_EQ(list->ComboBox2->currentText(), QStringLiteral("未审核"));
+    EXPECT_EQ(list->ComboBox3->currentText(), QStringLiteral("全部"));
+    EXPECT_EQ(shownIds(*list), (QStringList{"R1", "R3"}));  // today's, the empty flag included
+    // A second F6 with other choices set comes back to the same list and the same choice.
+    list->ComboBox1->setCurrentText(QStringLiteral("已审核"));
+    DocumentHooks::instance().showUnapprovedList(QStringLiteral("BB_CZGHDCX"));
+    EXPECT_EQ(list->ComboBox1->currentText(), QStringLiteral("全部"));
+    EXPECT_EQ(shownIds(*list), (QStringList{"R1", "R3"}));
+    EXPECT_EQ(documents.size(), 1u);
 }
 
 }  // namespace zq::test
