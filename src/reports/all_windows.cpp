@@ -1,6 +1,7 @@
 #include "all_windows.h"
 
 #include "device_settings.h"
+#include "windows/basedata_windows.h"
 #include "windows/document_windows.h"
 #include "windows/goods_windows.h"
 #include "windows/maintenance_windows.h"
@@ -18,6 +19,7 @@ void RegisterAllWindows()
     RegisterMaintenanceWindows();
     RegisterSettingsWindows();
     RegisterReportWindows();
+    RegisterBasedataWindows();
     RegisterGoodsWindows();
     RegisterDocumentWindows();
     RegisterReminderWindows();

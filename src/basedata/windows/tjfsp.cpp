@@ -1,0 +1,34 @@
+#include "tjfsp.h"
+
+#include "code_tables.h"
+
+namespace zq {
+
+namespace {
+
+MasterDataConfig pointsGoodsConfig()
+{
+    MasterDataConfig c;
+    c.windowClass = QStringLiteral("TJFSP");
+    c.caption = QStringLiteral("积分兑换商品");
+    c.table = QStringLiteral("bm_jfsp");
+    c.sql = QStringLiteral("SELECT rowid AS __rowid, * FROM bm_jfsp ORDER BY BM ASC");
+    c.mode = MasterWriteMode::RowByRow;
+    c.dirtyOn = DirtyOnAll;
+    c.navigator = NavigatorButtons::Short;
+    const QString number = QStringLiteral("#0.00");
+    c.columns = {TitledColumn(QStringLiteral("BM"), QStringLiteral("商品编码")),
+                 TitledColumn(QStringLiteral("MC"), QStringLiteral("商品名称")),
+                 TitledColumn(QStringLiteral("XH"), QStringLiteral("型号")),
+                 TitledColumn(QStringLiteral("DW"), QStringLiteral("单位")),
+                 TitledColumn(QStringLiteral("BZ"), QStringLiteral("备注")),
+                 TitledColumn(QStringLiteral("KCSL"), QStringLiteral("库存数量"), number),
+                 TitledColumn(QStringLiteral("JF"), QStringLiteral("所需积分"), number)};
+    return c;
+}
+
+}  // namespace
+
+TJFSP::TJFSP(QWidget* parent) : MasterDataForm(pointsGoodsConfig(), parent) {}
+
+}  // namespace zq

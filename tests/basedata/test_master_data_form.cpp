@@ -1,0 +1,447 @@
+// The master-data windows driven as the shop uses them: type into the grid, press
+// the navigator and the buttons, answer the questions, then look at the tables.
+#include "master_data_form.h"
+#include "shell_hooks.h"
+#include "text_lengths.h"
+#include "window_registry.h"
+#include "windows/basedata_windows.h"
+#include "windows/tbm_fkfs.h"
+#include "windows/tbm_ghs.h"
+#include "windows/tbm_yg.h"
+#include "windows/tbmsm.h"
+#include "windows/tbmxm.h"
+#include "windows/tform1.h"
+
+#include "support/fake_dialogs.h"
+#include "support/test_env.h"
+#include "support/widget_find.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+
+namespace zq {
+namespace {
+
+const QString kSaveFailed = QStringLiteral("编码存在重复无法保存，请删除重复后重试");
+
+class MasterWindowTest : public test::DbTest {
+protected:
+    void TearDown() override
+    {
+        for (const QPointer<MasterDataForm>& w : windows)
+            if (w) {
+                w->setDirty(false);
+                delete w.data();
+            }
+        DbTest::TearDown();
+    }
+
+    template <typename W>
+    W* open()
+    {
+        auto* w = new W;
+        w->show();
+        windows << w;
+        return w;
+    }
+
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Types into a cell as a person does: the cell's editor stays open, so whatever
+    // comes next (another cell, a button, the navigator, closing) must take the text.
+    void type(MasterDataForm* w, int row, const QString& field, const QString& text)
+    {
+        settle();
+        DataGrid* g = w->grid();
+        g->setCurrentCell(row, field);
+        ASSERT_EQ(g->currentRow(), row) << "the grid stayed on another row";
+        g->view()->edit(g->model()->index(row, g->columnOf(field)));
+        QLineEdit* edit = nullptr;
+        for (QLineEdit* e : g->view()->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                edit = e;
+        ASSERT_NE(edit, nullptr) << "no editor in " << field.toStdString();
+        edit->setText(text);
+    }
+
+    int count(const QString& table, const QString& where = QStringLiteral("1"), const QVariantList& params = {})
+    {
+        return scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where), params).toInt();
+    }
+
+    QStringList shownCodes(MasterDataForm* w)
+    {
+        QStringList codes;
+        for (int row = 0; row < w->recordSet()->rowCount(); ++row)
+            codes << w->recordSet()->value(row, QStringLiteral("BM")).toString();
+        return codes;
+    }
+
+    test::FakeDialogs dialogs;
+    QList<QPointer<MasterDataForm>> windows;
+};
+
+// ---------------------------------------------------------------- cached windows
+
+TEST_F(MasterWindowTest, CachedDuplicateCodesStoreNothingUntilOneGoes)
+{
+    auto* w = open<TBM_GHS>();
+    ASSERT_EQ(w->recordSet()->rowCount(), 1);  // the generic supplier
+    test::click(*w, QStringLiteral("nbInsert"));
+    type(w, 1, QStringLiteral("BM"), QStringLiteral("A01"));
+    test::click(*w, QStringLiteral("nbInsert"));
+    type(w, 2, QStringLiteral("BM"), QStringLiteral("a01"));  // one code without regard to case
+    test::click(*w, QStringLiteral("SpeedButton1"));
+    ASSERT_FALSE(dialogs.shown().isEmpty());
+    EXPECT_EQ(dialogs.shown().last().text, kSaveFailed);
+    EXPECT_EQ(dialogs.shown().last().caption, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.shown().last().icon, MsgIcon::Warning);
+    EXPECT_EQ(count(QStringLiteral("bm_ghs")), 1);
+    EXPECT_EQ(shownCodes(w), (QStringList{QStringLiteral("001"), QStringLiteral("A01"), QStringLiteral("a01")}));
+    EXPECT_TRUE(w->dirty());
+    dialogs.answer(Answer::Cancel);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(dialogs.shown().last().text, QStringLiteral("当前还没有保存，是否现在保存？"));
+
+    w->grid()->setCurrentCell(2, QStringLiteral("BM"));
+    test::click(*w, QStringLiteral("nbDelete"));
+    test::click(*w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("保存成功！"));
+    EXPECT_EQ(count(QStringLiteral("bm_ghs"), QStringLiteral("BM = 'A01'")), 1);
+    EXPECT_EQ(count(QStringLiteral("bm_ghs")), 2);
+    EXPECT_FALSE(w->dirty());
+    EXPECT_TRUE(w->close());  // clean: no question
+}
+
+TEST_F(MasterWindowTest, AnEditHeldBackByAFailedSaveIsStoredWithTheNextOne)
+{
+    database().exec(QStringLiteral("INSERT INTO bm_xm (BM, MC, SZ) VALUES ('01', '房租', 1), ('02', '工资', 1)"));
+    auto* w = open<TBMXM>();
+    type(w, 0, QStringLiteral("MC"), QStringLiteral("房租水电"));
+    test::click(*w, QStringLiteral("nbInsert"));
+    type(w, 2, QStringLiteral("BM"), QStringLiteral("02"));
+    test::click(*w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(dialogs.lastText(), kSaveFailed);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MC FROM bm_xm WHERE BM = '01'")).toString(), QStringLiteral("房租"));
+    test::click(*w, QStringLiteral("nbDelete"));  // the duplicate is the current row
+    test::click(*w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("保存成功！"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MC FROM bm_xm WHERE BM = '01'")).toString(), QStringLiteral("房租水电"));
+    EXPECT_EQ(count(QStringLiteral("bm_xm")), 2);
+}
+
+TEST_F(MasterWindowTest, ANewItemIsAnExpenseAndTheTickStoresOneOrZero)
+{
+    auto* w = open<TBMXM>();
+    test::click(*w, QStringLiteral("nbInsert"));
+    DataGrid* g = w->grid();
+    const QModelIndex tick = g->model()->index(0, g->columnOf(QStringLiteral("SZ")));
+    EXPECT_EQ(tick.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(g->model()->headerData(tick.column(), Qt::Horizontal).toString(), QStringLiteral("支出"));
+    type(w, 0, QStringLiteral("BM"), QStringLiteral("10"));
+    type(w, 0, QStringLiteral("MC"), QStringLiteral("其他收入"));
+    w->grid()->commitEdit();
+    ASSERT_TRUE(g->model()->setData(tick, Qt::Unchecked, Qt::CheckStateRole));
+    test::click(*w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SZ FROM bm_xm WHERE BM = '10'")).toInt(), 0);
+}
+
+TEST_F(MasterWindowTest, BalancesMovedWhileTheSupplierWindowIsOpenSurviveAnEdit)
+{
+    auto* w = open<TBM_GHS>();
+    database().exec(QStringLiteral("UPDATE bm_ghs SET LJJE = 1234.5, ZHQK = 88.8 WHERE BM = '001'"));
+    type(w, 0, QStringLiteral("DH"), QStringLiteral("13800000000"));
+    test::click(*w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("保存成功！"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT DH FROM bm_ghs WHERE BM = '001'")).toString(),
+              QStringLiteral("13800000000"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LJJE FROM bm_ghs WHERE BM = '001'")).toDouble(), 1234.5);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ZHQK FROM bm_ghs WHERE BM = '001'")).toDouble(), 88.8);
+}
+
+TEST_F(MasterWindowTest, TheCloseQuestionYesNoAndCancel)
+{
+    database().exec(QStringLiteral("INSERT INTO bm_ghs (BM, MC) VALUES ('x1', '小写')"));
+    QPointer<TBM_GHS> w = open<TBM_GHS>();
+    test::click(*w, QStringLiteral("nbInsert"));
+    type(w, 2, QStringLiteral("BM"), QStringLiteral("X1"));
+
+    // Yes with a save that fails: the reason is told and nothing is lost.
+    dialogs.answer(Answer::Yes);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(dialogs.lastText(), kSaveFailed);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->recordSet()->rowCount(), 3);
+    EXPECT_TRUE(w->dirty());
+
+    dialogs.answer(Answer::Cancel);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+
+    type(w, 2, QStringLiteral("BM"), QStringLiteral("X2"));
+    dialogs.answer(Answer::No);
+    EXPECT_TRUE(w->close());
+    settle();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(count(QStringLiteral("bm_ghs")), 2);
+
+    // Yes that works stores, without the success message.
+    QPointer<TBM_GHS> again = open<TBM_GHS>();
+    test::click(*again, QStringLiteral("nbInsert"));
+    type(again, 2, QStringLiteral("BM"), QStringLiteral("X3"));
+    dialogs.clear();
+    dialogs.answer(Answer::Yes);
+    EXPECT_TRUE(again->close());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("当前还没有保存，是否现在保存？")});
+    EXPECT_EQ(count(QStringLiteral("bm_ghs"), QStringLiteral("BM = 'X3'")), 1);
+}
+
+// ---------------------------------------------------------------- row by row
+
+TEST_F(MasterWindowTest, AColourIsStoredWhenLeftAndTheRowInEditGoesOnClose)
+{
+    QPointer<TBMSM> w = open<TBMSM>();
+    EXPECT_EQ(w->size(), QSize(540, 345));
+    test::click(*w, QStringLiteral("nbInsert"));
+    type(w, 1, QStringLiteral("BM"), QStringLiteral("02"));
+    type(w, 1, QStringLiteral("MC"), QStringLiteral("白色"));
+    EXPECT_EQ(count(QStringLiteral("bm_SM"), QStringLiteral("BM = '02'")), 0);
+    w->grid()->setCurrentCell(0, QStringLiteral("MC"));  // leaving the row stores it
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MC FROM bm_SM WHERE BM = '02'")).toString(), QStringLiteral("白色"));
+
+    // Leaving a new row nobody typed into drops it.
+    test::click(*w, QStringLiteral("nbInsert"));
+    test::click(*w, QStringLiteral("nbInsert"));
+    EXPECT_EQ(w->recordSet()->rowCount(), 3);
+    type(w, 2, QStringLiteral("BM"), QStringLiteral("03"));
+    EXPECT_TRUE(w->close());  // never asks (an unscripted question would fail)
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("bm_SM")), 2);
+    EXPECT_EQ(count(QStringLiteral("bm_SM"), QStringLiteral("BM = '03'")), 0);
+}
+
+TEST_F(MasterWindowTest, ARefusedRowStaysCurrentUntilPutRightOrDroppedWithEsc)
+{
+    auto* w = open<TBM_FKFS>();
+    RecordSet* rs = w->recordSet();
+
+    // 11 characters do not fit a collection-method code; 10 do.
+    test::click(*w, QStringLiteral("nbInsert"));
+    type(w, 0, QStringLiteral("BM"), QStringLiteral("12345678901"));
+    type(w, 0, QStringLiteral("MC"), QStringLiteral("微信"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("“编码”（BM）最多只能输入10个字符！"));
+    EXPECT_TRUE(rs->value(0, QStringLiteral("BM")).isNull());
+    test::click(*w, QStringLiteral("nbInsert"));  // an empty code is refused when the row is left
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("编码不能为空！"));
+    EXPECT_EQ(rs->rowCount(), 1);
+    type(w, 0, QStringLiteral("BM"), QStringLiteral("1234567890"));
+    test::click(*w, QStringLiteral("nbInsert"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MC FROM bm_skfs WHERE BM = '1234567890'")).toString(),
+              QStringLiteral("微信"));
+
+    // A code stored already (without regard to case) is refused with the engine's words.
+    type(w, 1, QStringLiteral("BM"), QStringLiteral("1234567890"));
+    w->grid()->setCurrentCell(0, QStringLiteral("BM"));
+    EXPECT_TRUE(dialogs.lastText().startsWith(QStringLiteral("编码“1234567890”已经存在，不能重复！\n")));
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("UNIQUE")));
+    EXPECT_EQ(rs->currentRow(), 1);
+    EXPECT_EQ(w->grid()->currentRow(), 1);
+    w->grid()->view()->setFocus();
+    QTest::keyClick(w->grid()->view(), Qt::Key_Escape);
+    EXPECT_EQ(rs->rowCount(), 1);
+    w->grid()->setCurrentCell(0, QStringLiteral("MC"));
+    EXPECT_EQ(count(QStringLiteral("bm_skfs")), 1);
+}
+
+TEST_F(MasterWindowTest, AnEmployeeDeleteIsImmediateASupplierDeleteWaitsForSave)
+{
+    database().exec(QStringLiteral("INSERT INTO bm_yg (BM, MC) VALUES ('001', '张三'), ('002', '李四')"));
+    database().exec(QStringLiteral("INSERT INTO bm_ghs (BM, MC) VALUES ('002', '布行')"));
+    auto* yg = open<TBM_YG>();
+    yg->grid()->setCurrentCell(1, QStringLiteral("BM"));
+    test::click(*yg, QStringLiteral("nbDelete"));
+    EXPECT_EQ(count(QStringLiteral("bm_yg"), QStringLiteral("BM = '002'")), 0);
+    EXPECT_TRUE(yg->dirty());
+
+    auto* ghs = open<TBM_GHS>();
+    ghs->grid()->setCurrentCell(1, QStringLiteral("BM"));
+    test::click(*ghs, QStringLiteral("nbDelete"));
+    EXPECT_EQ(count(QStringLiteral("bm_ghs"), QStringLiteral("BM = '002'")), 1);
+    test::click(*ghs, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(count(QStringLiteral("bm_ghs"), QStringLiteral("BM = '002'")), 0);
+}
+
+TEST_F(MasterWindowTest, TheEmployeeWindowNeverHoldsTheAdministratorOrTheSecrets)
+{
+    database().exec(QStringLiteral("INSERT INTO bm_yg (BM, MC, MM, DLLP) VALUES ('001', '张三', 'hash-1', 'token-1')"));
+    const QString adminHash = scalar(QStringLiteral("SELECT MM FROM bm_yg WHERE BM = '000'")).toString();
+    auto* w = open<TBM_YG>();
+    RecordSet* rs = w->recordSet();
+    EXPECT_EQ(shownCodes(w), QStringList{QStringLiteral("001")});
+    EXPECT_FALSE(rs->hasField(QStringLiteral("MM")));
+    EXPECT_FALSE(rs->hasField(QStringLiteral("DLLP")));
+    EXPECT_FALSE(rs->hasField(QStringLiteral("QX1")));
+    DataGrid* g = w->grid();
+    EXPECT_EQ(g->header()->groupOf(g->columnOf(QStringLiteral("SR"))), QStringLiteral("生日（只能输入任意一个）"));
+    EXPECT_EQ(g->header()->groupOf(g->columnOf(QStringLiteral("SRBZ"))), QStringLiteral("生日（只能输入任意一个）"));
+
+    type(w, 0, QStringLiteral("MC"), QStringLiteral("张三丰"));
+    type(w, 0, QStringLiteral("SR"), QStringLiteral("1990-3-8"));
+    test::click(*w, QStringLiteral("nbInsert"));
+    type(w, 1, QStringLiteral("BM"), QStringLiteral("003"));
+    dialogs.answer(Answer::Yes);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MC || SR FROM bm_yg WHERE BM = '001'")).toString(),
+              QStringLiteral("张三丰1990-03-08"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MM || DLLP FROM bm_yg WHERE BM = '001'")).toString(),
+              QStringLiteral("hash-1token-1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MM FROM bm_yg WHERE BM = '000'")).toString(), adminHash);
+    EXPECT_EQ(count(QStringLiteral("bm_yg"), QStringLiteral("BM = '003'")), 1);
+}
+
+// ---------------------------------------------------------------- filter and count
+
+TEST_F(MasterWindowTest, TheFilterLooksIntoCodeAndNameLiterally)
+{
+    database().exec(QStringLiteral("INSERT INTO bm_ghs (BM, MC) VALUES ('101', '棉布坊'), ('abc', '甲公司'),"
+                                   " ('102', 'ABCD 商行'), ('5%', '百分'), ('a_b', '下划线'), ('103', '老王''s')"));
+    auto* w = open<TBM_GHS>();
+    auto* box = test::child<QLineEdit>(*w, "Edit1");
+    ASSERT_NE(box, nullptr);
+    struct Case {
+        QString text;
+        QStringList codes;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("布"), {QStringLiteral("101")}},
+        {QStringLiteral("abc"), {QStringLiteral("102"), QStringLiteral("abc")}},
+        {QStringLiteral("zz"), {}},
+        {QStringLiteral("%"), {QStringLiteral("5%")}},
+        {QStringLiteral("_"), {QStringLiteral("a_b")}},
+        {QStringLiteral("'s"), {QStringLiteral("103")}},
+        {QString(), {QStringLiteral("001"), QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"),
+                     QStringLiteral("5%"), QStringLiteral("a_b"), QStringLiteral("abc")}},
+    };
+    for (const Case& c : cases) {
+        box->setText(c.text);
+        EXPECT_EQ(shownCodes(w), c.codes) << c.text.toStdString();
+    }
+    // A row appended under a filter shows until the filter changes.
+    box->setText(QStringLiteral("zz"));
+    test::click(*w, QStringLiteral("nbInsert"));
+    EXPECT_EQ(w->recordSet()->rowCount(), 1);
+}
+
+TEST_F(MasterWindowTest, TheSupplierCountFollowsSavesOnly)
+{
+    auto* w = open<TBM_GHS>();
+    auto* countBox = test::child<QLineEdit>(*w, "Edit2");
+    ASSERT_NE(countBox, nullptr);
+    EXPECT_EQ(countBox->text(), QStringLiteral("1"));
+    test::click(*w, QStringLiteral("nbInsert"));
+    type(w, 1, QStringLiteral("BM"), QStringLiteral("002"));
+    w->grid()->commitEdit();
+    EXPECT_EQ(countBox->text(), QStringLiteral("1"));
+    test::click(*w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(countBox->text(), QStringLiteral("2"));
+    test::click(*w, QStringLiteral("nbDelete"));
+    EXPECT_EQ(countBox->text(), QStringLiteral("2"));
+    test::click(*w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(countBox->text(), QStringLiteral("1"));
+}
+
+// ---------------------------------------------------------------- export and text lengths
+
+TEST_F(MasterWindowTest, ExportWritesTheShownColumnsUnderTheCaption)
+{
+    auto* w = open<TBM_GHS>();
+    const QString file = home->file(QStringLiteral("供货商.xlsx"));
+    dialogs.answerFile(file);
+    test::click(*w, QStringLiteral("SpeedButton4"));
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    // Without right 18 the export refuses.
+    database().exec(QStringLiteral("UPDATE bm_yg SET QXQT = '10,' WHERE BM = '000'"));
+    dialogs.clear();
+    test::click(*w, QStringLiteral("SpeedButton4"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("您没有导出权！"));
+}
+
+TEST(MasterTextLengths, KnownColumnsAndTheirLimits)
+{
+    EXPECT_EQ(MasterTextLimit(QStringLiteral("BM_SKFS"), QStringLiteral("bm")), 10);
+    EXPECT_EQ(MasterTextLimit(QStringLiteral("bm_jfsp"), QStringLiteral("BZ")), 200);
+    EXPECT_EQ(MasterTextLimit(QStringLiteral("bm_ghs"), QStringLiteral("LJJE")), 0);
+    EXPECT_EQ(TextLengthProblem(QStringLiteral("bm_skfs"), QStringLiteral("BM"), QString(10, QChar(0x6587))), QString());
+    EXPECT_EQ(TextLengthProblem(QStringLiteral("bm_skfs"), QStringLiteral("BM"), QStringLiteral("12345678901")),
+              QStringLiteral("“编码”（BM）最多只能输入10个字符！"));
+    EXPECT_EQ(TextLengthProblem(QStringLiteral("bm_skfs"), QStringLiteral("BM"), QVariant()), QString());
+}
+
+// ---------------------------------------------------------------- in the main window
+
+class MasterInMainWindowTest : public MasterWindowTest {
+protected:
+    void SetUp() override
+    {
+        MasterWindowTest::SetUp();
+        WindowRegistry::instance().clear();
+        RegisterBasedataWindows();
+        ShellHooks::instance().askBackupOnClose = nullptr;
+        ShellHooks::instance().weekdayCopy = nullptr;
+        main = std::make_unique<Tform1>();
+        main->SetupQX();
+        main->show();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        WindowRegistry::instance().clear();
+        MasterWindowTest::TearDown();
+    }
+    std::unique_ptr<Tform1> main;
+};
+
+TEST_F(MasterInMainWindowTest, MenuItemsOpenTheWindowsAndTheProgramsCloseAsksThem)
+{
+    const QStringList items = {QStringLiteral("JC_SM"),  QStringLiteral("JC_CM"),  QStringLiteral("N12"),
+                               QStringLiteral("JC_SZXM"), QStringLiteral("JC_GHS"), QStringLiteral("JC_YG"),
+                               QStringLiteral("JC_JFSP")};
+    const QStringList classes = {QStringLiteral("TBMSM"), QStringLiteral("TBMCM"), QStringLiteral("TBM_FKFS"),
+                                 QStringLiteral("TBMXM"), QStringLiteral("TBM_GHS"), QStringLiteral("TBM_YG"),
+                                 QStringLiteral("TJFSP")};
+    for (int i = 0; i < items.size(); ++i) {
+        auto* action = main->findChild<QAction*>(items[i]);
+        ASSERT_NE(action, nullptr) << items[i].toStdString();
+        EXPECT_TRUE(action->isEnabled()) << items[i].toStdString();
+        test::click(*main, items[i]);
+        QWidget* w = WindowRegistry::instance().live(items[i]);
+        ASSERT_NE(w, nullptr) << items[i].toStdString();
+        EXPECT_EQ(w->objectName(), classes[i]);
+    }
+    EXPECT_EQ(WindowRegistry::instance().placement(QStringLiteral("JC_SM")), Placement::TopLeft);
+    EXPECT_EQ(WindowRegistry::instance().placement(QStringLiteral("JC_GHS")), Placement::Fill);
+
+    auto* ghs = static_cast<MasterDataForm*>(WindowRegistry::instance().live(QStringLiteral("JC_GHS")));
+    test::click(*ghs, QStringLiteral("nbInsert"));
+    type(ghs, 1, QStringLiteral("BM"), QStringLiteral("009"));
+    dialogs.answer(Answer::Cancel);
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("当前还没有保存，是否现在保存？"));
+    dialogs.answer(Answer::Yes);
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(count(QStringLiteral("bm_ghs"), QStringLiteral("BM = '009'")), 1);
+}
+
+}  // namespace
+}  // namespace zq
