@@ -88,7 +88,6 @@ MasterDataForm::MasterDataForm(MasterDataConfig config, QWidget* parent) : QWidg
 {
     setObjectName(config_.windowClass);
     setWindowTitle(config_.caption);
-    setAttribute(Qt::WA_DeleteOnClose);
     rs_ = new RecordSet(this);
     buildUi();
     configureGrid();
@@ -109,14 +108,14 @@ void MasterDataForm::buildUi()
     main_->setSpacing(2);
 
     buttonBar_ = new QHBoxLayout;
-    auto* save = MakeToolButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("保 存[&S]"), buttonBar_);
+    auto* save = MakeToolButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("保存[&S]"), buttonBar_);
     connect(save, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     if (config_.exportButton) {
         auto* exportButton =
-            MakeToolButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("导 出[&O]"), buttonBar_);
+            MakeToolButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("导出[&O]"), buttonBar_);
         connect(exportButton, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
     }
-    exitButton_ = MakeToolButton(this, QStringLiteral("SpeedButton5"), QStringLiteral("退 出[&E]"), buttonBar_);
+    exitButton_ = MakeToolButton(this, QStringLiteral("SpeedButton5"), QStringLiteral("退出[&E]"), buttonBar_);
     connect(exitButton_, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
     buttonBar_->addStretch(1);
     main_->addLayout(buttonBar_);

@@ -10,6 +10,7 @@
 #include "windows/tbm_yg.h"
 #include "windows/tbmsm.h"
 #include "windows/tbmxm.h"
+#include "windows/tjfsp.h"
 #include "windows/tform1.h"
 
 #include "support/fake_dialogs.h"
@@ -190,8 +191,7 @@ TEST_F(MasterWindowTest, TheCloseQuestionYesNoAndCancel)
     type(w, 2, QStringLiteral("BM"), QStringLiteral("X2"));
     dialogs.answer(Answer::No);
     EXPECT_TRUE(w->close());
-    settle();
-    EXPECT_FALSE(w);
+    EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(count(QStringLiteral("bm_ghs")), 2);
 
     // Yes that works stores, without the success message.
@@ -306,6 +306,25 @@ TEST_F(MasterWindowTest, TheEmployeeWindowNeverHoldsTheAdministratorOrTheSecrets
               QStringLiteral("hash-1token-1"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT MM FROM bm_yg WHERE BM = '000'")).toString(), adminHash);
     EXPECT_EQ(count(QStringLiteral("bm_yg"), QStringLiteral("BM = '003'")), 1);
+}
+
+TEST_F(MasterWindowTest, APointsGiftRefusesTextInItsNumbersAndShowsTwoPlaces)
+{
+    auto* w = open<TJFSP>();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("积分兑换商品"));
+    test::click(*w, QStringLiteral("nbInsert"));
+    type(w, 0, QStringLiteral("BM"), QStringLiteral("G1"));
+    type(w, 0, QStringLiteral("KCSL"), QStringLiteral("abc"));
+    type(w, 0, QStringLiteral("JF"), QStringLiteral("200"));
+    w->grid()->commitEdit();
+    EXPECT_TRUE(w->recordSet()->value(0, QStringLiteral("KCSL")).isNull());
+    type(w, 0, QStringLiteral("KCSL"), QStringLiteral("5"));
+    test::click(*w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("保存成功！"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT KCSL || '/' || JF FROM bm_jfsp WHERE BM = 'G1'")).toString(),
+              QStringLiteral("5.0/200.0"));
+    DataGrid* g = w->grid();
+    EXPECT_EQ(g->model()->index(0, g->columnOf(QStringLiteral("JF"))).data().toString(), QStringLiteral("200.00"));
 }
 
 // ---------------------------------------------------------------- filter and count

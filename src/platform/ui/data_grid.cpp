@@ -773,11 +773,14 @@ bool DataGrid::eventFilter(QObject* object, QEvent* event)
     // Keys reach the view itself only while no cell editor has the focus.
     if (object == view_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        // Esc and Insert are the grid's only when it has a row edit to drop or can add a
+        // row; otherwise they go on to the window (a picker closes on Esc).
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && rs_ && rs_->isEditing()) {
             escape();
             return true;
         }
-        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier && rs_ && rs_->isOpen() &&
+            rs_->isUpdatable() && !gridReadOnly_) {
             appendRow();
             return true;
         }
