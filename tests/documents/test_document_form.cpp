@@ -6,6 +6,7 @@
 #include "document_numbering.h"
 #include "fresh_database.h"
 #include "picker_sinks.h"
+#include "settings_catalog.h"
 #include "stock_posting.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
@@ -315,6 +316,33 @@ TEST_F(DocumentFormTest, TheValueStillInTheCellEditorIsSaved)
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT JE FROM rkd_mx")).toDouble(), 7.5);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT ZJE FROM rkd_zb")).toDouble(), 7.5);
     w.close();
+}
+
+TEST_F(DocumentFormTest, KindVariantsF12AndThePrintRefusal)
+{
+    DocumentKind k = BareKind();
+    k.f12Approves = true;
+    k.printNeedsApproval = true;
+    k.pickerTags.clear();
+    BareForm w(k);
+    const QString n = storedDocument(w);
+    ASSERT_TRUE(WriteSetting(settings::xsd_dyqx, QStringLiteral("T")));
+    click(w, QStringLiteral("SpeedButton6"));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("本单据未审核，不能打印！")});
+    QTest::keyClick(child<QLineEdit>(w, "KHBM"), Qt::Key_F12);
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("审核通过成功！"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SH FROM rkd_zb WHERE ID=?"), {n}).toString(), QStringLiteral("T"));
+
+    // Without the variant F12 does nothing.
+    BareForm plain;
+    plain.openNumber(n);
+    dialogs->clear();
+    click(plain, QStringLiteral("BitBtn_fsh"));
+    click(plain, QStringLiteral("SpeedButton1"));
+    dialogs->clear();
+    QTest::keyClick(child<QLineEdit>(plain, "KHBM"), Qt::Key_F12);
+    EXPECT_TRUE(dialogs->shown().isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SH FROM rkd_zb WHERE ID=?"), {n}).toString(), QStringLiteral("F"));
 }
 
 TEST_F(DocumentFormTest, CancelWithoutRight12ChangesNothing)
