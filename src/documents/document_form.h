@@ -66,6 +66,17 @@
 //    everything is rolled back, the document is shown as stored, and
 //    "审核通过失败！"/"取消审核失败！" with the reason is shown.
 //
+// 5. Lines. Query_MX is a RecordSet (WHERE ID=? ORDER BY rowid) shown by the grid
+//    DBGridEh1; its row events carry the shape's line rules: a new line (navigator,
+//    Insert key, scan box, picker) always goes at the end and gets the number and
+//    lineDefaults; while approved no line can be added or removed; editing a stored
+//    line raises DirtyFlag; a posted line updates the totals; typed numbers the money
+//    type cannot hold are refused with a message. The save commits the open cell
+//    editor first.
+//
+// 6. Registering. windows/document_windows.h: AddDocumentWindow(kind, factory) in
+//    RegisterDocumentWindows() places the window by its shape and enables its menu item.
+//
 // Saving, deleting and approving are each one transaction; no error of theirs
 // ever leaves the window or ends the program.
 #include "db/recordset.h"
