@@ -153,6 +153,9 @@ DocumentForm::~DocumentForm()
 {
     for (const QString& tag : kind_.pickerTags)
         PickerSinks::instance().remove(tag, this);
+    // The grid goes before the line set it shows.
+    delete grid_;
+    grid_ = nullptr;
 }
 
 void DocumentForm::buildControls()
@@ -524,7 +527,7 @@ void DocumentForm::RefreshAuditState()
         }
     }
     const bool open = header_.isOpen();
-    approveButton_->setEnabled(open && !approved_ && (kind_.approvalRule != nullptr || kind_.hasApproval));
+    approveButton_->setEnabled(open && !approved_ && kind_.hasApproval);
     cancelButton_->setEnabled(open && approved_);
     if (partnerCode_) {
         partnerCode_->setEnabled(!approved_);
@@ -1165,11 +1168,15 @@ void DocumentForm::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void DocumentForm::closeEvent(QCloseEvent* event)
+bool DocumentForm::hasUnsavedChanges() const
 {
     // A new document is unsaved too once it holds lines.
-    const bool unsaved = dirty_ || (newDocument_ && filledLineCount() > 0);
-    if (unsaved && dialogs().ask(this, Caption, QStringLiteral("当前还没有保存，是否关闭当前窗口？"), Buttons::YesNo,
+    return dirty_ || (newDocument_ && filledLineCount() > 0);
+}
+
+void DocumentForm::closeEvent(QCloseEvent* event)
+{
+    if (hasUnsavedChanges() && dialogs().ask(this, Caption, QStringLiteral("当前还没有保存，是否关闭当前窗口？"), Buttons::YesNo,
                                  MsgIcon::Information) != Answer::Yes) {
         event->ignore();
         return;

@@ -47,6 +47,7 @@
 //      fillLineFromScan(row, goods) fills a line from one match
 //      showScanMatches(text)        several matches: the document's match list
 //      print()                      "打印" after the checks and the save
+//      hasUnsavedChanges()          whether closing asks first
 //
 // 3. Picker sinks. For each caller tag of the window (exact case) call
 //    registerPickerSink(tag) (finishSetup does it for kind.pickerTags). The sink
@@ -143,7 +144,7 @@ struct DocumentKind {
     NewNumberTest newNumberTest = NewNumberTest::FirstLineHasNoGoods;
     QString lineCodeField = QStringLiteral("SPBM");  // the goods (or document) column of a line
     QStringList pickerTags;  // caller tags whose choices this window receives
-    ApprovalRule approvalRule;  // empty: "审核通过" stays disabled
+    ApprovalRule approvalRule;  // or the window overrides approvalRule()
 
     // Header columns of the partner.
     QString partnerCodeField() const;
@@ -213,6 +214,9 @@ protected:
     // The partner's "..." button (khxz): the document shows its picker with its tag.
     virtual void choosePartner() {}
     virtual void print();
+    // Whether closing asks "当前还没有保存，是否关闭当前窗口？" (default: DirtyFlag, or a
+    // new document holding lines); the sales and recharge windows ask by their own rule.
+    virtual bool hasUnsavedChanges() const;
 
     // ---- for derived windows ----
     void finishSetup();
