@@ -3,6 +3,7 @@
 #include "company_record.h"
 #include "data_module.h"
 #include "document_numbering.h"
+#include "master_data_form.h"
 #include "picker_sinks.h"
 #include "print_templates.h"
 #include "report/report_dataset.h"
@@ -274,28 +275,23 @@ void DocumentForm::buildControls()
                 scanButton_->hide();
             }
         }
-        navigator_ = new QWidget(this);
-        navigator_->setObjectName(QStringLiteral("DBNavigator1"));
-        auto* nav = new QHBoxLayout(navigator_);
-        nav->setContentsMargins(0, 0, 0, 0);
-        auto* first = MakeToolButton(navigator_, QStringLiteral("nbFirst"), QStringLiteral("|<"), nav);
-        auto* prior = MakeToolButton(navigator_, QStringLiteral("nbPrior"), QStringLiteral("<"), nav);
-        auto* next = MakeToolButton(navigator_, QStringLiteral("nbNext"), QStringLiteral(">"), nav);
-        auto* last = MakeToolButton(navigator_, QStringLiteral("nbLast"), QStringLiteral(">|"), nav);
-        navInsert_ = MakeToolButton(navigator_, QStringLiteral("nbInsert"), QStringLiteral("+"), nav);
-        navDelete_ = MakeToolButton(navigator_, QStringLiteral("nbDelete"), QStringLiteral("-"), nav);
+        auto* navigator = new DbNavigator(NavigatorButtons::Full, this);
+        navigator_ = navigator;
+        navInsert_ = navigator->button(QStringLiteral("nbInsert"));
+        navDelete_ = navigator->button(QStringLiteral("nbDelete"));
         auto move = [this](void (RecordSet::*step)()) {
             if (!lines_.isOpen() || lines_.isEmpty())
                 return;
+            grid_->commitEdit();
             (lines_.*step)();
             grid_->setCurrentCell(lines_.currentRow(), grid_->currentField());
         };
-        connect(first, &QToolButton::clicked, this, [move] { move(&RecordSet::first); });
-        connect(prior, &QToolButton::clicked, this, [move] { move(&RecordSet::prior); });
-        connect(next, &QToolButton::clicked, this, [move] { move(&RecordSet::next); });
-        connect(last, &QToolButton::clicked, this, [move] { move(&RecordSet::last); });
-        connect(navInsert_, &QToolButton::clicked, this, &DocumentForm::navigatorInsert);
-        connect(navDelete_, &QToolButton::clicked, this, &DocumentForm::navigatorDelete);
+        connect(navigator, &DbNavigator::first, this, [move] { move(&RecordSet::first); });
+        connect(navigator, &DbNavigator::prior, this, [move] { move(&RecordSet::prior); });
+        connect(navigator, &DbNavigator::next, this, [move] { move(&RecordSet::next); });
+        connect(navigator, &DbNavigator::last, this, [move] { move(&RecordSet::last); });
+        connect(navigator, &DbNavigator::insert, this, &DocumentForm::navigatorInsert);
+        connect(navigator, &DbNavigator::remove, this, &DocumentForm::navigatorDelete);
         entry->addStretch();
         entry->addWidget(navigator_);
         outer->addLayout(entry);
