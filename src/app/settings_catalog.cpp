@@ -21,6 +21,7 @@ const std::vector<SettingKey>& AllSettingKeys()
         xsd_ML, xsd_TSJ, xsd_dyld1, xsd_dyld2, xsd_dyld1_DZ, xsd_dyld2_DZ, xsd_srtxS,
         SP_TM, RKD_TCM, CZGHD_SFFS, dc_tlj,
         dxqf_UserNameEdt, dxqf_PwdMsk, dxqf_GSMM, dxqf_ts, dxqf_T_SRTS, dxqf_T_SRLR, dxqf_T_ZD, dxqf_T_SRTSRQ,
+        dxqf_GatewayUrl, dxqf_GatewayId,
         dev_LPT1, dev_LPT2, dev_ReceiptQueue,
     };
     return keys;

@@ -75,6 +75,10 @@ inline constexpr SettingKey dxqf_T_SRTS{"dxqf", "T_SRTS", "7", "7"};
 inline constexpr SettingKey dxqf_T_SRLR{"dxqf", "T_SRLR", "生日快乐", "生日快乐"};
 inline constexpr SettingKey dxqf_T_ZD{"dxqf", "T_ZD", "F", "F"};
 inline constexpr SettingKey dxqf_T_SRTSRQ{"dxqf", "T_SRTSRQ", "2010-01-01", "2010-01-01"};
+// The SMS gateway of this installation: its address ("http://host:8180", no built-in
+// host) and the identifier sent with every request.
+inline constexpr SettingKey dxqf_GatewayUrl{"dxqf", "GatewayUrl", "", ""};
+inline constexpr SettingKey dxqf_GatewayId{"dxqf", "GatewayId", "9472", "9472"};
 // Device mapping of this system (a Linux shop names its ports itself).
 inline constexpr SettingKey dev_LPT1{"devices", "LPT1", "/dev/usb/lp0", "/dev/usb/lp0"};
 inline constexpr SettingKey dev_LPT2{"devices", "LPT2", "/dev/usb/lp1", "/dev/usb/lp1"};

@@ -1,6 +1,7 @@
 #include "text/gbk.h"
 
 #include <QList>
+#include <QStringDecoder>
 
 #include <iconv.h>
 
@@ -133,6 +134,13 @@ QString GbkRight(const QString& text, int width)
         }
     }
     return result;
+}
+
+QString FromUtf8OrGbk(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? FromGbk(bytes) : text;
 }
 
 }  // namespace zq

@@ -10,6 +10,9 @@ namespace zq {
 QByteArray ToGbk(const QString& text, bool* ok = nullptr);
 // GBK bytes to text; ok reports whether the bytes were valid GBK.
 QString FromGbk(const QByteArray& bytes, bool* ok = nullptr);
+// Bytes that are valid UTF-8 as UTF-8, anything else as GBK (files and replies
+// written by older tools in the Chinese code page).
+QString FromUtf8OrGbk(const QByteArray& bytes);
 // Width of the text in GBK bytes (a Chinese character counts two).
 int GbkLength(const QString& text);
 // The first `width` GBK bytes of the text. A character that the cut would split
