@@ -35,7 +35,7 @@ public:
     QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    bool inputText(QWidget*, const QString&, const QString&, QString&) override { return false; }
+    bool inputText(QWidget*, const QString&, const QString&, QString&, zq::TextEcho) override { return false; }
 };
 
 }  // namespace

@@ -141,7 +141,7 @@ DayCountCheck CheckDayCount(const QString& text, int max)
     }
     if (n < 1 || n > max) {
         check.outOfRange = true;
-        check.message = QStringLiteral("输入天数有误！\r") + ask;
+        check.message = QStringLiteral("输入天数有误！\n") + ask;
         return check;
     }
     check.ok = true;

@@ -153,7 +153,7 @@ TEST_F(ReminderTest, DayCountRules)
         EXPECT_EQ(check.ok, c.ok);
         EXPECT_EQ(check.outOfRange, c.outOfRange);
         if (!c.ok) {
-            EXPECT_EQ(check.message, c.outOfRange ? QStringLiteral("输入天数有误！\r请输入1至180之间的整数！")
+            EXPECT_EQ(check.message, c.outOfRange ? QStringLiteral("输入天数有误！\n请输入1至180之间的整数！")
                                                   : QStringLiteral("请输入1至180之间的整数！"));
         }
     }

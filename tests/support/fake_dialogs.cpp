@@ -74,9 +74,9 @@ QString FakeDialogs::chooseFolder(QWidget*, const QString& caption, const QStrin
     return nextFile(QStringLiteral("chooseFolder"), caption);
 }
 
-bool FakeDialogs::inputText(QWidget*, const QString& caption, const QString& label, QString& value)
+bool FakeDialogs::inputText(QWidget*, const QString& caption, const QString& label, QString& value, TextEcho echo)
 {
-    shown_.append({QStringLiteral("inputText"), caption, label, MsgIcon::None});
+    shown_.append({QStringLiteral("inputText"), caption, label, MsgIcon::None, echo});
     if (texts_.empty()) {
         ADD_FAILURE() << "unscripted text input: " << label.toStdString();
         return false;

@@ -14,6 +14,7 @@ struct ShownDialog {
     QString caption;
     QString text;
     MsgIcon icon = MsgIcon::None;
+    TextEcho echo = TextEcho::Normal;  // inputText: how the typed text showed
 };
 
 class FakeDialogs : public Dialogs {
@@ -37,7 +38,8 @@ public:
     QString openFile(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFile(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
     QString chooseFolder(QWidget* parent, const QString& caption, const QString& dir) override;
-    bool inputText(QWidget* parent, const QString& caption, const QString& label, QString& value) override;
+    bool inputText(QWidget* parent, const QString& caption, const QString& label, QString& value,
+                   TextEcho echo = TextEcho::Normal) override;
 
 private:
     QString nextFile(const QString& kind, const QString& caption);

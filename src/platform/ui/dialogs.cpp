@@ -104,10 +104,13 @@ QString QtDialogs::chooseFolder(QWidget* parent, const QString& caption, const Q
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
-bool QtDialogs::inputText(QWidget* parent, const QString& caption, const QString& label, QString& value)
+bool QtDialogs::inputText(QWidget* parent, const QString& caption, const QString& label, QString& value,
+                          TextEcho echo)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, caption, label, QLineEdit::Normal, value, &ok);
+    const QString text = QInputDialog::getText(parent, caption, label,
+                                               echo == TextEcho::Password ? QLineEdit::Password : QLineEdit::Normal,
+                                               value, &ok);
     if (ok)
         value = text;
     return ok;

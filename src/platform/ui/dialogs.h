@@ -12,6 +12,8 @@ enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class Answer { Ok, Cancel, Yes, No };
 // YesNoDefaultNo: a question whose safe answer, No, is preselected.
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
+// How typed text shows: as typed, or masked (a password).
+enum class TextEcho { Normal, Password };
 
 class Dialogs {
 public:
@@ -28,7 +30,8 @@ public:
     virtual QString saveFile(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
     virtual QString chooseFolder(QWidget* parent, const QString& caption, const QString& dir) = 0;
     // A line of text; false when cancelled.
-    virtual bool inputText(QWidget* parent, const QString& caption, const QString& label, QString& value) = 0;
+    virtual bool inputText(QWidget* parent, const QString& caption, const QString& label, QString& value,
+                           TextEcho echo = TextEcho::Normal) = 0;
 
     static Dialogs& instance();
     // Replaces the service (not owned); nullptr restores the Qt dialogs.
@@ -48,7 +51,8 @@ public:
     QString openFile(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFile(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
     QString chooseFolder(QWidget* parent, const QString& caption, const QString& dir) override;
-    bool inputText(QWidget* parent, const QString& caption, const QString& label, QString& value) override;
+    bool inputText(QWidget* parent, const QString& caption, const QString& label, QString& value,
+                   TextEcho echo = TextEcho::Normal) override;
 };
 
 }  // namespace zq

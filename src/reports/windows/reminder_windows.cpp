@@ -1,10 +1,15 @@
 #include "reminder_windows.h"
 
 #include "startup.h"
-#include "window_registry.h"
+#include "tdx_qf.h"
+#include "windows/tform1.h"
 #include "tsrtx.h"
 #include "txftx.h"
 #include "tyxq.h"
+#include "window_registry.h"
+
+#include <QApplication>
+#include <QPushButton>
 
 namespace zq {
 
@@ -22,6 +27,22 @@ WindowRegistry::Action showStartupDialog(const QString& className)
     };
 }
 
+// The automatic birthday greetings: the SMS window (opened in the main window's
+// work area when it is not open yet) runs its "查询并发送".
+void RunBirthdayGreetings(QWidget* from)
+{
+    Tform1* main = nullptr;
+    for (QWidget* w = from; w && !main; w = w->parentWidget())
+        main = qobject_cast<Tform1*>(w);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!main)
+            main = qobject_cast<Tform1*>(w);
+    if (!main)
+        return;
+    if (auto* sms = qobject_cast<TDX_QF*>(main->OpenWindow(QStringLiteral("YW_DXQF"))))
+        sms->btnGreetSend->click();
+}
+
 }  // namespace
 
 void RegisterReminderWindows()
@@ -33,6 +54,8 @@ void RegisterReminderWindows()
     registry.addAction(QStringLiteral("BB_KHLS"), showStartupDialog(QStringLiteral("TXFTX")));
     // Created at the first choice and kept: closing only hides it.
     registry.add(QStringLiteral("BB_XQBJ"), [] { return new TYXQ; }, Placement::Floating);
+    registry.add(QStringLiteral("YW_DXQF"), [] { return new TDX_QF; }, Placement::TopLeft);
+    ReminderHooks::runBirthdayGreetings() = &RunBirthdayGreetings;
 }
 
 }  // namespace zq
