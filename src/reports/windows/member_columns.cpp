@@ -1,6 +1,10 @@
 #include "member_columns.h"
 
+#include "data_module.h"
+#include "db/recordset.h"
+#include "reminders.h"
 #include "ui/data_grid.h"
+#include "ui/dialogs.h"
 
 namespace zq {
 
@@ -28,6 +32,28 @@ const QHash<QString, QString>& usualTitles()
 }
 
 }  // namespace
+
+void CreateList(QWidget* owner, RecordSet*& rows, DataGrid*& grid)
+{
+    rows = new RecordSet(owner);
+    rows->setObjectName(QStringLiteral("ADOQuery1"));
+    grid = new DataGrid(owner);
+    grid->setObjectName(QStringLiteral("DBGridEh1"));
+    grid->setReadOnly(true);
+    grid->setRecordSet(rows);
+}
+
+bool OpenList(QWidget* owner, RecordSet* rows, const BoundQuery& query)
+{
+    try {
+        rows->openQuery(db(), query.sql, query.params);
+        return true;
+    } catch (const DbError& e) {
+        rows->close();
+        dialogs().message(owner, QStringLiteral("错误"), e.message(), MsgIcon::Error);
+        return false;
+    }
+}
 
 void ShowMemberColumns(DataGrid* grid, const QStringList& fields, const QHash<QString, QString>& titles)
 {

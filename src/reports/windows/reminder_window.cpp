@@ -1,7 +1,7 @@
 #include "reminder_window.h"
 
-#include "data_module.h"
 #include "db/recordset.h"
+#include "member_columns.h"
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
 
@@ -23,12 +23,7 @@ ReminderWindow::ReminderWindow(const QString& className, const QString& caption,
     setWindowTitle(caption);
     resize(780, 460);
 
-    ADOQuery1 = new RecordSet(this);
-    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setReadOnly(true);
-    DBGridEh1->setRecordSet(ADOQuery1);
+    CreateList(this, ADOQuery1, DBGridEh1);
 
     bar_ = new QHBoxLayout;
     auto* layout = new QVBoxLayout(this);
@@ -88,14 +83,7 @@ void ReminderWindow::setColumns(const QList<QPair<QString, QString>>& columns, c
 
 bool ReminderWindow::openList(const BoundQuery& query)
 {
-    try {
-        ADOQuery1->openQuery(db(), query.sql, query.params);
-        return true;
-    } catch (const DbError& e) {
-        ADOQuery1->close();
-        dialogs().message(this, QStringLiteral("错误"), e.message(), MsgIcon::Error);
-        return false;
-    }
+    return OpenList(this, ADOQuery1, query);
 }
 
 void ReminderWindow::closeList()

@@ -33,6 +33,9 @@ namespace zq {
 namespace {
 
 const QString kTip = QStringLiteral("提示");
+// Day counts of the birthday list and the greetings: up to a year, where the
+// month-day ranges still mean what they say.
+constexpr int kMaxDays = 366;
 
 // The tick column: a check box drawn from the value, toggled by a click or the
 // space bar; the value lives in the list's memory only.
@@ -146,12 +149,7 @@ TDX_QF::TDX_QF(QWidget* parent) : QWidget(parent)
     auto* tip = label(this, QStringLiteral("友情提示：请在发送前先给自己手机发一条，这样就可以知道短信接收情况！"));
     tip->setStyleSheet(QStringLiteral("color: #c00000;"));
 
-    ADOQuery1 = new RecordSet(this);
-    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setReadOnly(true);
-    DBGridEh1->setRecordSet(ADOQuery1);
+    CreateList(this, ADOQuery1, DBGridEh1);
     ShowMemberColumns(DBGridEh1,
                       {"QF", "BM", "MC", "LJ", "XB", "DH", "QQ", "SR", "SRBAK", "DW", "DZ", "JB", "RQ", "ZJLX", "ZJ",
                        "JSR", "JP", "JG", "ZK", "ZJF", "DXJF", "SYJF", "LJXF", "ZHYE", "ZHQK", "BZ", "ZJRQ", "TSJ"},
@@ -303,13 +301,8 @@ void TDX_QF::showEvent(QShowEvent* event)
 
 bool TDX_QF::openMembers(const BoundQuery& query)
 {
-    try {
-        ADOQuery1->openQuery(db(), query.sql, query.params);
-    } catch (const DbError& e) {
-        ADOQuery1->close();
-        dialogs().message(this, QStringLiteral("错误"), e.message(), MsgIcon::Error);
+    if (!OpenList(this, ADOQuery1, query))
         return false;
-    }
     // Every tick starts cleared, also on rows the filter box hides.
     ADOQuery1->clearFilter();
     for (int row = 0; row < ADOQuery1->rowCount(); ++row)
@@ -398,7 +391,7 @@ void TDX_QF::btnImportMessageClick()
 void TDX_QF::CheckBox1Click()
 {
     if (CheckBox1->isChecked()) {
-        const DayCountCheck days = CheckDayCount(Edit5->text().trimmed(), 366);
+        const DayCountCheck days = CheckDayCount(Edit5->text().trimmed(), kMaxDays);
         if (!days.ok) {
             dialogs().message(this, kTip, days.message, MsgIcon::Information);
             CheckBox1->setChecked(false);
@@ -607,14 +600,20 @@ void TDX_QF::btnOpenAccountClick()
                       MsgIcon::Information);
 }
 
+int TDX_QF::greetingDays()
+{
+    const DayCountCheck days = CheckDayCount(Edit7->text().trimmed(), kMaxDays);
+    if (days.ok)
+        return days.days;
+    dialogs().message(this, kTip, days.message, MsgIcon::Information);
+    Edit7->setFocus();
+    return 0;
+}
+
 void TDX_QF::btnGreetSaveClick()
 {
-    const DayCountCheck days = CheckDayCount(Edit7->text().trimmed(), 366);
-    if (!days.ok) {
-        dialogs().message(this, kTip, days.message, MsgIcon::Information);
-        Edit7->setFocus();
+    if (greetingDays() == 0)
         return;
-    }
     if (!WriteSetting(settings::dxqf_T_SRTS, Edit7->text().trimmed()) || !WriteSetting(settings::dxqf_T_SRLR, Edit8->text())) {
         dialogs().message(this, kTip, QStringLiteral("保存失败！"), MsgIcon::Warning);
         return;
@@ -629,14 +628,11 @@ void TDX_QF::CheckBox2Click()
 
 void TDX_QF::btnGreetSendClick()
 {
-    const DayCountCheck days = CheckDayCount(Edit7->text().trimmed(), 366);
-    if (!days.ok) {
-        dialogs().message(this, kTip, days.message, MsgIcon::Information);
-        Edit7->setFocus();
+    const int days = greetingDays();
+    if (days == 0)
         return;
-    }
     const QDate today = Clock::instance().today();
-    if (!openMembers(BirthdayOnDayQuery(GreetingTargetDay(today, days.days))))
+    if (!openMembers(BirthdayOnDayQuery(GreetingTargetDay(today, days))))
         return;
     // Every member found, whatever the filter box shows.
     ADOQuery1->clearFilter();

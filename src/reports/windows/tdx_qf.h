@@ -106,6 +106,8 @@ private:
     bool callGateway(const std::function<void()>& call);
     // The message as it will be checked, or empty (the operator told) when there is none.
     bool haveMessage();
+    // The greeting box's day count, or 0 (the operator told) when it is no count.
+    int greetingDays();
 
     SmsAccount account_;  // as read when the window opened
     QString signature_;
