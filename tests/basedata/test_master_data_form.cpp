@@ -18,6 +18,8 @@
 #include "support/widget_find.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -460,6 +462,40 @@ TEST_F(MasterInMainWindowTest, MenuItemsOpenTheWindowsAndTheProgramsCloseAsksThe
     dialogs.answer(Answer::Yes);
     EXPECT_TRUE(main->close());
     EXPECT_EQ(count(QStringLiteral("bm_ghs"), QStringLiteral("BM = '009'")), 1);
+}
+
+// The supplier round of a person new to the shop: open it from the menu, add,
+// filter, save, export. Run on a virtual X display too (ctest), where the picture
+// of the main window goes to the file named by ZELQUA_TEST_SHOT.
+TEST_F(MasterInMainWindowTest, ANewUserAddsFiltersSavesAndExportsSuppliers)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    test::click(*main, QStringLiteral("JC_GHS"));
+    auto* w = qobject_cast<MasterDataForm*>(WindowRegistry::instance().live(QStringLiteral("JC_GHS")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    test::click(*w, QStringLiteral("nbInsert"));
+    type(w, 1, QStringLiteral("BM"), QStringLiteral("002"));
+    type(w, 1, QStringLiteral("MC"), QStringLiteral("布艺坊"));
+    type(w, 1, QStringLiteral("LXR"), QStringLiteral("王"));
+    test::child<QLineEdit>(*w, "Edit1")->setText(QStringLiteral("布"));
+    EXPECT_EQ(shownCodes(w), QStringList{QStringLiteral("002")});
+    test::click(*w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("保存成功！"));
+    EXPECT_EQ(test::child<QLineEdit>(*w, "Edit2")->text(), QStringLiteral("2"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MC || LXR FROM bm_ghs WHERE BM = '002'")).toString(),
+              QStringLiteral("布艺坊王"));
+    const QString file = home->file(QStringLiteral("供货商信息.xlsx"));
+    dialogs.answerFile(file);
+    test::click(*w, QStringLiteral("SpeedButton4"));
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    const QString shot = qEnvironmentVariable("ZELQUA_TEST_SHOT");
+    if (!shot.isEmpty()) {
+        QDir().mkpath(QFileInfo(shot).path());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(main->grab().save(shot, "PNG")) << shot.toStdString();
+    }
 }
 
 }  // namespace
