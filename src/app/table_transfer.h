@@ -24,12 +24,18 @@ void ClearTransferSelection(Database& db);
 // import, an older ".xls" of that name when there is no ".xlsx").
 QString TransferFile(const QString& folder, const QString& table, TransferFormat format, bool forImport);
 
-// Each table is one step; `progress` gets the 1-based number of the table. The
-// run stops at the first error. A table's import is one transaction, so a
-// failing table is left exactly as it was.
+// Told the 1-based number of the table at its start (rows 0) and, every thousand
+// rows, how many of its rows are done.
+using TransferProgress = std::function<void(int table, qint64 rows)>;
+
+// Each table is one step. The run stops at the first error. Tables pass through
+// a row at a time, never held whole. A table's import is one transaction, so a
+// failing table is left exactly as it was; every value is checked against its
+// column's type, and an error names the table, the row as the file numbers it
+// (the sheet's own row, the ".dat" file's row) and the column.
 TransferOutcome ExportTables(Database& db, const QString& folder, TransferFormat format,
-                             const std::function<void(int)>& progress = {});
+                             const TransferProgress& progress = {});
 TransferOutcome ImportTables(Database& db, const QString& folder, TransferFormat format, ImportMode mode,
-                             const std::function<void(int)>& progress = {});
+                             const TransferProgress& progress = {});
 
 }  // namespace zq

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -142,22 +144,40 @@ void TGGDC::SpeedButton1Click()
         return;
     const QString folder = ResolvePath(LabeledEdit1->text());
     const TransferFormat format = FormatExcel->isChecked() ? TransferFormat::Excel : TransferFormat::Dat;
-    int tables = 0;
+    QStringList names;
     try {
-        tables = static_cast<int>(TransferTableNames(db()).size());
+        names = TransferTableNames(db());
     } catch (const DbError&) {
     }
-    ProgressBar1->setRange(0, std::max(tables, 1));
-    auto progress = [this](int n) { ProgressBar1->setValue(n); };
+    ProgressBar1->setRange(0, std::max(int(names.size()), 1));
+    const bool exporting = Export->isChecked();
+    // A big table takes a while: a modal dialog names the table and its rows so far,
+    // and the windows keep painting (nothing else can be used meanwhile).
+    QProgressDialog busy(this);
+    busy.setObjectName(QStringLiteral("TransferProgress"));
+    busy.setWindowTitle(windowTitle());
+    busy.setCancelButton(nullptr);
+    busy.setRange(0, 0);
+    busy.setWindowModality(Qt::ApplicationModal);
+    busy.setMinimumDuration(500);
+    auto progress = [&](int n, qint64 rows) {
+        ProgressBar1->setValue(n);
+        const QString table = n >= 1 && n <= names.size() ? names.at(n - 1) : QString();
+        busy.setLabelText((exporting ? QStringLiteral("正在导出 %1：%2 行") : QStringLiteral("正在导入 %1：%2 行"))
+                              .arg(table)
+                              .arg(rows));
+        busy.setValue(0);
+        QCoreApplication::processEvents();
+    };
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     TransferOutcome outcome;
-    const bool exporting = Export->isChecked();
     if (exporting)
         outcome = ExportTables(db(), folder, format, progress);
     else
         outcome = ImportTables(db(), folder, format,
                                ImportReplace->isChecked() ? ImportMode::Replace : ImportMode::Append, progress);
+    busy.reset();
     QGuiApplication::restoreOverrideCursor();
     ProgressBar1->setValue(0);
 

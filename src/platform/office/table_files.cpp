@@ -2,16 +2,13 @@
 
 #include "shell/save_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <xlsxwriter.h>
 
-#include <cmath>
 #include <cstdio>
 
 namespace zq {
@@ -47,13 +44,10 @@ QVariant fromJson(const QJsonValue& value)
         return QVariant();
     case QJsonValue::Bool:
         return QVariant(value.toBool() ? 1 : 0);
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        // Whole numbers written from integer columns come back as integers.
-        if (std::floor(d) == d && std::fabs(d) < 9007199254740992.0)
-            return QVariant(static_cast<qlonglong>(d));
-        return QVariant(d);
-    }
+    case QJsonValue::Double:
+        // Whole numbers are read as 64-bit integers (a figure past 2^53 stays exact);
+        // the others, and integers past 64 bits, as doubles.
+        return value.toVariant();
     case QJsonValue::String:
         return QVariant(value.toString());
     case QJsonValue::Object:
@@ -64,111 +58,187 @@ QVariant fromJson(const QJsonValue& value)
     throw TableFileError(QStringLiteral("数据文件格式不正确。"));
 }
 
+const QString kTooMuchForASheet =
+    QStringLiteral("数据超出工作簿的容量（单元格文字最长 32767 字，最多 16384 列、1048576 行），文件未写入：");
+
 }  // namespace
 
-void WriteDatFile(const QString& path, const TableData& data)
+// ---------------------------------------------------------------- .dat
+
+DatFileWriter::DatFileWriter(const QString& path, const QString& table, const QStringList& columns,
+                             const QStringList& types, qint64 rows)
+    : file_(path), path_(path), announced_(rows)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file_.open(QIODevice::WriteOnly))
         throw TableFileError(QStringLiteral("文件无法写入：") + path);
-    QJsonObject header{{QStringLiteral("format"), QString::fromLatin1(kMagic)},
-                       {QStringLiteral("version"), 1},
-                       {QStringLiteral("table"), data.table},
-                       {QStringLiteral("columns"), QJsonArray::fromStringList(data.columns)},
-                       {QStringLiteral("types"), QJsonArray::fromStringList(data.types)},
-                       {QStringLiteral("rows"), static_cast<qint64>(data.rows.size())}};
-    file.write(QJsonDocument(header).toJson(QJsonDocument::Compact) + '\n');
-    for (const QVariantList& row : data.rows) {
-        QJsonArray array;
-        for (const QVariant& v : row)
-            array.append(toJson(v));
-        file.write(QJsonDocument(array).toJson(QJsonDocument::Compact) + '\n');
-    }
-    if (!CommitSaveFile(file))
-        throw TableFileError(QStringLiteral("文件无法写入：") + path);
+    const QJsonObject header{{QStringLiteral("format"), QString::fromLatin1(kMagic)},
+                             {QStringLiteral("version"), 1},
+                             {QStringLiteral("table"), table},
+                             {QStringLiteral("columns"), QJsonArray::fromStringList(columns)},
+                             {QStringLiteral("types"), QJsonArray::fromStringList(types)},
+                             {QStringLiteral("rows"), rows}};
+    file_.write(QJsonDocument(header).toJson(QJsonDocument::Compact) + '\n');
 }
 
-TableData ReadDatFile(const QString& path)
+void DatFileWriter::write(const QVariantList& row)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QJsonArray array;
+    for (const QVariant& v : row)
+        array.append(toJson(v));
+    if (file_.write(QJsonDocument(array).toJson(QJsonDocument::Compact) + '\n') < 0)
+        throw TableFileError(QStringLiteral("文件无法写入：") + path_);
+    ++written_;
+}
+
+void DatFileWriter::finish()
+{
+    if (written_ != announced_) {
+        file_.cancelWriting();
+        file_.commit();
+        throw TableFileError(QStringLiteral("数据表在导出时有变动，文件未写入：") + path_);
+    }
+    if (!CommitSaveFile(file_))
+        throw TableFileError(QStringLiteral("文件无法写入：") + path_);
+}
+
+DatFileReader::DatFileReader(const QString& path) : file_(path), name_(QFileInfo(path).fileName())
+{
+    if (!file_.open(QIODevice::ReadOnly))
         throw TableFileError(QStringLiteral("文件无法打开：") + path);
-    const QString name = QFileInfo(path).fileName();
-    const QJsonDocument headerDoc = QJsonDocument::fromJson(file.readLine());
+    const QJsonDocument headerDoc = QJsonDocument::fromJson(file_.readLine());
     const QJsonObject header = headerDoc.object();
     if (!headerDoc.isObject() || header.value(QStringLiteral("format")).toString() != QLatin1String(kMagic))
-        throw TableFileError(QStringLiteral("不是本系统导出的数据文件：") + name);
-    TableData data;
-    data.table = header.value(QStringLiteral("table")).toString();
+        throw TableFileError(QStringLiteral("不是本系统导出的数据文件：") + name_);
+    table_ = header.value(QStringLiteral("table")).toString();
     for (const QJsonValue& v : header.value(QStringLiteral("columns")).toArray())
-        data.columns << v.toString();
+        columns_ << v.toString();
     for (const QJsonValue& v : header.value(QStringLiteral("types")).toArray())
-        data.types << v.toString();
-    const qint64 expected = header.value(QStringLiteral("rows")).toInteger(-1);
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
+        types_ << v.toString();
+    expected_ = header.value(QStringLiteral("rows")).toInteger(-1);
+}
+
+bool DatFileReader::next(QVariantList* row)
+{
+    while (!file_.atEnd()) {
+        const QByteArray line = file_.readLine().trimmed();
+        ++line_;
         if (line.isEmpty())
             continue;
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
-        if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != data.columns.size())
-            throw TableFileError(QStringLiteral("数据文件已损坏：") + name);
-        QVariantList row;
+        if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != columns_.size())
+            throw TableFileError(QStringLiteral("数据文件已损坏：%1 第 %2 行").arg(name_).arg(line_));
+        row->clear();
         for (const QJsonValue& v : doc.array())
-            row << fromJson(v);
-        data.rows << row;
+            *row << fromJson(v);
+        if (++read_ > expected_)
+            throw TableFileError(QStringLiteral("数据文件不完整：") + name_);
+        return true;
     }
     // A file cut short (a full disk, a copy broken off) is not imported half.
-    if (expected != data.rows.size())
-        throw TableFileError(QStringLiteral("数据文件不完整：") + name);
+    if (read_ != expected_)
+        throw TableFileError(QStringLiteral("数据文件不完整：") + name_);
+    return false;
+}
+
+void WriteDatFile(const QString& path, const TableData& data)
+{
+    DatFileWriter writer(path, data.table, data.columns, data.types, data.rows.size());
+    for (const QVariantList& row : data.rows)
+        writer.write(row);
+    writer.finish();
+}
+
+TableData ReadDatFile(const QString& path)
+{
+    DatFileReader reader(path);
+    TableData data;
+    data.table = reader.table();
+    data.columns = reader.columns();
+    data.types = reader.types();
+    QVariantList row;
+    while (reader.next(&row))
+        data.rows << row;
     return data;
+}
+
+// ---------------------------------------------------------------- sheets
+
+SheetFileWriter::SheetFileWriter(const QString& path, const QStringList& columns)
+    : path_(path), temp_(path + QStringLiteral(".part"))
+{
+    QFile::remove(temp_);
+    // Rows go to the disk as they are written; the texts are kept in the rows
+    // themselves rather than in one table of the workbook held to the end.
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray tempName = QFile::encodeName(temp_);
+    workbook_ = workbook_new_opt(tempName.constData(), &options);
+    if (!workbook_)
+        throw TableFileError(QStringLiteral("文件无法写入：") + path);
+    sheet_ = workbook_add_worksheet(workbook_, "sheet1");
+    for (int c = 0; c < columns.size(); ++c)
+        note(worksheet_write_string(sheet_, 0, lxw_col_t(c), columns.at(c).toUtf8().constData(), nullptr));
+}
+
+SheetFileWriter::~SheetFileWriter()
+{
+    if (workbook_) {
+        workbook_close(workbook_);
+        QFile::remove(temp_);
+    }
+}
+
+void SheetFileWriter::note(int rc)
+{
+    if (rc != LXW_NO_ERROR && failed_ == LXW_NO_ERROR)
+        failed_ = rc;
+}
+
+void SheetFileWriter::write(const QVariantList& row)
+{
+    // A cell the workbook cannot hold (too long a text, too many columns or rows) fails
+    // the whole file instead of leaving it quietly short.
+    if (failed_ != LXW_NO_ERROR)
+        throw TableFileError(kTooMuchForASheet + path_);
+    const auto r = lxw_row_t(nextRow_++);
+    for (int c = 0; c < row.size(); ++c) {
+        const QVariant& v = row.at(c);
+        if (v.isNull())
+            continue;
+        const int type = v.typeId();
+        if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int)
+            note(worksheet_write_number(sheet_, r, lxw_col_t(c), v.toDouble(), nullptr));
+        else
+            note(worksheet_write_string(sheet_, r, lxw_col_t(c), v.toString().toUtf8().constData(), nullptr));
+    }
+    if (failed_ != LXW_NO_ERROR)
+        throw TableFileError(kTooMuchForASheet + path_);
+}
+
+void SheetFileWriter::finish()
+{
+    lxw_workbook* workbook = workbook_;
+    workbook_ = nullptr;
+    if (workbook_close(workbook) != LXW_NO_ERROR || failed_ != LXW_NO_ERROR) {
+        QFile::remove(temp_);
+        if (failed_ != LXW_NO_ERROR)
+            throw TableFileError(kTooMuchForASheet + path_);
+        throw TableFileError(QStringLiteral("文件无法写入：") + path_);
+    }
+    // The rename replaces an older file in one step, so a failure leaves it whole.
+    if (std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(path_).constData()) != 0) {
+        QFile::remove(temp_);
+        throw TableFileError(QStringLiteral("文件无法写入：") + path_);
+    }
 }
 
 void WriteSheetFile(const QString& path, const TableData& data)
 {
-    const QString temp = path + QStringLiteral(".part");
-    QFile::remove(temp);
-    lxw_workbook* workbook = workbook_new(QFile::encodeName(temp).constData());
-    if (!workbook)
-        throw TableFileError(QStringLiteral("文件无法写入：") + path);
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "sheet1");
-    // A cell the workbook cannot hold (too long a text, too many columns or rows) fails
-    // the whole file instead of leaving it quietly short.
-    lxw_error failed = LXW_NO_ERROR;
-    const auto note = [&failed](lxw_error rc) {
-        if (rc != LXW_NO_ERROR && failed == LXW_NO_ERROR)
-            failed = rc;
-    };
-    for (int c = 0; c < data.columns.size(); ++c)
-        note(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), data.columns.at(c).toUtf8().constData(),
-                                    nullptr));
-    for (int r = 0; r < data.rows.size() && failed == LXW_NO_ERROR; ++r) {
-        const QVariantList& row = data.rows.at(r);
-        for (int c = 0; c < row.size(); ++c) {
-            const QVariant& v = row.at(c);
-            const auto rr = static_cast<lxw_row_t>(r + 1);
-            const auto cc = static_cast<lxw_col_t>(c);
-            if (v.isNull())
-                continue;
-            const int type = v.typeId();
-            if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int)
-                note(worksheet_write_number(sheet, rr, cc, v.toDouble(), nullptr));
-            else
-                note(worksheet_write_string(sheet, rr, cc, v.toString().toUtf8().constData(), nullptr));
-        }
-    }
-    if (workbook_close(workbook) != LXW_NO_ERROR || failed != LXW_NO_ERROR) {
-        QFile::remove(temp);
-        if (failed != LXW_NO_ERROR)
-            throw TableFileError(QStringLiteral("数据超出工作簿的容量（单元格文字最长 32767 字，最多 16384 列、1048576 行），文件未写入：") +
-                                 path);
-        throw TableFileError(QStringLiteral("文件无法写入：") + path);
-    }
-    // The rename replaces an older file in one step, so a failure leaves it whole.
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temp);
-        throw TableFileError(QStringLiteral("文件无法写入：") + path);
-    }
+    SheetFileWriter writer(path, data.columns);
+    for (const QVariantList& row : data.rows)
+        writer.write(row);
+    writer.finish();
 }
 
 }  // namespace zq
