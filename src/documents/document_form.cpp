@@ -76,30 +76,32 @@ QString steppedNumber(const QString& number, int step)
 
 }  // namespace
 
-QString DocumentKind::partnerCodeField() const
+namespace {
+
+// The partner's header columns: a customer's code and name, or a supplier's.
+std::pair<QString, QString> partnerFields(PartnerKind partner)
 {
     switch (partner) {
     case PartnerKind::Customer:
-        return QStringLiteral("KHBM");
+        return {QStringLiteral("KHBM"), QStringLiteral("KHMC")};
     case PartnerKind::Supplier:
-        return QStringLiteral("GHSBM");
+        return {QStringLiteral("GHSBM"), QStringLiteral("GHSMC")};
     case PartnerKind::None:
         break;
     }
     return {};
 }
 
+}  // namespace
+
+QString DocumentKind::partnerCodeField() const
+{
+    return partnerFields(partner).first;
+}
+
 QString DocumentKind::partnerNameField() const
 {
-    switch (partner) {
-    case PartnerKind::Customer:
-        return QStringLiteral("KHMC");
-    case PartnerKind::Supplier:
-        return QStringLiteral("GHSMC");
-    case PartnerKind::None:
-        break;
-    }
-    return {};
+    return partnerFields(partner).second;
 }
 
 DocumentHooks& DocumentHooks::instance()

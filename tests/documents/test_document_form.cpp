@@ -171,6 +171,18 @@ TEST_F(DocumentFormTest, NewTakesTheNumberPartnerAndHandler)
     EXPECT_EQ(other.number(), QStringLiteral("2026011500000001"));
 }
 
+TEST_F(DocumentFormTest, NoNumberLeftForTodayLoadsNothing)
+{
+    database().exec(QStringLiteral("INSERT INTO GG_XZ (YGBM, DJLX, RQ, DJSL) VALUES ('000', 'RKD', '20260115', 99999)"));
+    BareForm w;
+    click(w, QStringLiteral("SpeedButton2"));
+    ASSERT_EQ(dialogs->shown().size(), 1);
+    EXPECT_TRUE(hasChinese(dialogs->lastText()));
+    EXPECT_TRUE(w.number().isEmpty());
+    EXPECT_FALSE(w.header().isOpen());
+    EXPECT_FALSE(child<QToolButton>(w, "BitBtn_sh")->isEnabled());
+}
+
 TEST_F(DocumentFormTest, SaveStoresTheLinesWithGoodsAndCommitsTheNumber)
 {
     BareForm w;
