@@ -519,7 +519,7 @@ void DocumentForm::RefreshAuditState()
     approved_ = false;
     if (kind_.hasApproval && header_.isOpen() && !number().isEmpty()) {
         try {
-            approved_ = StoredApprovalFlag(db(), kind_.tables.header, number()) != QLatin1String("F");
+            approved_ = storedApproved();
         } catch (const std::exception&) {
             approved_ = false;
         }
@@ -739,10 +739,19 @@ void DocumentForm::approveClicked(bool approve)
 
 void DocumentForm::runApproval(bool approve)
 {
+    ApprovalStep step;
+    step.approve = approve;
+    step.needsRight12 = !approve && kind_.cancelNeedsRight12;
+    if (runApprovalStep(step))
+        afterApproval(approve);
+}
+
+bool DocumentForm::runApprovalStep(const ApprovalStep& step)
+{
     if (!header_.isOpen())
-        return;
+        return false;
     // Right 12 is read afresh, by the operator's code, at the moment of the cancel.
-    if (!approve && kind_.cancelNeedsRight12) {
+    if (step.needsRight12) {
         bool allowed = false;
         try {
             allowed = CurrentOperatorHasRight(QStringLiteral("12"));
@@ -751,43 +760,47 @@ void DocumentForm::runApproval(bool approve)
         }
         if (!allowed) {
             dialogs().message(this, Caption, QStringLiteral("您没有权限取消审核，请联系管理员！"), MsgIcon::Warning);
-            return;
+            return false;
         }
     }
-    if (!approvalChecks(approve))
-        return;
+    if (!approvalChecks(step.approve))
+        return false;
     if (!SaveDocument())
-        return;
+        return false;
 
     const QString doc = number();
-    const QString flag = approve ? QStringLiteral("T") : QStringLiteral("F");
-    ApprovalContext context{db(), kind_.tables, doc, approve, {}};
+    const QString flag = !step.flagValue.isEmpty() ? step.flagValue
+                         : step.approve            ? QStringLiteral("T")
+                                                   : QStringLiteral("F");
+    ApprovalContext context{db(), kind_.tables, doc, step.approve, {}};
     QStringList warnings;
     try {
-        warnings = RunApproval(
-            db(), [this](ApprovalContext& c) { approvalRule(c); }, context,
-            [this, &flag] {
-                loading_ = true;
-                if (header_.hasField(QStringLiteral("SH")))
-                    header_.setValue(0, QStringLiteral("SH"), flag);
-                loading_ = false;
-                storeNow();
-            });
+        const ApprovalRule rule = step.rule ? step.rule : ApprovalRule([this](ApprovalContext& c) { approvalRule(c); });
+        warnings = RunApproval(db(), rule, context, [this, &step, &flag] {
+            loading_ = true;
+            if (!step.flagField.isEmpty() && header_.hasField(step.flagField))
+                header_.setValue(0, step.flagField, flag);
+            loading_ = false;
+            storeNow();
+        });
     } catch (const std::exception& e) {
         loading_ = false;
         // Flag, buttons and lines as they are stored.
         loadNumber(doc);
-        dialogs().message(this, Caption,
-                          withReason(approve ? QStringLiteral("审核通过失败！") : QStringLiteral("取消审核失败！"), e),
-                          MsgIcon::Warning);
-        return;
+        const QString failure = !step.failureText.isEmpty() ? step.failureText
+                                : step.approve              ? QStringLiteral("审核通过失败！")
+                                                            : QStringLiteral("取消审核失败！");
+        dialogs().message(this, Caption, withReason(failure, e), MsgIcon::Warning);
+        return false;
     }
     dirty_ = false;
     for (const QString& w : warnings)
         dialogs().message(this, Caption, w, MsgIcon::Warning);
     RefreshAuditState();
-    dialogs().message(this, QStringLiteral("提示："), approve ? QStringLiteral("审核通过成功！") : QStringLiteral("取消审核成功！"),
-                      MsgIcon::None);
+    const QString success = !step.successText.isEmpty() ? step.successText
+                            : step.approve              ? QStringLiteral("审核通过成功！")
+                                                        : QStringLiteral("取消审核成功！");
+    dialogs().message(this, QStringLiteral("提示："), success, MsgIcon::None);
     if (kind_.lostLinesCheck && !kind_.tables.lines.isEmpty()) {
         bool none = false;
         try {
@@ -800,7 +813,7 @@ void DocumentForm::runApproval(bool approve)
             SaveDocument();
         }
     }
-    afterApproval(approve);
+    return true;
 }
 
 // ---- delete, design, print ----------------------------------------------------------
@@ -1164,6 +1177,11 @@ void DocumentForm::keyPressEvent(QKeyEvent* event)
     if (eventFilter(this, event))
         return;
     QWidget::keyPressEvent(event);
+}
+
+bool DocumentForm::storedApproved()
+{
+    return StoredApprovalFlag(db(), kind_.tables.header, number()) != QLatin1String("F");
 }
 
 bool DocumentForm::hasUnsavedChanges() const

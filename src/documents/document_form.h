@@ -39,6 +39,7 @@
 //      lineFieldSet(row, field)     the line rule of a field, typed or set by a
 //                                   picker; values it sets do not re-enter it
 //      updateTotals()               after a line changed or went (default ZJE, ZSL)
+//      storedApproved()             what counts as approved (default: SH not "F")
 //      refreshExtraControls(ok)     own controls enabled only while not approved
 //      approvalRule(context)        default: kind.approvalRule
 //      afterApproval(approve)       after the success message (drawer, print, new)
@@ -65,7 +66,9 @@
 //    commit the warnings, RefreshAuditState, "审核通过成功！"/"取消审核成功！"
 //    (caption "提示："), the lost-lines check and afterApproval. On any failure
 //    everything is rolled back, the document is shown as stored, and
-//    "审核通过失败！"/"取消审核失败！" with the reason is shown.
+//    "审核通过失败！"/"取消审核失败！" with the reason is shown. A window with
+//    other stages (flags, texts, rules) runs each as an ApprovalStep through
+//    runApprovalStep, and overrides storedApproved() for what locks its entry.
 //
 // 5. Lines. Query_MX is a RecordSet (WHERE ID=? ORDER BY rowid) shown by the grid
 //    DBGridEh1; its row events carry the shape's line rules: a new line (navigator,
@@ -151,6 +154,19 @@ struct DocumentKind {
     QString partnerNameField() const;
 };
 
+// One approval step of a window: the standard "审核通过"/"取消审核" are two of them; a
+// window with several stages (the rental's reservation, rental and return) runs its
+// own through the same plumbing.
+struct ApprovalStep {
+    bool approve = true;                       // false: a cancel
+    QString flagField = QStringLiteral("SH");  // the header column the step sets (empty: none)
+    QString flagValue;                         // empty: "T" approving, "F" cancelling
+    bool needsRight12 = false;
+    ApprovalRule rule;                         // empty: the window's approvalRule()
+    QString successText;                       // empty: "审核通过成功！" / "取消审核成功！"
+    QString failureText;                       // empty: "审核通过失败！" / "取消审核失败！"
+};
+
 // The window's state, for tests and hooks.
 struct DocumentState {
     bool newDocument = false;  // NewDocumentFlag
@@ -175,7 +191,11 @@ public:
     void startNewDocument();  // "新增"
     bool SaveDocument();      // shared by "保存", "打印" and the approval; reports success
     void RefreshAuditState();
-    void runApproval(bool approve);  // "审核通过" (true) / "取消审核" (false)
+    void runApproval(bool approve);  // "审核通过" (true) / "取消审核" (false), then afterApproval
+    // Checks, SaveDocument, one transaction with the rule and the second save, then the
+    // warnings, RefreshAuditState, the success message and the lost-lines check.
+    // True when the step was committed.
+    bool runApprovalStep(const ApprovalStep& step);
 
     RecordSet& header() { return header_; }  // Query_ZB
     RecordSet& lines() { return lines_; }    // Query_MX
@@ -205,6 +225,8 @@ protected:
     virtual void lineFieldSet(int row, const QString& field);
     virtual void updateTotals();
     virtual void refreshExtraControls(bool approved) { Q_UNUSED(approved); }
+    // Whether the stored document counts as approved (default: its SH is not "F").
+    virtual bool storedApproved();
     virtual void approvalRule(ApprovalContext& context);
     virtual void afterApproval(bool approve) { Q_UNUSED(approve); }
     virtual QList<QVariantMap> scanLookup(const QString& text);
@@ -220,6 +242,14 @@ protected:
 
     // ---- for derived windows ----
     void finishSetup();
+    QLineEdit* numberBox() const { return numberBox_; }
+    QDateEdit* dateBox() const { return dateBox_; }
+    QComboBox* handlerBox() const { return handlerBox_; }
+    QPlainTextEdit* memoBox() const { return memoBox_; }
+    QLineEdit* partnerCodeBox() const { return partnerCode_; }
+    QLineEdit* partnerNameBox() const { return partnerName_; }
+    QToolButton* approveButton() const { return approveButton_; }
+    QToolButton* cancelButton() const { return cancelButton_; }
     QGridLayout* headerGrid() const { return headerGrid_; }
     QHBoxLayout* toolBar() const { return toolBar_; }
     QHBoxLayout* approvalBar() const { return approvalBar_; }

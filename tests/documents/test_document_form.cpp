@@ -15,6 +15,7 @@
 
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -355,6 +356,30 @@ TEST_F(DocumentFormTest, KindVariantsF12AndThePrintRefusal)
     QTest::keyClick(child<QLineEdit>(plain, "KHBM"), Qt::Key_F12);
     EXPECT_TRUE(dialogs->shown().isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("SELECT SH FROM rkd_zb WHERE ID=?"), {n}).toString(), QStringLiteral("F"));
+}
+
+TEST_F(DocumentFormTest, AWindowRunsItsOwnApprovalStepsThroughTheSamePlumbing)
+{
+    BareForm w;
+    const QString n = storedDocument(w);
+    ApprovalStep step;
+    step.flagField = QStringLiteral("BZ");
+    step.flagValue = QStringLiteral("已预订");
+    step.successText = QStringLiteral("预订成功！");
+    step.failureText = QStringLiteral("预订失败！");
+    step.rule = [](ApprovalContext& c) { c.warnings << QStringLiteral("注意"); };
+    EXPECT_TRUE(w.runApprovalStep(step));
+    EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("注意"), QStringLiteral("预订成功！")}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BZ FROM rkd_zb WHERE ID=?"), {n}).toString(), QStringLiteral("已预订"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SH FROM rkd_zb WHERE ID=?"), {n}).toString(), QStringLiteral("F"));
+
+    dialogs->clear();
+    step.flagValue = QStringLiteral("再次");
+    step.rule = [](ApprovalContext&) { throw std::runtime_error("时间冲突"); };
+    EXPECT_FALSE(w.runApprovalStep(step));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("预订失败！\n时间冲突")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BZ FROM rkd_zb WHERE ID=?"), {n}).toString(), QStringLiteral("已预订"));
+    EXPECT_EQ(child<QPlainTextEdit>(w, "DBMemo1")->toPlainText(), QStringLiteral("已预订"));
 }
 
 TEST_F(DocumentFormTest, CancelWithoutRight12ChangesNothing)
