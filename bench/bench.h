@@ -50,6 +50,8 @@ public:
     // Prepares, binds, steps every row reading every column, finalizes. Returns the rows.
     qint64 query(const QString& sql, const QVariantList& params = {});
     void exec(const QString& sql, const QVariantList& params = {});
+    // The first row's values (empty when there is none).
+    QVariantList row(const QString& sql, const QVariantList& params = {});
 
 private:
     sqlite3* db_ = nullptr;

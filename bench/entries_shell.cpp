@@ -50,7 +50,7 @@ void AddShellEntries(Bench& b)
     const QStringList initials = b.samples(QStringLiteral("SELECT substr(JP, 1, 2) FROM bm_sp ORDER BY rowid"));
     const QStringList words = b.samples(QStringLiteral("SELECT substr(MC, 3, 2) FROM bm_sp ORDER BY rowid"));
     const QStringList phones = b.samples(QStringLiteral("SELECT DH FROM bm_kh WHERE BM <> '999' ORDER BY rowid DESC"));
-    const QStringList names = b.samples(QStringLiteral("SELECT MC FROM bm_kh WHERE BM <> '999' ORDER BY rowid"));
+    const QStringList members = b.samples(QStringLiteral("SELECT BM FROM bm_kh WHERE BM <> '999' ORDER BY rowid"));
     auto one = [](const QStringList& values, const QString& prefix = {}, const QString& suffix = {}) {
         return [values, prefix, suffix](int run) {
             return QVariantList{prefix + values[run % values.size()] + suffix};
@@ -66,10 +66,24 @@ void AddShellEntries(Bench& b)
                one(words, QStringLiteral("%"), QStringLiteral("%")), LookUp(50));
     b.addQuery(QStringLiteral("stock rows of a goods code"), QStringLiteral("SELECT * FROM kc_kcdtb WHERE SPBM = ?"),
                one(codes), LookUp(50));
-    b.addQuery(QStringLiteral("customer by code, card or phone"),
-               QStringLiteral("SELECT * FROM bm_kh WHERE BM = ?1 OR KH = ?1 OR DH = ?1"), one(phones), LookUp(50));
-    b.addQuery(QStringLiteral("customer by name contains"), QStringLiteral("SELECT * FROM bm_kh WHERE MC LIKE ?"),
-               one(names, QStringLiteral("%"), QStringLiteral("%")), LookUp(50));
+    b.addQuery(QStringLiteral("customer by code"), QStringLiteral("select * from bm_kh where bm=?"), one(members),
+               LookUp(50));
+    // The rental window's typed look-up: the text inside code, card, name, initials or phone.
+    b.addQuery(QStringLiteral("customer look-up, text inside code, card, name, initials or phone"),
+               QStringLiteral("select * from bm_kh where bm like ?1 or kh like ?1 or mc like ?1 or jp like ?1 or DH like ?1"),
+               one(phones, QStringLiteral("%"), QStringLiteral("%")), Goal{300, 1.3, 1.0, {}});
+    // What the pickers load when they open on their root node: a window, so with
+    // about 50 ms of screen work on top of the statement.
+    b.addQuery(QStringLiteral("product picker: all goods"),
+               QStringLiteral("select * from bm_sp  where LB like ? order by BM"),
+               [](int) { return QVariantList{QStringLiteral("%")}; }, Goal{300, 1.3, 50.0, {}});
+    b.addQuery(QStringLiteral("stock picker: every stock row on hand"),
+               QStringLiteral("select k.SPBM,s.MC as SPMC,s.TXM,s.XH,s.JX,s.SCCJ,s.PZWH,k.SCPH,k.SCPH1,k.YXQZ,s.BZ,k.KCSL,"
+                              "s.YJ,s.ZJ,k.CBJJ,k.KCJE,s.LSJ,s.SJ1,s.SJ2,s.SJ3,s.SJ4,s.SJ5,s.LB,s.jp from bm_sp s,kc_kcdtb k  "
+                              "where (k.spbm=s.bm) and ( k.kcsl<>0) and (LB like ?) order by SPBM asc"),
+               [](int) { return QVariantList{QStringLiteral("%")}; }, Goal{300, 1.3, 50.0, {}});
+    b.addQuery(QStringLiteral("customer picker: every customer"), QStringLiteral("select * from bm_kh order by bm asc"),
+               {}, Goal{300, 1.3, 50.0, {}});
 
     // Backup: the program's checked copy against the raw export it is built on.
     {

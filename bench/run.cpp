@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <ctime>
 #include <sqlcipher/sqlite3.h>
@@ -127,6 +128,35 @@ void RawConnection::exec(const QString& sql, const QVariantList& params)
     query(sql, params);
 }
 
+QVariantList RawConnection::row(const QString& sql, const QVariantList& params)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &st, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)) + QStringLiteral(": ") + sql);
+    bindRaw(st, params);
+    QVariantList values;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                values << QVariant(qlonglong(sqlite3_column_int64(st, c)));
+                break;
+            case SQLITE_FLOAT:
+                values << QVariant(sqlite3_column_double(st, c));
+                break;
+            case SQLITE_TEXT:
+                values << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
+                break;
+            default:
+                values << QVariant();
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    return values;
+}
+
 // ------------------------------------------------------------------ bench
 
 QStringList Bench::samples(const QString& sql, int count)
@@ -145,9 +175,13 @@ void Bench::addQuery(const QString& name, const QString& sql, std::function<QVar
     Entry e;
     e.name = name;
     e.floor = [this, sql, params](int run) { raw->query(sql, params ? params(run) : QVariantList()); };
-    e.program = [this, sql, params](int run) {
-        RecordSet rows;
-        rows.openQuery(*db, sql, params ? params(run) : QVariantList());
+    // The rows stay loaded until the next run, as a window keeps them on screen:
+    // freeing them is not part of opening.
+    auto shown = std::make_shared<std::unique_ptr<RecordSet>>();
+    e.before = [shown](int) { shown->reset(); };
+    e.program = [this, sql, params, shown](int run) {
+        *shown = std::make_unique<RecordSet>();
+        (*shown)->openQuery(*db, sql, params ? params(run) : QVariantList());
     };
     e.goal = goal;
     entries.push_back(std::move(e));
