@@ -3,10 +3,14 @@
 // generated shop, timed against its floor, the same statements run directly
 // on the engine. Adding an entry is adding a row in one of the Add*Entries
 // functions: a name, the floor, the program's action and the goal.
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QWidget>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
@@ -47,8 +51,9 @@ public:
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
     sqlite3* handle() const { return db_; }
-    // Prepares, binds, steps every row reading every column, finalizes. Returns the rows.
-    qint64 query(const QString& sql, const QVariantList& params = {});
+    // Prepares, binds, steps every row (at most maxRows when > 0) reading every
+    // column, finalizes. Returns the rows.
+    qint64 query(const QString& sql, const QVariantList& params = {}, qint64 maxRows = 0);
     void exec(const QString& sql, const QVariantList& params = {});
     // The first row's values (empty when there is none).
     QVariantList row(const QString& sql, const QVariantList& params = {});
@@ -64,9 +69,12 @@ struct Bench {
     QString shopFile;      // the copy in the program folder
     QString key;
     QString scratch;       // a folder for backups, exports, PDFs
+    QDate today;           // the shop's last business day: the program's clock stands there
     RawConnection* raw = nullptr;
     Database* db = nullptr;
     std::vector<Entry> entries;
+    // Windows the entries keep open between runs (closed before the application ends).
+    std::map<QString, std::unique_ptr<QWidget>> windows;
 
     // Sample values, one per run: SELECT's first column, from the shop itself.
     QStringList samples(const QString& sql, int count = 20);

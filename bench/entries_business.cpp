@@ -4,12 +4,19 @@
 #include "bench.h"
 
 #include "db/database.h"
+#include "db/recordset.h"
 #include "document_form.h"
+#include "document_query_form.h"
+#include "query_kinds.h"
+#include "reminders.h"
+#include "settings_catalog.h"
+#include "ui/data_grid.h"
 #include "document_store.h"
 #include "money/decimal.h"
 #include "stock_posting.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <cmath>
 #include <memory>
 
@@ -52,10 +59,118 @@ void AddOpenDocument(Bench& b, const QString& name, const DocumentTables& tables
     b.entries.push_back(e);
 }
 
+// One list window per list kind, shown offscreen, kept for all its entries.
+DocumentQueryForm* ListWindow(Bench& b, const QueryKind& kind)
+{
+    auto& w = b.windows[kind.windowClass];
+    if (!w) {
+        w = std::make_unique<DocumentQueryForm>(kind);
+        w->resize(1100, 700);
+        w->show();
+        QApplication::processEvents();
+    }
+    return static_cast<DocumentQueryForm*>(w.get());
+}
+
+// Every list for 1 month, 1 year and 5 years up to the shop's last day: the time
+// to the first screen of rows (汇总 returned and the window painted) and to the
+// last row (the streamed chunks read and the footer summed).
+void AddListEntries(Bench& b)
+{
+    const struct {
+        const char* label;
+        int months;
+    } periods[] = {{"1 month", 1}, {"1 year", 12}, {"5 years", 60}};
+    for (const QueryKind& kind : QueryKinds()) {
+        for (const auto& period : periods) {
+            const QDate to = b.today;
+            const QDate from = to.addMonths(-period.months).addDays(1);
+            const QueryKind* k = &kind;
+            auto setDates = [&b, k, from, to](int) {
+                DocumentQueryForm* w = ListWindow(b, *k);
+                w->DateTimePicker1->setDate(from);
+                w->DateTimePicker2->setDate(to);
+            };
+            auto statement = [k, from, to]() {
+                ListConditions c;
+                c.from = from;
+                c.to = to;
+                if (!k->bases.isEmpty())
+                    c.basis = k->bases.first();
+                return BuildListStatement(*k, c);
+            };
+            const bool long5 = period.months == 60;
+            {
+                Entry e;
+                e.name = QStringLiteral("list %1, %2: first screen").arg(kind.caption, QLatin1String(period.label));
+                e.before = setDates;
+                e.floor = [&b, statement](int) {
+                    const ListStatement st = statement();
+                    b.raw->query(st.sql, st.params, DocumentQueryForm::FirstRows);
+                };
+                e.program = [&b, k](int) {
+                    DocumentQueryForm* w = ListWindow(b, *k);
+                    w->SpeedButton1Click();
+                    w->repaint();
+                };
+                e.goal = Goal{300, 1.3, 50, {}};
+                e.runs = long5 ? 2 : 3;
+                b.entries.push_back(e);
+            }
+            {
+                Entry e;
+                e.name = QStringLiteral("list %1, %2: last row").arg(kind.caption, QLatin1String(period.label));
+                e.before = setDates;
+                e.floor = [&b, statement](int) {
+                    const ListStatement st = statement();
+                    b.raw->query(st.sql, st.params);
+                };
+                e.program = [&b, k](int) {
+                    DocumentQueryForm* w = ListWindow(b, *k);
+                    w->SpeedButton1Click();
+                    while (w->isReading())
+                        QApplication::processEvents(QEventLoop::AllEvents, 50);
+                    w->repaint();
+                };
+                e.goal = Goal{0, 1.3, 50, {}};
+                e.runs = long5 ? 1 : 3;
+                e.warmUp = !long5;
+                b.entries.push_back(e);
+            }
+        }
+    }
+}
+
+// The reminders that run when the program starts (birthdays, lost customers) and the
+// expiry list, each as its window opens it.
+void AddReminderEntries(Bench& b)
+{
+    DayCountCheck days = CheckDayCount(ReadSetting(settings::xsd_srtxS), 180);
+    const int birthdayDays = days.ok ? days.days : 7;
+    const BoundQuery birthdays = BirthdayWindowQuery(birthdayDays, b.today);
+    b.addQuery(QStringLiteral("birthday reminder at start (%1 days)").arg(birthdayDays), birthdays.sql,
+               [birthdays](int) { return birthdays.params; }, Goal{300, 1.3, 50, {}});
+    const BoundQuery lost = LostCustomerQuery(365, b.today);
+    b.addQuery(QStringLiteral("lost-customer reminder at start (365 days)"), lost.sql,
+               [lost](int) { return lost.params; }, Goal{300, 1.3, 50, {}});
+    const BoundQuery lostCount = LostCustomerCountQuery(365, b.today);
+    b.addQuery(QStringLiteral("lost-customer count at start (365 days)"), lostCount.sql,
+               [lostCount](int) { return lostCount.params; }, Goal{300, 1.3, 1, {}});
+    const BoundQuery expiry = ExpiryQuery(ExpiryKind::NotExpired, -1, b.today);
+    b.addQuery(QStringLiteral("expiry reminder: every row not yet expired"), expiry.sql,
+               [expiry](int) { return expiry.params; }, Goal{300, 1.3, 50, {}});
+    const BoundQuery greetings = BirthdayOnDayQuery(b.today);
+    b.addQuery(QStringLiteral("birthday greetings check (members of one day)"), greetings.sql,
+               [greetings](int) { return greetings.params; }, Goal{300, 1.3, 1, {}});
+}
+
 }  // namespace
 
 void AddBusinessEntries(Bench& b)
 {
+    AddReminderEntries(b);
+    AddListEntries(b);
+
     const DocumentTables sales{QStringLiteral("xsd_zb"), QStringLiteral("xsd_mx"), QStringLiteral("XSD")};
     const DocumentTables rentals{QStringLiteral("czghd_zb"), QStringLiteral("czghd_mx"), QStringLiteral("CZGHD")};
     const DocumentTables purchases{QStringLiteral("rkd_zb"), QStringLiteral("rkd_mx"), QStringLiteral("RKD")};

@@ -37,6 +37,7 @@
 #include <sqlcipher/sqlite3.h>
 #include <sys/resource.h>
 
+#include "shell/clock.h"
 #include "shell/program_dir.h"
 
 namespace zq::bench {
@@ -85,7 +86,7 @@ void bindRaw(sqlite3_stmt* st, const QVariantList& params)
 
 }  // namespace
 
-qint64 RawConnection::query(const QString& sql, const QVariantList& params)
+qint64 RawConnection::query(const QString& sql, const QVariantList& params, qint64 maxRows)
 {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
@@ -94,8 +95,8 @@ qint64 RawConnection::query(const QString& sql, const QVariantList& params)
     bindRaw(st, params);
     qint64 rows = 0;
     qint64 touched = 0;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    int rc = SQLITE_DONE;
+    while ((maxRows <= 0 || rows < maxRows) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         ++rows;
         const int n = sqlite3_column_count(st);
         for (int c = 0; c < n; ++c) {
@@ -116,7 +117,7 @@ qint64 RawConnection::query(const QString& sql, const QVariantList& params)
         }
     }
     sink_ = touched;
-    const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db_));
+    const QString error = rc == SQLITE_DONE || rc == SQLITE_ROW ? QString() : QString::fromUtf8(sqlite3_errmsg(db_));
     sqlite3_finalize(st);
     if (!error.isEmpty())
         throw DbError(error + QStringLiteral(": ") + sql);
@@ -469,10 +470,17 @@ int main(int argc, char* argv[])
     zq::dm().login.CurrentUserName = QStringLiteral("sa");
     zq::dm().login.LoginRights = QStringLiteral("QX-10,11,12,13,14,15,16,17,18,");
     RawConnection raw(shopFile, zq::DefaultDatabaseKey());
+    // The program's clock stands on the shop's last business day, so "this month" and
+    // the reminders see the shop as its staff would that evening.
+    const QDate lastDay = QDate::fromString(
+        zq::dm().db().scalar(QStringLiteral("SELECT max(RQ) FROM xsd_zb")).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    zq::FixedClock clock(QDateTime(lastDay.isValid() ? lastDay : QDate::currentDate(), QTime(18, 0)));
+    zq::Clock::setInstance(&clock);
     Bench bench;
     bench.shopFile = shopFile;
     bench.key = zq::DefaultDatabaseKey();
     bench.scratch = home.filePath(QStringLiteral("scratch"));
+    bench.today = clock.today();
     bench.raw = &raw;
     bench.db = &zq::dm().db();
     AddShellEntries(bench);
@@ -542,6 +550,7 @@ int main(int argc, char* argv[])
         if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             out.write(text.toUtf8());
     }
+    zq::Clock::setInstance(nullptr);
     zq::dm().closeDatabase();
     return over ? 1 : 0;
 }
