@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -220,7 +221,7 @@ void DocumentQueryForm::setupGrid()
         if (c.kind == CellKind::Money)
             DBGridEh1->setNumberFormat(c.field, QStringLiteral("#0.00"));
         DBGridEh1->setColumnHidden(c.field, c.hidden || !costVisible(c));
-        DBGridEh1->setFooterSum(c.field, c.sum && costVisible(c));
+        DBGridEh1->setFooterSum(c.field, footerSummed(c));
         if (c.kind == CellKind::Approval || c.kind == CellKind::Returned) {
             auto* d = new FlagWordDelegate(c.kind, this);
             d->setObjectName(c.field);
@@ -232,12 +233,40 @@ void DocumentQueryForm::setupGrid()
         }
     }
     DBGridEh1->setFooterVisible(true);
+    connect(ADOQuery1, &RecordSet::resetDone, this, &DocumentQueryForm::refreshQuantityFooters);
+    // Rows of a query carry no row number worth showing (the header would mark them as new).
+    DBGridEh1->view()->verticalHeader()->hide();
     DBGridEh1->setRecordSet(ADOQuery1);
 }
 
 bool DocumentQueryForm::costVisible(const QueryColumn& column) const
 {
     return !column.cost || !costHidden_;
+}
+
+// Money sums are the grid's ("#0.00"); quantity sums are written in their shortest
+// form here. Neither while rows still arrive: summing a growing list after every
+// chunk costs more than the read.
+bool DocumentQueryForm::footerSummed(const QueryColumn& column) const
+{
+    return column.sum && column.kind == CellKind::Money && costVisible(column) && !isReading();
+}
+
+void DocumentQueryForm::refreshQuantityFooters()
+{
+    for (const QueryColumn& c : kind_.columns) {
+        if (!c.sum || c.kind == CellKind::Money || !costVisible(c))
+            continue;
+        QString text;
+        if (ADOQuery1->isOpen() && !isReading() && ADOQuery1->hasField(c.field)) {
+            try {
+                text = ADOQuery1->sum(c.field).toPlainString();
+            } catch (const std::overflow_error&) {
+                text = QStringLiteral("#####");
+            }
+        }
+        DBGridEh1->setFooterText(c.field, text);
+    }
 }
 
 void DocumentQueryForm::applyColumnDelegates()
@@ -269,7 +298,7 @@ void DocumentQueryForm::showEvent(QShowEvent* event)
     costHidden_ = !seesCost;
     for (const QueryColumn& c : kind_.columns) {
         DBGridEh1->setColumnHidden(c.field, c.hidden || !costVisible(c));
-        DBGridEh1->setFooterSum(c.field, c.sum && costVisible(c));
+        DBGridEh1->setFooterSum(c.field, footerSummed(c));
     }
     if (TLB)
         fillCategories();
@@ -393,10 +422,9 @@ void DocumentQueryForm::setReading(bool reading)
     SpeedButton1->setEnabled(!reading);
     SpeedButton3->setEnabled(!reading);
     SpeedButton4->setEnabled(!reading);
-    // The sums wait for the last row: summing a growing list after every chunk costs more
-    // than the read.
     for (const QueryColumn& c : kind_.columns)
-        DBGridEh1->setFooterSum(c.field, c.sum && costVisible(c) && !reading);
+        DBGridEh1->setFooterSum(c.field, footerSummed(c));
+    refreshQuantityFooters();
     if (reading)
         DBGridEh1->setFooterText(kCountField, QStringLiteral("正在读取…"));
 }

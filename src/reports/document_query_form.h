@@ -94,6 +94,8 @@ private:
     void setBusy(bool busy);
     void fillCategories();
     bool costVisible(const QueryColumn& column) const;
+    bool footerSummed(const QueryColumn& column) const;
+    void refreshQuantityFooters();
 
     const QueryKind& kind_;
     bool shown_ = false;

@@ -349,7 +349,7 @@ TEST_F(QueryFormTest, LongListsShowTheFirstRowsAtOnceAndTheRestBetweenEvents)
 {
     Transaction tx(database());
     for (int i = 0; i < 700; ++i)
-        database().exec(QStringLiteral("INSERT INTO xsd_zb (ID, RQ, ZJE, SH) VALUES (?, '2026-01-10', 1, 'T')"),
+        database().exec(QStringLiteral("INSERT INTO xsd_zb (ID, RQ, ZJE, ZSL, SH) VALUES (?, '2026-01-10', 1, 0.5, 'T')"),
                         {QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0'))});
     tx.commit();
     auto form = open("BB_XSDCX");
@@ -360,11 +360,13 @@ TEST_F(QueryFormTest, LongListsShowTheFirstRowsAtOnceAndTheRestBetweenEvents)
     EXPECT_FALSE(form->SpeedButton3->isEnabled());
     EXPECT_FALSE(form->SpeedButton4->isEnabled());
     EXPECT_EQ(count(*form), QStringLiteral("正在读取…"));
+    EXPECT_TRUE(form->DBGridEh1->footerText(QStringLiteral("ZJE")).isEmpty());  // sums wait for the last row
     while (form->isReading())
         QApplication::processEvents();
     EXPECT_EQ(form->ADOQuery1->rowCount(), 700);
     EXPECT_EQ(count(*form), QStringLiteral("合计:(700条)"));
     EXPECT_EQ(form->DBGridEh1->footerText(QStringLiteral("ZJE")), QStringLiteral("700.00"));
+    EXPECT_EQ(form->DBGridEh1->footerText(QStringLiteral("ZSL")), QStringLiteral("350"));  // a quantity, shortest
     EXPECT_TRUE(form->SpeedButton1->isEnabled());
     EXPECT_TRUE(form->SpeedButton3->isEnabled());
 
@@ -375,6 +377,7 @@ TEST_F(QueryFormTest, LongListsShowTheFirstRowsAtOnceAndTheRestBetweenEvents)
         QApplication::processEvents();
     EXPECT_EQ(form->ADOQuery1->rowCount(), 100);
     EXPECT_EQ(count(*form), QStringLiteral("合计:(700条)"));
+    EXPECT_EQ(form->DBGridEh1->footerText(QStringLiteral("ZSL")), QStringLiteral("50"));
 
     // Closing stops the read.
     click(*form, QStringLiteral("SpeedButton1"));
