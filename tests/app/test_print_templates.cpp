@@ -12,8 +12,10 @@
 
 #include <QDir>
 #include <QGraphicsView>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QProcess>
+#include <QSet>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -476,6 +478,46 @@ QString goldenFolder()
     return SourcePath(QStringLiteral("tests/app/golden/print"));
 }
 
+// The pages as the engine laid them out, one drawn item a line (mm, one decimal):
+// where every text sits, how large, wrapped or not, so that a change of the
+// measuring font or of the layout shows as a changed line.
+QString LayoutText(const ReportDocument& doc)
+{
+    const auto mm = [](double v) { return QString::number(v, 'f', 1); };
+    const auto box = [&mm](const QRectF& r) {
+        return mm(r.x()) + QLatin1Char(' ') + mm(r.y()) + QLatin1Char(' ') + mm(r.width()) + QLatin1Char(' ') +
+               mm(r.height());
+    };
+    QString out;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        out += QStringLiteral("page %1 of %2, %3 x %4 mm\n")
+                   .arg(p + 1)
+                   .arg(doc.pageCount())
+                   .arg(mm(doc.pageSize.width()), mm(doc.pageSize.height()));
+        for (const DrawnItem& i : doc.pages.at(p).items) {
+            switch (i.kind) {
+            case DrawnItem::Kind::Text:
+                out += QStringLiteral("text  ") + box(i.rect) + QLatin1Char(' ') + mm(i.fontSize) + QStringLiteral("pt") +
+                       (i.bold ? QStringLiteral(" bold") : QString()) + (i.wordWrap ? QStringLiteral(" wrap") : QString()) +
+                       QStringLiteral(" |") + QString(i.text).replace(QLatin1Char('\n'), QStringLiteral("\\n")) +
+                       QStringLiteral("|\n");
+                break;
+            case DrawnItem::Kind::Line:
+                out += QStringLiteral("line  ") + mm(i.line.x1()) + QLatin1Char(' ') + mm(i.line.y1()) + QLatin1Char(' ') +
+                       mm(i.line.x2()) + QLatin1Char(' ') + mm(i.line.y2()) + QLatin1Char('\n');
+                break;
+            case DrawnItem::Kind::Rect:
+                out += QStringLiteral("rect  ") + box(i.rect) + QLatin1Char('\n');
+                break;
+            case DrawnItem::Kind::Image:
+                out += QStringLiteral("image ") + box(i.rect) + QStringLiteral(" %1x%2\n").arg(i.image.width()).arg(i.image.height());
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 QString pdfToText(const QString& path)
 {
     QProcess p;
@@ -603,6 +645,21 @@ struct ShippedCase {
 
 }  // namespace
 
+TEST(ReportFonts, EveryFamilyOfTheShippedTemplatesIsTheProgramsOwnFace)
+{
+    const QString face = ReportFaceFamily();
+    ASSERT_FALSE(face.isEmpty()) << "the WenQuanYi Micro Hei font (fonts-wqy-microhei) is not installed";
+    QSet<QString> families = {QStringLiteral("Arial"), QStringLiteral("宋体"), QStringLiteral("黑体"),
+                              QStringLiteral("Times New Roman"), QStringLiteral("一个没有的字体"), QString()};
+    for (const QString& f : QDir(shippedFolder()).entryList({QStringLiteral("*.frf")}, QDir::Files))
+        for (const Band& band : LoadTemplate(shippedFolder() + QLatin1Char('/') + f).bands)
+            for (const ReportObject& o : band.objects)
+                families.insert(o.fontFamily);
+    for (const QString& family : families)
+        for (const bool bold : {false, true})
+            EXPECT_EQ(QFontInfo(ReportFont(family, 100, bold, false)).family(), face) << family.toStdString();
+}
+
 TEST_F(PrintTemplatesTest, EveryShippedTemplatePrintsTheShopDayToPdf)
 {
     seedShopDay(database());
@@ -697,11 +754,9 @@ TEST_F(PrintTemplatesTest, EveryShippedTemplatePrintsTheShopDayToPdf)
                             QStringLiteral(".pdf");
         QString error;
         ASSERT_TRUE(WritePdf(doc, pdf, &error)) << error.toStdString();
-        if (!haveText)
-            continue;
-        // The page as laid out, line by line with its columns, against the approved
-        // picture of it (ZQ_UPDATE_GOLDEN=1 writes the pictures anew after a deliberate change).
-        const QString layout = pdfToText(pdf);
+        // The pages as laid out against the approved text of them (ZQ_UPDATE_GOLDEN=1
+        // writes them anew after a deliberate change).
+        const QString layout = LayoutText(doc);
         const QString golden = goldenFolder() + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".txt");
         if (qEnvironmentVariableIsSet("ZQ_UPDATE_GOLDEN")) {
             QDir().mkpath(goldenFolder());
@@ -713,8 +768,10 @@ TEST_F(PrintTemplatesTest, EveryShippedTemplatePrintsTheShopDayToPdf)
             ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << "no approved layout " << golden.toStdString();
             EXPECT_EQ(layout.toStdString(), QString::fromUtf8(in.readAll()).toStdString());
         }
+        // The PDF itself carries the texts (read back with poppler's pdftotext).
+        ASSERT_TRUE(haveText) << "pdftotext (poppler-utils) is needed to read the printed PDF back";
         // pdftotext may split a line, so texts are compared without blanks.
-        QString text = layout;
+        QString text = pdfToText(pdf);
         text.remove(QRegularExpression(QStringLiteral("\\s")));
         QStringList expected = c.expected;
         if (file != QStringLiteral("条形码打印格式.frf"))
@@ -762,11 +819,7 @@ TEST_F(PrintTemplatesTest, ShippedDocumentTemplatesCarryLongNamesAndManyLines)
             if (item.kind != DrawnItem::Kind::Text || item.text.isEmpty())
                 continue;
             // Every text fits its box: wide enough on one line, or wrapped in a tall enough box.
-            QFont f(item.fontFamily);
-            f.setPixelSize(qMax(1, qRound(item.fontSize * 25.4 / 72.0 * 100)));
-            f.setBold(item.bold);
-            f.setHintingPreference(QFont::PreferNoHinting);
-            const QFontMetricsF fm(f);
+            const QFontMetricsF fm(ReportFont(item.fontFamily, qRound(item.fontSize * 25.4 / 72.0 * 100), item.bold, false));
             const double width = (item.rect.width() - 1.0) * 100;
             const QRectF need = fm.boundingRect(QRectF(0, 0, width, 1e7),
                                                 item.wordWrap ? int(Qt::TextWordWrap) : 0, item.text);

@@ -181,11 +181,7 @@ TEST_F(TablePrintTest, SqueezedTableNarrowsTheWrappingColumnsFirst)
     EXPECT_GT(remark.rect.height(), 6.5);  // wrapped: the row grew
     for (const QString& key : {QStringLiteral("XS20"), QStringLiteral("普通客户"), QStringLiteral("1234")}) {
         const DrawnItem cell = cells.value(key);
-        const QFontMetricsF fm([&] {
-            QFont f(cell.fontFamily);
-            f.setPixelSize(qRound(cell.fontSize * 25.4 / 72.0 * 100));
-            return f;
-        }());
+        const QFontMetricsF fm(report::ReportFont(cell.fontFamily, qRound(cell.fontSize * 25.4 / 72.0 * 100), false, false));
         EXPECT_LE(fm.horizontalAdvance(cell.text) / 100, cell.rect.width() - 1.2) << key.toStdString();
     }
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 
 namespace zq::report {
@@ -21,13 +22,7 @@ constexpr double kSmallestFit = 0.6;  // a text shrinks to at most this share of
 
 QFont measuringFont(const QString& family, double points, bool bold, bool italic)
 {
-    InstallReportFonts();
-    QFont f(family);
-    f.setPixelSize(qMax(1, qRound(points * kPointMm * 100)));  // in 0.01 mm, as painted
-    f.setBold(bold);
-    f.setItalic(italic);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
+    return ReportFont(family, qMax(1, qRound(points * kPointMm * 100)), bold, italic);  // in 0.01 mm, as painted
 }
 
 // A one-line text wider than its box (a large amount, a long remark in a header) is printed
@@ -67,19 +62,35 @@ void shrinkToFit(DrawnItem& item)
 
 }  // namespace
 
-void InstallReportFonts()
+QString ReportFaceFamily()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    // The shop's templates name Windows fonts; this system renders them with its CJK font.
-    const QStringList cjk = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")};
-    for (const QString& name : {QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("楷体"),
-                                QStringLiteral("楷体_GB2312"), QStringLiteral("仿宋"), QStringLiteral("隶书"),
-                                QStringLiteral("幼圆"), QStringLiteral("新宋体"), QStringLiteral("微软雅黑"),
-                                QStringLiteral("华文行楷"), QStringLiteral("SimSun"), QStringLiteral("SimHei")})
-        QFont::insertSubstitutions(name, cjk);
+    static const QString family = [] {
+        // The file of the font package the install script installs.
+        const QStringList files = {QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"),
+                                   QStringLiteral("/usr/share/fonts/wqy-microhei/wqy-microhei.ttc")};
+        for (const QString& file : files) {
+            if (!QFileInfo::exists(file))
+                continue;
+            const int id = QFontDatabase::addApplicationFont(file);
+            for (const QString& name : QFontDatabase::applicationFontFamilies(id))
+                if (!name.contains(QLatin1String("Mono")))
+                    return name;  // the proportional face; the file also holds a mono one
+        }
+        return QString();
+    }();
+    return family;
+}
+
+QFont ReportFont(const QString& templateFamily, int pixelSize, bool bold, bool italic)
+{
+    const QString face = ReportFaceFamily();
+    QFont f(face.isEmpty() ? templateFamily : face);
+    f.setPixelSize(qMax(1, pixelSize));
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::NoFontMerging);  // no glyph borrowed from whatever else is installed
+    return f;
 }
 
 void ReportContext::setMaster(DataSetPtr master, const QString& name)

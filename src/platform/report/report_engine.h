@@ -75,9 +75,15 @@ struct ReportDocument {
     int pageCount() const { return int(pages.size()); }
 };
 
-// Maps the Windows font names that templates use (宋体, 黑体, ...) to this system's CJK font,
-// for measuring and painting alike. Called by the engine and the painter themselves.
-void InstallReportFonts();
+// The one font table of the reports. Every family a template names (宋体, 黑体, Arial, a
+// name no machine knows) is measured and painted with one face that the program registers
+// itself from the WenQuanYi Micro Hei file, so a page is laid out and printed the same on
+// every machine whatever other fonts it has. The family of that face; empty when the font
+// file is missing (then the desktop's default face is used).
+QString ReportFaceFamily();
+// The font of a report text: the one face at a size in pixels, without falling back to
+// other fonts for single characters.
+QFont ReportFont(const QString& templateFamily, int pixelSize, bool bold, bool italic);
 
 // Lays out the report. Never throws for data problems: an unknown name prints empty.
 ReportDocument LayoutReport(const ReportTemplate& t, const ReportContext& context);

@@ -40,12 +40,8 @@ void paintItem(QPainter& p, const DrawnItem& i)
     case DrawnItem::Kind::Text: {
         if (i.fill.isValid())
             p.fillRect(r, i.fill);
-        QFont f(i.fontFamily);
-        f.setPixelSize(qMax(1, qRound(i.fontSize * kPointMm * kUnit)));
-        f.setBold(i.bold);
-        f.setItalic(i.italic);
+        QFont f = ReportFont(i.fontFamily, qRound(i.fontSize * kPointMm * kUnit), i.bold, i.italic);
         f.setUnderline(i.underline);
-        f.setHintingPreference(QFont::PreferNoHinting);
         p.setFont(f);
         p.setPen(i.color);
         const double pad = 0.6 * kUnit;
@@ -129,7 +125,6 @@ bool paintAll(const ReportDocument& doc, QPainter& painter, QPagedPaintDevice& d
 
 void PaintPage(QPainter& painter, const ReportPage& page, double devicePerMm)
 {
-    InstallReportFonts();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
