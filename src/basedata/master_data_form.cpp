@@ -188,28 +188,16 @@ void MasterDataForm::configureGrid()
 
 void MasterDataForm::installHooks()
 {
-    rs_->setBeforeInsert([this] {
-        if (!beforeInsert())
-            return false;
-        if (config_.dirtyOn & DirtyOnInsert)
+    // A hook of the window decides; the event then raises the flag when the table says so.
+    auto raising = [this](int event) {
+        if (config_.dirtyOn & event)
             dirty_ = true;
         return true;
-    });
+    };
+    rs_->setBeforeInsert([this, raising] { return beforeInsert() && raising(DirtyOnInsert); });
     rs_->setAfterInsert([this](int row) { afterInsert(row); });
-    rs_->setBeforeEdit([this](int row) {
-        if (!beforeEdit(row))
-            return false;
-        if (config_.dirtyOn & DirtyOnEdit)
-            dirty_ = true;
-        return true;
-    });
-    rs_->setBeforeDelete([this](int row) {
-        if (!beforeDelete(row))
-            return false;
-        if (config_.dirtyOn & DirtyOnDelete)
-            dirty_ = true;
-        return true;
-    });
+    rs_->setBeforeEdit([this, raising](int row) { return beforeEdit(row) && raising(DirtyOnEdit); });
+    rs_->setBeforeDelete([this, raising](int row) { return beforeDelete(row) && raising(DirtyOnDelete); });
     if (config_.mode == MasterWriteMode::RowByRow)
         rs_->setBeforePost([this](int row) { return storeLeftRow(row); });
     // Typed text longer than its column is refused at once, with the column named.
@@ -306,9 +294,7 @@ bool MasterDataForm::saveAll(bool quiet)
             message = problem;
     } else {
         try {
-            Transaction t(db());
-            rs_->applyUpdates(db());
-            t.commit();
+            writePending();
         } catch (const DbError&) {
             ok = false;
         }
@@ -327,6 +313,13 @@ bool MasterDataForm::saveAll(bool quiet)
     return true;
 }
 
+void MasterDataForm::writePending()
+{
+    Transaction t(db());
+    rs_->applyUpdates(db());
+    t.commit();
+}
+
 bool MasterDataForm::storeLeftRow(int row)
 {
     if (saving_)
@@ -337,9 +330,7 @@ bool MasterDataForm::storeLeftRow(int row)
         return false;
     }
     try {
-        Transaction t(db());
-        rs_->applyUpdates(db());
-        t.commit();
+        writePending();
         return true;
     } catch (const DbError& e) {
         QString code;
@@ -357,9 +348,7 @@ void MasterDataForm::storeDelete()
     if (config_.mode != MasterWriteMode::RowByRow || !rs_->hasPendingUpdates())
         return;
     try {
-        Transaction t(db());
-        rs_->applyUpdates(db());
-        t.commit();
+        writePending();
     } catch (const DbError& e) {
         rs_->cancelUpdates();
         dialogs().message(this, kCaption, QStringLiteral("删除失败！\n") + e.message(), MsgIcon::Warning);

@@ -171,6 +171,8 @@ private:
     // Row by row: stores the row being left; a refusal is told with its reason.
     bool storeLeftRow(int row);
     QString pendingProblem() const;
+    // Every pending change in one transaction; throws DbError.
+    void writePending();
     void storeDelete();
     void navigate(void (RecordSet::*move)());
     void appendRow();

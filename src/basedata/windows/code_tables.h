@@ -14,6 +14,11 @@ inline MasterColumn TitledColumn(const QString& field, const QString& title, con
     return c;
 }
 
+// A code table edited whole: "SELECT rowid AS __rowid, * FROM table ORDER BY BM ASC",
+// every event raising DirtyFlag, filling the work area.
+MasterDataConfig CodeTableConfig(const QString& windowClass, const QString& caption, const QString& table,
+                                 MasterWriteMode mode, NavigatorButtons navigator);
+
 // The configuration of the three small code tables (colours, sizes, collection
 // methods): 540 x 345, row by row, never dirty, insert and delete only, columns
 // 编码 and 名称.

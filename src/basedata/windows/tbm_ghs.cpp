@@ -13,14 +13,8 @@ namespace {
 
 MasterDataConfig supplierConfig()
 {
-    MasterDataConfig c;
-    c.windowClass = QStringLiteral("TBM_GHS");
-    c.caption = QStringLiteral("供货商信息");
-    c.table = QStringLiteral("bm_ghs");
-    c.sql = QStringLiteral("SELECT rowid AS __rowid, * FROM bm_ghs ORDER BY BM ASC");
-    c.mode = MasterWriteMode::Cached;
-    c.dirtyOn = DirtyOnAll;
-    c.navigator = NavigatorButtons::Full;
+    MasterDataConfig c = CodeTableConfig(QStringLiteral("TBM_GHS"), QStringLiteral("供货商信息"), QStringLiteral("bm_ghs"),
+                                         MasterWriteMode::Cached, NavigatorButtons::Full);
     c.filterFields = {QStringLiteral("BM"), QStringLiteral("MC")};
     c.exportButton = true;
     const QString money = QStringLiteral("#0.00");

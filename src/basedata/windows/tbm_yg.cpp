@@ -8,18 +8,13 @@ namespace {
 
 MasterDataConfig employeeConfig()
 {
-    MasterDataConfig c;
-    c.windowClass = QStringLiteral("TBM_YG");
-    c.caption = QStringLiteral("员工资料");
-    c.table = QStringLiteral("bm_yg");
+    MasterDataConfig c = CodeTableConfig(QStringLiteral("TBM_YG"), QStringLiteral("员工资料"), QStringLiteral("bm_yg"),
+                                         MasterWriteMode::RowByRow, NavigatorButtons::Short);
     // Only the columns the window shows: the password hash (MM), the login token
     // (DLLP) and the rights are edited elsewhere and must not travel with the rows.
     c.sql = QStringLiteral("SELECT rowid AS __rowid, BM, MC, DLMC, ZW, DH, DZ, SR, SRBZ, BZ FROM bm_yg"
                            " WHERE BM <> ? ORDER BY BM ASC");
     c.params = {QStringLiteral("000")};
-    c.mode = MasterWriteMode::RowByRow;
-    c.dirtyOn = DirtyOnAll;
-    c.navigator = NavigatorButtons::Short;
     const QString birthday = QStringLiteral("生日（只能输入任意一个）");
     MasterColumn solar = TitledColumn(QStringLiteral("SR"), QStringLiteral("公历生日"));
     solar.date = true;

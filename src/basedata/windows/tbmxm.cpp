@@ -8,14 +8,8 @@ namespace {
 
 MasterDataConfig itemConfig()
 {
-    MasterDataConfig c;
-    c.windowClass = QStringLiteral("TBMXM");
-    c.caption = QStringLiteral("收支项目资料");
-    c.table = QStringLiteral("bm_xm");
-    c.sql = QStringLiteral("SELECT rowid AS __rowid, * FROM bm_xm ORDER BY BM ASC");
-    c.mode = MasterWriteMode::Cached;
-    c.dirtyOn = DirtyOnAll;
-    c.navigator = NavigatorButtons::Full;
+    MasterDataConfig c = CodeTableConfig(QStringLiteral("TBMXM"), QStringLiteral("收支项目资料"), QStringLiteral("bm_xm"),
+                                         MasterWriteMode::Cached, NavigatorButtons::Full);
     c.filterFields = {QStringLiteral("BM"), QStringLiteral("MC")};
     c.exportButton = true;
     MasterColumn expense = TitledColumn(QStringLiteral("SZ"), QStringLiteral("支出"));

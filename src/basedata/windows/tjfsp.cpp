@@ -8,14 +8,8 @@ namespace {
 
 MasterDataConfig pointsGoodsConfig()
 {
-    MasterDataConfig c;
-    c.windowClass = QStringLiteral("TJFSP");
-    c.caption = QStringLiteral("积分兑换商品");
-    c.table = QStringLiteral("bm_jfsp");
-    c.sql = QStringLiteral("SELECT rowid AS __rowid, * FROM bm_jfsp ORDER BY BM ASC");
-    c.mode = MasterWriteMode::RowByRow;
-    c.dirtyOn = DirtyOnAll;
-    c.navigator = NavigatorButtons::Short;
+    MasterDataConfig c = CodeTableConfig(QStringLiteral("TJFSP"), QStringLiteral("积分兑换商品"), QStringLiteral("bm_jfsp"),
+                                         MasterWriteMode::RowByRow, NavigatorButtons::Short);
     const QString number = QStringLiteral("#0.00");
     c.columns = {TitledColumn(QStringLiteral("BM"), QStringLiteral("商品编码")),
                  TitledColumn(QStringLiteral("MC"), QStringLiteral("商品名称")),
