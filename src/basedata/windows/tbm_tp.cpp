@@ -3,8 +3,8 @@
 #include "data_module.h"
 #include "goods_rules.h"
 #include "startup.h"
+#include "windows/picture_label.h"
 
-#include "shell/program_dir.h"
 #include "ui/dialogs.h"
 
 #include <QCloseEvent>
@@ -45,11 +45,8 @@ TBM_TP::TBM_TP(QWidget* parent) : QDialog(parent)
     setModal(false);
     resize(520, 460);
     auto* layout = new QVBoxLayout(this);
-    Image1 = new QLabel(this);
+    Image1 = new PictureLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setMinimumSize(160, 120);
-    Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     layout->addWidget(Image1, 1);
     Label1 = new QLabel(QStringLiteral("注：为保证图片和软件的整体性，请把图片复制到软件安装目录的“图片”里"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -86,21 +83,19 @@ void TBM_TP::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void TBM_TP::resizeEvent(QResizeEvent* event)
+QPixmap TBM_TP::shownPicture() const
 {
-    QDialog::resizeEvent(event);
-    fitPicture();
+    return Image1->picture();
 }
 
 void TBM_TP::FormShow()
 {
-    clearPicture();
     try {
         PicturePath = ReadGoodsPicture(db(), PictureProductCode).path;
     } catch (const DbError&) {
         PicturePath.clear();
     }
-    showPicture(PicturePath);
+    Image1->showFile(PicturePath);
 }
 
 void TBM_TP::BitBtn1Click()
@@ -110,12 +105,12 @@ void TBM_TP::BitBtn1Click()
     if (!chosen.isEmpty())
         PicturePath = QFileInfo(chosen).absoluteFilePath();
     // A cancelled choice shows the current picture again (none when no path is set).
-    showPicture(PicturePath);
+    Image1->showFile(PicturePath);
 }
 
 void TBM_TP::BitBtn2Click()
 {
-    clearPicture();
+    Image1->clearPicture();
 }
 
 void TBM_TP::BitBtn3Click()
@@ -132,37 +127,12 @@ void TBM_TP::FormClose()
         dialogs().message(this, QStringLiteral("提示："), QStringLiteral("保存失败，请先保存然后重试！") + e.message(),
                           MsgIcon::Warning);
     }
-    clearPicture();
+    Image1->clearPicture();
     if (stored && PictureCallerKind == QLatin1String("SP") && goodsPictureSaved())
         goodsPictureSaved()();
     PictureCallerKind.clear();
     PictureProductCode.clear();
     PicturePath.clear();
-}
-
-void TBM_TP::showPicture(const QString& path)
-{
-    clearPicture();
-    if (path.isEmpty())
-        return;
-    const QString file = ResolvePath(path);
-    if (!QFileInfo(file).isFile())
-        return;
-    picture_ = QPixmap(file);  // stays null for a file that is no picture
-    fitPicture();
-}
-
-void TBM_TP::clearPicture()
-{
-    picture_ = QPixmap();
-    Image1->clear();
-}
-
-void TBM_TP::fitPicture()
-{
-    if (picture_.isNull())
-        return;
-    Image1->setPixmap(picture_.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 TBM_TP* PictureWindow()

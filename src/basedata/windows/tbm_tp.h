@@ -12,6 +12,8 @@ class QPushButton;
 
 namespace zq {
 
+class PictureLabel;
+
 // The window's state, set by the openers.
 extern QString PictureProductCode;  // goods whose picture is shown and stored
 extern QString PicturePath;         // full path of the picture shown, stored on closing
@@ -31,9 +33,9 @@ public:
     void FormClose();
 
     // The picture shown (null when none).
-    QPixmap shownPicture() const { return picture_; }
+    QPixmap shownPicture() const;
 
-    QLabel* Image1 = nullptr;
+    PictureLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
@@ -42,13 +44,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void showPicture(const QString& path);
-    void clearPicture();
-    void fitPicture();
-    QPixmap picture_;
 };
 
 // The one picture window (the start-up one, or made on first use when there is none).
