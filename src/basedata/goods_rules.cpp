@@ -2,6 +2,7 @@
 
 #include "next_sequence_code.h"
 #include "pinyin.h"
+#include "text_lengths.h"
 
 #include "money/decimal.h"
 
@@ -161,6 +162,21 @@ std::optional<CategoryChoice> CategoryByName(Database& db, const QString& name)
 bool GoodsCodeExists(Database& db, const QString& code)
 {
     return !db.scalar(QStringLiteral("SELECT 1 FROM bm_sp WHERE BM = ? LIMIT 1"), {code}).isNull();
+}
+
+QString NewGoodsProblem(const NewGoods& g)
+{
+    const QString table = QStringLiteral("bm_sp");
+    const std::pair<const char*, const QString*> texts[] = {
+        {"BM", &g.BM}, {"MC", &g.MC}, {"TXM", &g.TXM}, {"XH", &g.XH},     {"DW", &g.DW},
+        {"SCCJ", &g.SCCJ}, {"BZ", &g.BZ}, {"LB", &g.LB}, {"JFGZ", &g.JFGZ},
+    };
+    for (const auto& [column, text] : texts) {
+        const QString problem = TextLengthProblem(table, QString::fromLatin1(column), *text);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return TextLengthProblem(table, QStringLiteral("JP"), PinyinInitials(g.MC));
 }
 
 void AddGoods(Database& db, const NewGoods& g)

@@ -96,6 +96,10 @@ TEST_F(QuickAddTest, RefusesWithoutCategoryAnEmptyCodeAndAUsedCode)
     test::click(*dialog, QStringLiteral("BitBtn1"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("请输入商品编码！"));
 
+    dialog->TJ_BM->setText(QString(51, QLatin1Char('Q')));
+    test::click(*dialog, QStringLiteral("BitBtn1"));
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("50"))) << dialogs.lastText().toStdString();
+
     dialog->TJ_BM->setText(QStringLiteral("k30017"));
     test::click(*dialog, QStringLiteral("BitBtn1"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("当行编码已存在，请换用别的编码后继续添加！"));

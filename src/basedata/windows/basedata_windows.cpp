@@ -6,6 +6,8 @@
 #include "tbmcm.h"
 #include "tbmsm.h"
 #include "tbmxm.h"
+#include "tbm_splb.h"
+#include "tformsp.h"
 #include "tjfsp.h"
 #include "window_registry.h"
 
@@ -20,6 +22,8 @@ void RegisterBasedataWindows()
     registry.add(QStringLiteral("JC_SZXM"), [] { return new TBMXM; }, Placement::Fill);
     registry.add(QStringLiteral("JC_GHS"), [] { return new TBM_GHS; }, Placement::Fill);
     registry.add(QStringLiteral("JC_YG"), [] { return new TBM_YG; }, Placement::Fill);
+    registry.add(QStringLiteral("JC_SPLB"), [] { return new TBM_SPLB; }, Placement::TopLeft);
+    registry.add(QStringLiteral("JC_SP"), [] { return new TFormSP; }, Placement::Fill);
     registry.add(QStringLiteral("JC_JFSP"), [] { return new TJFSP; }, Placement::Fill);
 }
 

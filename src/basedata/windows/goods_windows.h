@@ -2,8 +2,9 @@
 
 namespace zq {
 
-// The goods catalogue's windows: the category and goods windows of the basic-data
-// menu, and the picture window and quick-add dialog that live for the whole run.
+// The goods catalogue's dialogs that live for the whole run: the picture window and
+// the quick-add dialog. (The category and goods windows of the menu are registered
+// with the other master-data windows.)
 void RegisterGoodsWindows();
 
 }  // namespace zq

@@ -165,6 +165,11 @@ void TNEWBM_SP::BitBtn1Click()
         goods.BZ = TJ_BZ->text();
         goods.LB = Edit1->text();
         goods.JFGZ = pointsRule_;
+        const QString problem = NewGoodsProblem(goods);
+        if (!problem.isEmpty()) {
+            dialogs().message(this, Caption, problem, MsgIcon::Warning);
+            return;
+        }
         AddGoods(db(), goods);
     } catch (const DbError& e) {
         dialogs().message(this, Caption, QStringLiteral("保存失败！") + e.message(), MsgIcon::Warning);
