@@ -31,6 +31,14 @@ protected:
         QDir().mkpath(home->file(QStringLiteral("backup")));
     }
     int notes() { return scalar(QStringLiteral("SELECT count(*) FROM notes")).toInt(); }
+    // A new, empty database file under the shop's key.
+    static std::unique_ptr<Database> newFile(const QString& path)
+    {
+        Database::Options options;
+        options.path = path;
+        options.key = DefaultDatabaseKey();
+        return Database::create(options);
+    }
     void setBackupFolder(const QString& bf) { database().exec(QStringLiteral("UPDATE bm_gsxx SET BF = ?"), {bf}); }
     FakeDialogs dialogs;
 };
@@ -77,13 +85,7 @@ TEST_F(BackupTest, RestoreOfAJunkFileLeavesTheDataUntouched)
 TEST_F(BackupTest, RestoreOfAForeignDatabaseIsRefused)
 {
     const QString other = home->file(QStringLiteral("backup/other.bak"));
-    {
-        Database::Options options;
-        options.path = other;
-        options.key = DefaultDatabaseKey();
-        auto db = Database::create(options);
-        db->exec(QStringLiteral("CREATE TABLE t (x)"));
-    }
+    newFile(other)->exec(QStringLiteral("CREATE TABLE t (x)"));
     EXPECT_THROW(RestoreDatabaseFrom(other), DbError);
     EXPECT_EQ(notes(), 1);
 }
@@ -93,10 +95,7 @@ TEST_F(BackupTest, RestoreOfAFileWithoutTheShopsTablesIsRefused)
 {
     const QString versionOnly = home->file(QStringLiteral("backup/version-only.bak"));
     {
-        Database::Options options;
-        options.path = versionOnly;
-        options.key = DefaultDatabaseKey();
-        auto db = Database::create(options);
+        auto db = newFile(versionOnly);
         db->exec(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)"));
         db->exec(QStringLiteral("INSERT INTO schema_version VALUES (?)"), {CurrentSchemaVersion()});
     }

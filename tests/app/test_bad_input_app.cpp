@@ -22,6 +22,7 @@
 #include "shell_hooks.h"
 #include "support/test_helpers.h"
 #include "support/widget_find.h"
+#include "support/zip_fixture.h"
 #include "windows/tbm_gsxx.h"
 #include "windows/tbmsz.h"
 #include "windows/tdl.h"
@@ -43,7 +44,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <minizip/zip.h>
 
 namespace zq::test {
 namespace {
@@ -401,15 +401,10 @@ protected:
 
 void writeZip(const QString& path, const QList<std::pair<const char*, QByteArray>>& entries)
 {
-    QFile::remove(path);
-    zipFile zip = zipOpen(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& [name, bytes] : entries) {
-        ASSERT_EQ(zipOpenNewFileInZip(zip, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6), ZIP_OK);
-        zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size()));
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
+    QList<ZipEntry> zipEntries;
+    for (const auto& [name, bytes] : entries)
+        zipEntries << FixedZipEntry(name, bytes);
+    ASSERT_TRUE(WriteZip(path, zipEntries));
 }
 
 TEST_F(BadTransferTest, DamagedWorkbooksAreRefusedAndTheTableKept)

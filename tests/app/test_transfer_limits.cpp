@@ -4,12 +4,11 @@
 #include "office/table_files.h"
 #include "office/workbook_reader.h"
 #include "support/test_env.h"
+#include "support/zip_fixture.h"
 #include "table_transfer.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <minizip/zip.h>
 
 #include <functional>
 #include <sys/resource.h>
@@ -20,36 +19,10 @@ namespace zq::test {
 
 namespace {
 
-// One entry of a workbook, its content made in pieces so that a large one is never
-// held by the test either.
-struct Entry {
-    const char* name;
-    std::function<void(const std::function<void(const QByteArray&)>& write)> content;
-};
-
-Entry fixed(const char* name, const QByteArray& bytes)
+QList<ZipEntry> workbookAround(ZipEntry sheet)
 {
-    return {name, [bytes](const auto& write) { write(bytes); }};
-}
-
-void writeWorkbook(const QString& path, const QList<Entry>& entries, int level = 6)
-{
-    QFile::remove(path);
-    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const Entry& entry : entries) {
-        ASSERT_EQ(zipOpenNewFileInZip64(zip, entry.name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level, 1),
-                  ZIP_OK);
-        entry.content([zip](const QByteArray& bytes) { zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())); });
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
-}
-
-QList<Entry> workbookAround(Entry sheet)
-{
-    return {fixed("xl/workbook.xml", "<workbook><sheets><sheet name=\"sheet1\" sheetId=\"1\" id=\"rId1\"/></sheets></workbook>"),
-            fixed("xl/_rels/workbook.xml.rels",
+    return {FixedZipEntry("xl/workbook.xml", "<workbook><sheets><sheet name=\"sheet1\" sheetId=\"1\" id=\"rId1\"/></sheets></workbook>"),
+            FixedZipEntry("xl/_rels/workbook.xml.rels",
                   "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"),
             sheet};
 }
@@ -98,6 +71,11 @@ int withinMemory(qint64 extra, const std::function<int()>& body)
 }
 
 constexpr qint64 kMiB = 1024 * 1024;
+
+void writeWorkbook(const QString& path, const QList<ZipEntry>& entries, int level = 6)
+{
+    ASSERT_TRUE(WriteZip(path, entries, level));
+}
 
 }  // namespace
 
@@ -180,7 +158,7 @@ TEST_F(TransferLimitsTest, AWorkbookThatInflatesOutOfProportionIsRefused)
     EXPECT_EQ(count(), 1);
 
     // Shared texts are held, so they are bounded the same way.
-    writeWorkbook(sheet, {fixed("xl/workbook.xml", "<workbook><sheets><sheet name=\"sheet1\" id=\"rId1\"/></sheets></workbook>"),
+    writeWorkbook(sheet, {FixedZipEntry("xl/workbook.xml", "<workbook><sheets><sheet name=\"sheet1\" id=\"rId1\"/></sheets></workbook>"),
                           {"xl/sharedStrings.xml", [](const auto& write) {
                                write("<sst><si><t>");
                                const QByteArray x(kMiB, 'x');
@@ -208,7 +186,7 @@ TEST_F(TransferLimitsTest, ValuesThatDoNotFitTheirColumnAreRefusedNamingTheSheet
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cell.toStdString());
-        writeWorkbook(sheet, workbookAround(fixed(
+        writeWorkbook(sheet, workbookAround(FixedZipEntry(
             "xl/worksheets/sheet1.xml",
             "<worksheet><sheetData><row r=\"1\">" + inlineCell("A1", "BM") + inlineCell("B1", "SL") +
                 inlineCell("C1", "JE") + "</row><row r=\"2\">" + inlineCell("A2", "002") +
@@ -223,7 +201,7 @@ TEST_F(TransferLimitsTest, ValuesThatDoNotFitTheirColumnAreRefusedNamingTheSheet
     }
 
     // Whole numbers in any form go into the integer column; empty cells stay empty.
-    writeWorkbook(sheet, workbookAround(fixed(
+    writeWorkbook(sheet, workbookAround(FixedZipEntry(
         "xl/worksheets/sheet1.xml",
         "<worksheet><sheetData><row r=\"1\">" + inlineCell("A1", "BM") + inlineCell("B1", "SL") +
             "</row><row r=\"2\">" + inlineCell("A2", "002") + inlineCell("B2", " 12 ") + "</row><row r=\"3\">" +
