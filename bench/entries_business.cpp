@@ -14,6 +14,7 @@
 #include "document_store.h"
 #include "money/decimal.h"
 #include "stock_posting.h"
+#include "window_registry.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -164,10 +165,40 @@ void AddReminderEntries(Bench& b)
                [greetings](int) { return greetings.params; }, Goal{300, 1.3, 1, {}});
 }
 
+// Opening a window from its menu item, for the windows that load the shop's big
+// tables as they open (those whose code exists): built, shown and painted.
+void AddWindowEntries(Bench& b)
+{
+    const struct {
+        const char* item;
+        const char* caption;
+    } windows[] = {{"JC_SP", "商品资料"},  {"JC_KH", "会员资料"},  {"JC_GHS", "供货商"},    {"JC_YG", "员工资料"},
+                   {"JC_SPLB", "商品类别"}, {"JC_JFSP", "积分商品"}, {"N3", "待清洗库存"}, {"BB_KCMX", "库存明细"},
+                   {"YW_XSD", "销售出库单"}, {"YW_CZGHD", "出租、归还单"}, {"YW_RKD", "采购入库单"}};
+    for (const auto& w : windows) {
+        const QString item = QLatin1String(w.item);
+        if (!WindowRegistry::instance().has(item))
+            continue;
+        auto open = std::make_shared<std::unique_ptr<QWidget>>();
+        Entry e;
+        e.name = QStringLiteral("open the window %1 (%2)").arg(QString::fromUtf8(w.caption), item);
+        e.before = [open](int) { open->reset(); };
+        e.program = [open, item](int) {
+            open->reset(WindowRegistry::instance().factory(item)());
+            (*open)->resize(1100, 700);
+            (*open)->show();
+            QApplication::processEvents();
+        };
+        e.goal = Goal{300, 0, 0, {}};
+        b.entries.push_back(e);
+    }
+}
+
 }  // namespace
 
 void AddBusinessEntries(Bench& b)
 {
+    AddWindowEntries(b);
     AddReminderEntries(b);
     AddListEntries(b);
 

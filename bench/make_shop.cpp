@@ -9,7 +9,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 int main(int argc, char* argv[])
@@ -45,6 +47,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     options.key = qEnvironmentVariable("ZELQUA_BENCH_KEY");
+    QDir().mkpath(QFileInfo(options.path).absolutePath());
     if (force)
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(options.path + QLatin1String(suffix));

@@ -483,6 +483,7 @@ int main(int argc, char* argv[])
     bench.today = clock.today();
     bench.raw = &raw;
     bench.db = &zq::dm().db();
+    zq::RegisterAllWindows();
     AddShellEntries(bench);
     AddBusinessEntries(bench);
 
