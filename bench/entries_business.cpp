@@ -25,13 +25,14 @@ namespace zq::bench {
 
 namespace {
 
-// Opening a document by number in the document window shape: the number box is
-// written and the window shows header and lines.
-void AddOpenDocument(Bench& b, const QString& name, const DocumentTables& tables, PartnerKind partner,
-                     const QString& numbers)
+// Opening a document by number: the number box of the document's own window
+// (the menu item's window when it exists, else the document window shape
+// configured for its tables) is written and the window shows header and lines.
+void AddOpenDocument(Bench& b, const QString& name, const QString& menuItem, const DocumentTables& tables,
+                     PartnerKind partner, const QString& numbers)
 {
     const QStringList ids = b.samples(numbers);
-    auto form = std::make_shared<std::unique_ptr<DocumentForm>>();
+    auto form = std::make_shared<std::unique_ptr<QWidget>>();
     Entry e;
     e.name = name;
     e.floor = [&b, tables, ids](int run) {
@@ -39,21 +40,25 @@ void AddOpenDocument(Bench& b, const QString& name, const DocumentTables& tables
         b.raw->query(QStringLiteral("SELECT rowid AS __rowid, * FROM \"%1\" WHERE ID=? ORDER BY rowid").arg(tables.lines), {id});
         b.raw->query(QStringLiteral("SELECT rowid AS __rowid, * FROM \"%1\" WHERE ID=?").arg(tables.header), {id});
     };
-    e.before = [form, tables, partner](int) {
+    e.before = [form, menuItem, tables, partner](int) {
         if (*form)
             return;
-        DocumentKind kind;
-        kind.windowClass = QStringLiteral("bench_") + tables.header;
-        kind.caption = tables.header;
-        kind.tables = tables;
-        kind.partner = partner;
-        *form = std::make_unique<DocumentForm>(kind);
-        (*form)->resize(1000, 650);
+        if (WindowRegistry::instance().has(menuItem))
+            form->reset(WindowRegistry::instance().factory(menuItem)());
+        if (!dynamic_cast<DocumentForm*>(form->get())) {
+            DocumentKind kind;
+            kind.windowClass = QStringLiteral("bench_") + tables.header;
+            kind.caption = tables.header;
+            kind.tables = tables;
+            kind.partner = partner;
+            form->reset(new DocumentForm(kind));
+        }
+        (*form)->resize(1100, 700);
         (*form)->show();
         QApplication::processEvents();
     };
     e.program = [form, ids](int run) {
-        (*form)->openNumber(ids[run % ids.size()]);
+        static_cast<DocumentForm*>(form->get())->openNumber(ids[run % ids.size()]);
         QApplication::processEvents();  // the header and the grid painted
     };
     e.goal = Goal{200, 1.3, 50, {}};
@@ -205,12 +210,14 @@ void AddBusinessEntries(Bench& b)
     const DocumentTables sales{QStringLiteral("xsd_zb"), QStringLiteral("xsd_mx"), QStringLiteral("XSD")};
     const DocumentTables rentals{QStringLiteral("czghd_zb"), QStringLiteral("czghd_mx"), QStringLiteral("CZGHD")};
     const DocumentTables purchases{QStringLiteral("rkd_zb"), QStringLiteral("rkd_mx"), QStringLiteral("RKD")};
-    AddOpenDocument(b, QStringLiteral("open a sale (document window)"), sales, PartnerKind::Customer,
+    AddOpenDocument(b, QStringLiteral("open a sale (document window)"), QStringLiteral("YW_XSD"), sales,
+                    PartnerKind::Customer,
                     QStringLiteral("SELECT ID FROM xsd_zb WHERE ZSL >= 5 ORDER BY rowid DESC"));
-    AddOpenDocument(b, QStringLiteral("open a rental (document window)"), rentals, PartnerKind::Customer,
+    AddOpenDocument(b, QStringLiteral("open a rental (document window)"), QStringLiteral("YW_CZGHD"), rentals,
+                    PartnerKind::Customer,
                     QStringLiteral("SELECT ID FROM czghd_zb WHERE ZSL >= 2 ORDER BY rowid DESC"));
-    AddOpenDocument(b, QStringLiteral("open a 50-line purchase receipt (document window)"), purchases,
-                    PartnerKind::Supplier,
+    AddOpenDocument(b, QStringLiteral("open a 50-line purchase receipt (document window)"), QStringLiteral("YW_RKD"),
+                    purchases, PartnerKind::Supplier,
                     QStringLiteral("SELECT ID FROM rkd_mx GROUP BY ID HAVING count(*) >= 50 ORDER BY ID"));
 
     // An approval of 20 goods lines and its cancel, in turns, through the approval
