@@ -1,11 +1,13 @@
 // The list windows driven as the shop uses them: set the dates, press 汇总, filter,
 // double-click a row, print and export through the fakes.
 #include "data_module.h"
+#include <sqlcipher/sqlite3.h>
 #include "document_form.h"
 #include "db/recordset.h"
 #include "document_query_form.h"
 #include "office/workbook_reader.h"
 #include "report/report_output.h"
+#include "report/report_template.h"
 #include "rights.h"
 #include "shell_hooks.h"
 #include "support/fake_dialogs.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -155,6 +158,13 @@ TEST_F(QueryFormTest, OpensOnTodayAndReadsNothingUntilSummed)
     summarize(form);
     EXPECT_EQ(shownIds(form), QStringList{"S1"});
     EXPECT_EQ(count(form), QStringLiteral("合计:(1条)"));
+    // Enter moves on through the conditions.
+    QApplication::setActiveWindow(&form);
+    form.DateTimePicker1->setFocus();
+    QTest::keyClick(form.DateTimePicker1, Qt::Key_Return);
+    EXPECT_TRUE(form.DateTimePicker2->hasFocus());
+    QTest::keyClick(form.DateTimePicker2, Qt::Key_Return);
+    EXPECT_TRUE(form.ComboBox1->hasFocus());
 }
 
 TEST_F(QueryFormTest, FilterIsLiteralAndChangesTheSumsButNotTheCount)
@@ -302,6 +312,27 @@ TEST_F(QueryFormTest, PrintFallsBackToATableAndExportNeedsRightEighteen)
     EXPECT_TRUE(dialogs.saw(QStringLiteral("您没有导出权！")));
 }
 
+TEST_F(QueryFormTest, PrintsTheFilteredRowsThroughTheListsTemplate)
+{
+    sale("S1", "2026-01-02", "王五", 12.5, "");
+    sale("S2", "2026-01-03", "李四", 7.5, "");
+    report::ReportTemplate t;
+    report::ReportObject line;
+    line.text = QStringLiteral("[ID] [KHMC] [ZJE|#0.00] [SH]");
+    line.rect = QRectF(0, 0, 150, 6);
+    t.ensureBand(report::BandType::MasterData, 6).objects << line;
+    QDir().mkpath(home->file(QStringLiteral("PrintFormat")));
+    report::SaveTemplate(t, home->file(QStringLiteral("PrintFormat/销售列表.frf")));
+    database().exec(QStringLiteral("UPDATE gg_dj SET DZ = ? WHERE DM = 'bb_xsd'"), {QStringLiteral("销售列表.frf")});
+    auto form = open("BB_XSDCX");
+    summarize(*form);
+    form->Edit1->setText(QStringLiteral("李"));
+    click(*form, QStringLiteral("SpeedButton3"));
+    ASSERT_EQ(output.entries.size(), 1);
+    EXPECT_EQ(output.entries[0].doc.pages[0].texts(), QStringList{"S2 李四 7.50 T"});
+    EXPECT_TRUE(dialogs.saw(QStringLiteral("打印成功")));
+}
+
 TEST_F(QueryFormTest, DoubleClickOpensTheRowsDocument)
 {
     registerDocumentWindow(QStringLiteral("YW_RKD"), QStringLiteral("Edit_id"));
@@ -378,6 +409,17 @@ TEST_F(QueryFormTest, LongListsShowTheFirstRowsAtOnceAndTheRestBetweenEvents)
     EXPECT_EQ(form->ADOQuery1->rowCount(), 100);
     EXPECT_EQ(count(*form), QStringLiteral("合计:(700条)"));
     EXPECT_EQ(form->DBGridEh1->footerText(QStringLiteral("ZSL")), QStringLiteral("50"));
+
+    // A read the engine breaks off leaves no half list: empty, the count as before.
+    click(*form, QStringLiteral("SpeedButton1"));
+    ASSERT_TRUE(form->isReading());
+    sqlite3_interrupt(database().handle());
+    while (form->isReading())
+        QApplication::processEvents();
+    EXPECT_EQ(form->ADOQuery1->rowCount(), 0);
+    EXPECT_EQ(count(*form), QStringLiteral("合计:(700条)"));
+    EXPECT_TRUE(form->SpeedButton1->isEnabled());
+    EXPECT_TRUE(dialogs.shown().isEmpty());
 
     // Closing stops the read.
     click(*form, QStringLiteral("SpeedButton1"));
