@@ -384,7 +384,19 @@ TEST_F(QueryFormTest, LongListsShowTheFirstRowsAtOnceAndTheRestBetweenEvents)
                         {QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0'))});
     tx.commit();
     auto form = open("BB_XSDCX");
+    // While the first rows are read the window says so and the cursor waits.
+    bool busyLine = false;
+    bool waitCursor = false;
+    QObject::connect(form->ADOQuery1, &RecordSet::aboutToReset, form.get(), [&] {
+        busyLine = busyLine || form->BusyLabel->isVisible();
+        waitCursor = waitCursor
+                     || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    });
     click(*form, QStringLiteral("SpeedButton1"));
+    EXPECT_TRUE(busyLine);
+    EXPECT_TRUE(waitCursor);
+    EXPECT_FALSE(form->BusyLabel->isVisible());
+    EXPECT_FALSE(QApplication::overrideCursor());
     EXPECT_TRUE(form->isReading());
     EXPECT_EQ(form->ADOQuery1->rowCount(), DocumentQueryForm::FirstRows);
     EXPECT_FALSE(form->SpeedButton1->isEnabled());
