@@ -11,6 +11,8 @@
 #include "reminders.h"
 #include "settings_catalog.h"
 #include "ui/data_grid.h"
+#include "windows/tsrtx.h"
+#include "windows/txftx.h"
 #include "document_store.h"
 #include "money/decimal.h"
 #include "stock_posting.h"
@@ -153,15 +155,34 @@ void AddReminderEntries(Bench& b)
 {
     DayCountCheck days = CheckDayCount(ReadSetting(settings::xsd_srtxS), 180);
     const int birthdayDays = days.ok ? days.days : 7;
-    const BoundQuery birthdays = BirthdayWindowQuery(birthdayDays, b.today);
+    const BoundQuery birthdays = BirthdayWindowQuery(birthdayDays, b.today, TSRTX::ListColumns());
     b.addQuery(QStringLiteral("birthday reminder at start (%1 days)").arg(birthdayDays), birthdays.sql,
                [birthdays](int) { return birthdays.params; }, Goal{300, 1.3, 50, {}});
-    const BoundQuery lost = LostCustomerQuery(365, b.today);
+    const BoundQuery lost = LostCustomerQuery(365, b.today, TXFTX::ListColumns());
     b.addQuery(QStringLiteral("lost-customer reminder at start (365 days)"), lost.sql,
                [lost](int) { return lost.params; }, Goal{300, 1.3, 50, {}});
     const BoundQuery lostCount = LostCustomerCountQuery(365, b.today);
     b.addQuery(QStringLiteral("lost-customer count at start (365 days)"), lostCount.sql,
                [lostCount](int) { return lostCount.params; }, Goal{300, 1.3, 1, {}});
+    {
+        // Both lists made at every start, as the program opens them: under 0.3 s together.
+        Entry e;
+        e.name = QStringLiteral("both reminders at start (birthdays, lost customers + count)");
+        e.floor = [&b, birthdays, lost, lostCount](int) {
+            b.raw->query(birthdays.sql, birthdays.params);
+            b.raw->query(lost.sql, lost.params);
+            b.raw->query(lostCount.sql, lostCount.params);
+        };
+        e.program = [&b, birthdays, lost, lostCount](int) {
+            RecordSet birthdayList;
+            birthdayList.openQuery(*b.db, birthdays.sql, birthdays.params);
+            RecordSet lostList;
+            lostList.openQuery(*b.db, lost.sql, lost.params);
+            b.db->scalar(lostCount.sql, lostCount.params);
+        };
+        e.goal = Goal{300, 0, 0, {}};
+        b.entries.push_back(e);
+    }
     const BoundQuery expiry = ExpiryQuery(ExpiryKind::NotExpired, -1, b.today);
     b.addQuery(QStringLiteral("expiry reminder: every row not yet expired"), expiry.sql,
                [expiry](int) { return expiry.params; }, Goal{300, 1.3, 50, {}});

@@ -9,8 +9,13 @@ namespace zq {
 
 namespace {
 
-const QString kSolar = QStringLiteral("strftime('%m-%d', sr)");
-const QString kLunar = QStringLiteral("strftime('%m-%d', srbak)");
+// A birthday's month and day: the text of a stored date ("yyyy-MM-dd ...") picks
+// the candidates cheaply, strftime() then confirms that the value is a date.
+struct BirthdayColumn {
+    const char* name;
+};
+constexpr BirthdayColumn kSolar{"sr"};
+constexpr BirthdayColumn kLunar{"srbak"};
 
 QString monthDay(const QDate& day)
 {
@@ -22,11 +27,30 @@ QString isoDate(const QDate& day)
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// "(expr >= ? and expr <= ?)" with both ends bound.
-QString range(const QString& expr, const QString& from, const QString& to, QVariantList& params)
+// The birthdays from one "MM-DD" to another, both ends included and bound.
+QString range(BirthdayColumn column, const QString& from, const QString& to, QVariantList& params)
 {
-    params << from << to;
-    return QStringLiteral("(%1>=? and %1<=?)").arg(expr);
+    params << from << to << from << to;
+    return QStringLiteral("(substr(%1, 6, 5) between ? and ? and strftime('%m-%d', %1) between ? and ?)")
+        .arg(QLatin1String(column.name));
+}
+
+// The birthdays on one "MM-DD".
+QString onDay(BirthdayColumn column, const QString& monthDay, QVariantList& params)
+{
+    return range(column, monthDay, monthDay, params);
+}
+
+// The fields a list shows (the code's own names, quoted), or every field. A list
+// that reads only what it shows opens much faster on a large shop.
+QString selectList(const QStringList& columns)
+{
+    if (columns.isEmpty())
+        return QStringLiteral("*");
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << Database::quoteIdentifier(c);
+    return quoted.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -53,7 +77,7 @@ QList<MonthDayRange> LunarWindowRanges(int days, const QDate& today)
     return ranges;
 }
 
-BoundQuery BirthdayWindowQuery(int days, const QDate& today)
+BoundQuery BirthdayWindowQuery(int days, const QDate& today, const QStringList& columns)
 {
     if (days < 1)
         days = 1;
@@ -74,30 +98,40 @@ BoundQuery BirthdayWindowQuery(int days, const QDate& today)
     QString where = solar;
     if (!lunarParts.isEmpty())
         where += QStringLiteral(" or (") + lunarParts.join(QStringLiteral(" or ")) + QStringLiteral(")");
-    q.sql = QStringLiteral("select * from bm_kh where ") + where + QStringLiteral(" order by BM");
+    q.sql = QStringLiteral("select ") + selectList(columns) + QStringLiteral(" from bm_kh where ") + where
+            + QStringLiteral(" order by BM");
     return q;
 }
 
 BoundQuery BirthdayOnDayQuery(const QDate& day)
 {
     BoundQuery q;
-    q.sql = QStringLiteral("select * from bm_kh where (%1=?) or (%2=?) order by BM").arg(kSolar, kLunar);
-    q.params << monthDay(day) << LunarMonthDay(day);
+    const QString solar = onDay(kSolar, monthDay(day), q.params);
+    const QString lunar = onDay(kLunar, LunarMonthDay(day), q.params);
+    q.sql = QStringLiteral("select * from bm_kh where ") + solar + QStringLiteral(" or ") + lunar
+            + QStringLiteral(" order by BM");
     return q;
 }
 
-BoundQuery LostCustomerQuery(int days, const QDate& today)
+namespace {
+// From the start of today - days to the end of today: a last purchase stored with
+// its time of day counts on its day. A member without one (NULL or empty) is never listed.
+const QString kLostWhere = QStringLiteral("ZJRQ <> '' and ZJRQ not between ? and ?");
+QVariantList lostRange(int days, const QDate& today)
 {
-    // date() reads a stored time part too, and gives NULL for an empty or broken
-    // value, so a member without a last purchase is never listed.
-    return {QStringLiteral("select * from bm_kh where date(ZJRQ) not between ? and ? order by bm asc"),
-            {isoDate(today.addDays(-days)), isoDate(today)}};
+    return {isoDate(today.addDays(-days)), isoDate(today) + QStringLiteral(" 23:59:59")};
+}
+}  // namespace
+
+BoundQuery LostCustomerQuery(int days, const QDate& today, const QStringList& columns)
+{
+    return {QStringLiteral("select ") + selectList(columns) + QStringLiteral(" from bm_kh where ") + kLostWhere + QStringLiteral(" order by bm asc"),
+            lostRange(days, today)};
 }
 
 BoundQuery LostCustomerCountQuery(int days, const QDate& today)
 {
-    return {QStringLiteral("select count(bm) as tjs from bm_kh where date(ZJRQ) not between ? and ?"),
-            {isoDate(today.addDays(-days)), isoDate(today)}};
+    return {QStringLiteral("select count(*) as tjs from bm_kh where ") + kLostWhere, lostRange(days, today)};
 }
 
 BoundQuery ExpiryQuery(ExpiryKind kind, int withinDays, const QDate& today)

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 
@@ -23,7 +24,8 @@ struct BoundQuery {
 // Members whose solar birthday (SR) or lunar birthday (SRBAK) falls on one of the
 // `days` days from `today` to today + days - 1, by month and day, ordered by BM.
 // Both birthdays are compared as "MM-DD" texts; a value that is no date matches nothing.
-BoundQuery BirthdayWindowQuery(int days, const QDate& today);
+// `columns` are the fields a list shows (empty: every field).
+BoundQuery BirthdayWindowQuery(int days, const QDate& today, const QStringList& columns = {});
 // Members whose solar or lunar birthday falls on `day` (the greeting run).
 BoundQuery BirthdayOnDayQuery(const QDate& day);
 
@@ -40,7 +42,7 @@ QList<MonthDayRange> LunarWindowRanges(int days, const QDate& today);
 
 // Members who bought nothing from today - days to today (members with no
 // last-purchase date are never listed), and the count of the same rows.
-BoundQuery LostCustomerQuery(int days, const QDate& today);
+BoundQuery LostCustomerQuery(int days, const QDate& today, const QStringList& columns = {});
 BoundQuery LostCustomerCountQuery(int days, const QDate& today);
 
 // Stock rows in stock joined to their goods, by expiry date.

@@ -14,6 +14,13 @@
 
 namespace zq {
 
+const QStringList& TSRTX::ListColumns()
+{
+    static const QStringList columns = {"BM",  "MC",   "LJ",   "XB",   "DH",   "QQ",   "SR",   "SRBAK", "DW", "DZ",
+                              "JG",  "ZK",   "ZJF",  "DXJF", "SYJF", "LJXF", "ZHQK", "ZHYE",  "BZ"};
+    return columns;
+}
+
 TSRTX::TSRTX(QWidget* parent) : ReminderWindow(QStringLiteral("TSRTX"), QStringLiteral("生日提醒"), parent)
 {
     addDayAndCountBoxes(QStringLiteral("天以内"), Edit1, Edit2);
@@ -21,8 +28,7 @@ TSRTX::TSRTX(QWidget* parent) : ReminderWindow(QStringLiteral("TSRTX"), QStringL
     BitBtn3 = makeButton("BitBtn3", QStringLiteral("自动短信"));
     bar()->addWidget(BitBtn3);
 
-    ShowMemberColumns(DBGridEh1, {"BM", "MC", "LJ", "XB", "DH", "QQ", "SR", "SRBAK", "DW", "DZ", "JG", "ZK", "ZJF",
-                                  "DXJF", "SYJF", "LJXF", "ZHQK", "ZHYE", "BZ"});
+    ShowMemberColumns(DBGridEh1, ListColumns());
 
     // A stored count the box would refuse gives way to the default, without a
     // message at every start of the program.
@@ -51,7 +57,7 @@ void TSRTX::BitBtn1Click()
         AcceptDayCount(this, Edit1, 180);
         return;
     }
-    if (openList(BirthdayWindowQuery(check.days, Clock::instance().today())))
+    if (openList(BirthdayWindowQuery(check.days, Clock::instance().today(), ListColumns())))
         Edit2->setText(QString::number(ADOQuery1->rowCount()));
 }
 

@@ -16,6 +16,9 @@ public:
     QLineEdit* Edit2 = nullptr;      // number of members listed
     QPushButton* BitBtn3 = nullptr;  // 自动短信
 
+    // The fields the list shows (and reads).
+    static const QStringList& ListColumns();
+
     void BitBtn1Click();  // 查询[&H]
     void BitBtn2Click();  // 退出[&E]
     void BitBtn3Click();  // 自动短信

@@ -16,12 +16,18 @@ namespace {
 constexpr int kMaxDays = 1000;
 }
 
+const QStringList& TXFTX::ListColumns()
+{
+    static const QStringList columns = {"BM", "MC", "ZK", "ZJF", "RQ", "ZJRQ", "JSR", "JB", "SYJF", "LJXF", "ZHQK", "ZHYE", "BZ"};
+    return columns;
+}
+
 TXFTX::TXFTX(QWidget* parent) : ReminderWindow(QStringLiteral("TXFTX"), QStringLiteral("客户流失提醒"), parent)
 {
     addDayAndCountBoxes(QStringLiteral("天内未消费"), Edit1, Edit2);
     addButtons();
 
-    ShowMemberColumns(DBGridEh1, {"BM", "MC", "ZK", "ZJF", "RQ", "ZJRQ", "JSR", "JB", "SYJF", "LJXF", "ZHQK", "ZHYE", "BZ"});
+    ShowMemberColumns(DBGridEh1, ListColumns());
 
     Edit1->setText(QStringLiteral("365"));
     connect(Edit1, &QLineEdit::textChanged, this, &TXFTX::Edit1Change);
@@ -43,7 +49,7 @@ void TXFTX::BitBtn1Click()
         return;
     }
     const QDate today = Clock::instance().today();
-    if (!openList(LostCustomerQuery(check.days, today)))
+    if (!openList(LostCustomerQuery(check.days, today, ListColumns())))
         return;
     try {
         const BoundQuery count = LostCustomerCountQuery(check.days, today);

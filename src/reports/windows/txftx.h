@@ -14,6 +14,9 @@ public:
     QLineEdit* Edit1 = nullptr;  // day count
     QLineEdit* Edit2 = nullptr;  // number of members listed
 
+    // The fields the list shows (and reads).
+    static const QStringList& ListColumns();
+
     void BitBtn1Click();  // 查询[&H]
     void Edit1Change();
 
