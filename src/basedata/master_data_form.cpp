@@ -99,7 +99,17 @@ MasterDataForm::MasterDataForm(MasterDataConfig config, QWidget* parent) : QWidg
     openQuery(config_.sql, config_.params);
 }
 
-MasterDataForm::~MasterDataForm() = default;
+MasterDataForm::~MasterDataForm()
+{
+    // The grid and the set outlive this part of the window: nothing may call a hook now.
+    delete grid_;
+    grid_ = nullptr;
+    rs_->setBeforeInsert({});
+    rs_->setAfterInsert({});
+    rs_->setBeforeEdit({});
+    rs_->setBeforeDelete({});
+    rs_->setBeforePost({});
+}
 
 void MasterDataForm::buildUi()
 {
@@ -267,7 +277,7 @@ QString MasterDataForm::rowProblem(int row) const
 
 QString MasterDataForm::pendingProblem() const
 {
-    // Hidden rows are written too: the filter is lifted for the look.
+    // Rows the filter hides are written too; the database refuses their duplicates.
     for (int row = 0; row < rs_->rowCount(); ++row) {
         if (!rs_->isNewRow(row) && !rs_->isModifiedRow(row))
             continue;
