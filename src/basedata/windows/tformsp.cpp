@@ -140,11 +140,12 @@ TFormSP::TFormSP(QWidget* parent) : MasterDataForm(goodsConfig(), parent)
     TV_LB = new QTreeWidget(this);
     TV_LB->setObjectName(QStringLiteral("TV_LB"));
     TV_LB->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TV_LB->setMaximumWidth(200);
+    TV_LB->setMaximumWidth(160);
     body()->insertWidget(0, TV_LB);
     Image1 = new PictureLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setMinimumWidth(200);
+    Image1->setFixedWidth(200);
+    Image1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     body()->addWidget(Image1);
 
     PopupMenu1 = new QMenu(this);
