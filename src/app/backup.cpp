@@ -130,6 +130,14 @@ void BackupDatabaseTo(Database& db, const QString& target)
     }
 }
 
+void UpgradeSchema(Database& db, const QString& backupCopyPath)
+{
+    if (backupCopyPath.isEmpty())
+        UpgradeSchema(db);
+    else
+        UpgradeSchema(db, [&backupCopyPath](Database& live) { BackupDatabaseTo(live, backupCopyPath); });
+}
+
 QString CompanyBackupFolder(Database& db)
 {
     try {

@@ -16,6 +16,9 @@ class Database;
 // Writes a checked, encrypted copy of the database to `target` (replacing it
 // only once the new copy has passed its check). Throws DbError.
 void BackupDatabaseTo(Database& db, const QString& target);
+// Brings an older shop database up to date (schema_upgrade.h), first copying it
+// to `backupCopyPath` (when not empty) as BackupDatabaseTo does.
+void UpgradeSchema(Database& db, const QString& backupCopyPath);
 // The backup folder: bm_gsxx.BF when that folder exists, else empty.
 QString CompanyBackupFolder(Database& db);
 // The weekday copy ("星期日.bak" ... "星期六.bak"); throws DbError.

@@ -6,7 +6,6 @@
 #include "settings_catalog.h"
 #include "shell/program_dir.h"
 #include "table_print.h"
-#include "windows/tgg_dj.h"
 #include "ui/dialogs.h"
 
 #include <QDir>
@@ -123,18 +122,6 @@ PrintOutcome PrintWithTemplate(const TemplatePrint& job)
 PrintOutcome PrintWithTemplateFile(const QString& fileName, const TemplatePrint& job)
 {
     return printFile(fileName, job);
-}
-
-void DesignTemplate(const QString& code, QWidget* parent, bool wait, const ReportContext& preview)
-{
-    (void)parent;  // the template window is one top-level window for the whole run
-    TGG_DJ& window = TemplateWindow();
-    window.setQuery(code);
-    window.setPreviewContext(preview);
-    if (wait)
-        window.exec();
-    else
-        window.show();
 }
 
 void DesignTemplateFile(const QString& fileName, QWidget* parent, const ReportContext& preview)

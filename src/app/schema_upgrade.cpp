@@ -1,8 +1,7 @@
 #include "schema_upgrade.h"
 
-#include "backup.h"
 
-#include "fresh_database.h"
+#include "shipped_data.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -281,7 +280,7 @@ QString NotShopDatabaseMessage()
     return QStringLiteral("所选的数据库文件不是本系统的账套，无法打开。");
 }
 
-void UpgradeSchema(Database& db, const QString& backupCopyPath)
+void UpgradeSchema(Database& db, const std::function<void(Database&)>& beforeFirstStep)
 {
     if (!IsShopDatabase(db))
         throw DbError(NotShopDatabaseMessage());
@@ -295,8 +294,8 @@ void UpgradeSchema(Database& db, const QString& backupCopyPath)
         return;
     if (db.transactionDepth() > 0)
         throw DbError(QStringLiteral("账套升级不能在未完成的事务中进行。"));
-    if (!backupCopyPath.isEmpty())
-        BackupDatabaseTo(db, backupCopyPath);
+    if (beforeFirstStep)
+        beforeFirstStep(db);
     for (const UpgradeStep& step : Steps()) {
         if (step.toVersion <= version)
             continue;

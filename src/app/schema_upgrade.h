@@ -4,6 +4,7 @@
 #include "db/database.h"
 
 #include <QString>
+#include <functional>
 
 namespace zq {
 
@@ -23,12 +24,12 @@ int SchemaVersion(Database& db);
 QString NotShopDatabaseMessage();
 
 // Brings the database up to CurrentSchemaVersion(). Before the first change it
-// copies the database to backupCopyPath (when given; encrypted with the same key,
-// an existing file there is replaced). Each step runs in one transaction together
+// runs `beforeFirstStep` (when given: the copy of the database that backup.h's
+// UpgradeSchema(db, path) makes). Each step runs in one transaction together
 // with its new version number. Throws DbError, writing nothing, when the file is
 // not a shop database or was written by a newer program. Must not be called inside
-// an open transaction. Nothing is done (and no copy made) when already current.
-void UpgradeSchema(Database& db, const QString& backupCopyPath = {});
+// an open transaction. Nothing is done (and nothing run) when already current.
+void UpgradeSchema(Database& db, const std::function<void(Database&)>& beforeFirstStep = {});
 
 
 }  // namespace zq

@@ -2,8 +2,8 @@
 
 #include "data_module.h"
 #include "fresh_database.h"
+#include "login_rules.h"
 #include "login_token.h"
-#include "password_hash.h"
 #include "settings/ini_file.h"
 #include "settings_catalog.h"
 #include "shell/program_dir.h"
@@ -27,7 +27,7 @@
 namespace zq {
 
 namespace {
-int failureCount = 0;
+LoginFailureCounter failures;  // wrong passwords of this run
 
 const QString Caption = QStringLiteral("提示");
 
@@ -183,12 +183,12 @@ bool Tdl::usesRememberedLogin() const
 
 int Tdl::LoginFailureCount()
 {
-    return failureCount;
+    return failures.count();
 }
 
 void Tdl::ResetLoginFailureCount()
 {
-    failureCount = 0;
+    failures.reset();
 }
 
 QString Tdl::DesktopShortcutPath()
@@ -268,60 +268,30 @@ void Tdl::BitBtn4Click()
         return;
     }
     try {
-        Statement st = db().prepare(
-            QStringLiteral("SELECT BM, MC, MM, QXQT, DLLP FROM bm_yg WHERE DLMC = ? ORDER BY rowid"));
-        st.bind(1, name);
-        if (!st.step()) {
+        const LoginResult result =
+            CheckLogin(db(), name, Edit2->text(), usesRememberedLogin() ? rememberedToken_ : QString(), failures);
+        switch (result.outcome) {
+        case LoginOutcome::UnknownName:
             dialogs().message(this, Caption, QStringLiteral("\"登录名称\"不存在,请重新填写!"));
             return;
-        }
-        const QString code = st.value(0).toString();
-        const QString operatorName = st.value(1).toString();
-        const QString stored = st.value(2).toString();
-        const QString rights = st.value(3).toString();
-        const QString tokenHash = st.value(4).toString();
-        st.reset();
-
-        bool legacyClear = false;
-        bool ok = false;
-        if (usesRememberedLogin())
-            ok = LoginTokenMatches(tokenHash, rememberedToken_);
-        else
-            ok = VerifyPassword(stored, Edit2->text(), &legacyClear);
-        if (!ok && usesRememberedLogin()) {
-            // A remembered login that no longer matches (another operator's name, a
-            // restored older database) is not a typed password: ask for the password.
+        case LoginOutcome::StaleToken:
             rememberedToken_.clear();
             Edit2->clear();
             Edit2->setFocus();
             dialogs().message(this, Caption, QStringLiteral("“登录密码”有误,请重新填写!"));
             return;
-        }
-        if (!ok) {
-            ++failureCount;
-            if (failureCount >= 3) {
-                dialogs().message(this, ApplicationTitle(), QStringLiteral("错误次数过多，系统将自动退出！"),
-                                  MsgIcon::None);
-                done(QDialog::Rejected);
-                return;
-            }
+        case LoginOutcome::TooManyFailures:
+            dialogs().message(this, ApplicationTitle(), QStringLiteral("错误次数过多，系统将自动退出！"), MsgIcon::None);
+            done(QDialog::Rejected);
+            return;
+        case LoginOutcome::WrongPassword:
             dialogs().message(this, Caption, QStringLiteral("“登录密码”有误,请重新填写!"));
             return;
+        case LoginOutcome::Accepted:
+            break;
         }
-        if (legacyClear) {
-            // A password still kept in the clear is replaced by its hash at its first use.
-            SetOperatorPassword(db(), code, Edit2->text());
-        }
-
-        LoginValues& login = dm().login;
-        login.CurrentUserCode = code;
-        login.CurrentUserName = operatorName;
-        login.LoginRights = rights;
-        login.ShortNumberMode = ReadSetting(settings::xsd_DDH);
-        login.DisplayModel = ReadSetting(settings::xsd_GXXH);
-        login.DisplayPort = ReadSetting(settings::xsd_GXDK);
-        login.WashAfterReturn = ReadSetting(settings::xsd_CZQX);
-
+        SetLoginValues(dm().login, result);
+        const QString& code = result.code;
         setResult(QDialog::Accepted);
         saveLoginSettings(code);
         done(QDialog::Accepted);

@@ -246,4 +246,17 @@ TGG_DJ& TemplateWindow()
     return *window;
 }
 
+// Declared with the printing protocols (print_templates.h): "设计" opens this window.
+void DesignTemplate(const QString& code, QWidget* parent, bool wait, const report::ReportContext& preview)
+{
+    (void)parent;  // the template window is one top-level window for the whole run
+    TGG_DJ& window = TemplateWindow();
+    window.setQuery(code);
+    window.setPreviewContext(preview);
+    if (wait)
+        window.exec();
+    else
+        window.show();
+}
+
 }  // namespace zq
