@@ -80,6 +80,29 @@ QLabel* Caption(QWidget* parent, const QString& text)
 
 }  // namespace
 
+QueryBusyState::QueryBusyState(QLabel* line, const QString& text, QList<QWidget*> waiting)
+    : line_(line), waiting_(std::move(waiting))
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (QWidget* w : waiting_)
+        w->setEnabled(false);
+    if (line_) {
+        line_->setText(text);
+        line_->show();
+        if (line_->isVisible())
+            line_->repaint();  // the statement holds the event loop: paint now
+    }
+}
+
+QueryBusyState::~QueryBusyState()
+{
+    if (line_)
+        line_->hide();
+    for (QWidget* w : waiting_)
+        w->setEnabled(true);
+    QApplication::restoreOverrideCursor();
+}
+
 DocumentQueryForm::DocumentQueryForm(const QueryKind& kind, QWidget* parent) : QWidget(parent), kind_(kind)
 {
     setObjectName(kind.windowClass);
@@ -196,7 +219,7 @@ void DocumentQueryForm::buildControls()
     }
     outer->addLayout(filterBar);
 
-    BusyLabel = new QLabel(QStringLiteral("正在读取数据，请稍候…"), this);
+    BusyLabel = new QLabel(this);
     BusyLabel->setObjectName(QStringLiteral("BusyLabel"));
     BusyLabel->hide();
     outer->addWidget(BusyLabel);
@@ -359,15 +382,13 @@ void DocumentQueryForm::SpeedButton1Click()
         ADOQuery1->close();
         return;
     }
-    setBusy(true);
     try {
+        QueryBusyState busy(BusyLabel, QStringLiteral("正在读取数据，请稍候…"));
         ADOQuery1->openQueryStreaming(db(), statement.sql, statement.params, FirstRows);
     } catch (const DbError&) {
-        setBusy(false);
         ADOQuery1->close();
         return;
     }
-    setBusy(false);
     applyColumnDelegates();
     applyFilter();
     if (ADOQuery1->isFetching()) {
@@ -437,19 +458,6 @@ void DocumentQueryForm::stopReading()
     ADOQuery1->stopFetching();
     setReading(false);
     DBGridEh1->setFooterText(kCountField, countBefore_);
-}
-
-void DocumentQueryForm::setBusy(bool busy)
-{
-    if (busy) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        BusyLabel->show();
-        if (isVisible())
-            BusyLabel->repaint();
-    } else {
-        BusyLabel->hide();
-        QApplication::restoreOverrideCursor();
-    }
 }
 
 // ---------------------------------------------------------------- filter

@@ -25,6 +25,21 @@ namespace zq {
 class DataGrid;
 class RecordSet;
 
+// The busy state of a report window while a statement runs on the window thread:
+// the wait cursor, a line in the window saying so (painted at once), and the buttons
+// that must wait disabled; all undone when the guard ends.
+class QueryBusyState {
+public:
+    QueryBusyState(QLabel* line, const QString& text, QList<QWidget*> waiting = {});
+    ~QueryBusyState();
+    QueryBusyState(const QueryBusyState&) = delete;
+    QueryBusyState& operator=(const QueryBusyState&) = delete;
+
+private:
+    QLabel* line_;
+    QList<QWidget*> waiting_;
+};
+
 class DocumentQueryForm : public QWidget {
     Q_OBJECT
 
@@ -91,7 +106,6 @@ private:
     void failReading();
     void setReading(bool reading);
     void stopReading();
-    void setBusy(bool busy);
     void fillCategories();
     bool costVisible(const QueryColumn& column) const;
     bool footerSummed(const QueryColumn& column) const;
