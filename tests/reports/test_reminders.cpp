@@ -193,6 +193,7 @@ TEST_F(ReminderTest, BirthdayListRunsAtCreationAndAfterClosingOnlyOnQuery)
     const int lunarColumn = w.DBGridEh1->columnOf(QStringLiteral("SRBAK"));
     EXPECT_EQ(w.DBGridEh1->model()->headerData(lunarColumn, Qt::Horizontal).toString(), QStringLiteral("农历生日"));
     EXPECT_EQ(w.DBGridEh1->header()->groupOf(lunarColumn), QStringLiteral("生日（只能输入任意一个）"));
+    EXPECT_EQ(w.DBGridEh1->model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("2")) << "rows as read, not new";
     EXPECT_EQ(w.Edit2->text(), QStringLiteral("2"));
     w.show();
     w.close();

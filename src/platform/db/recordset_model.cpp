@@ -416,7 +416,8 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal)
         return title(fieldOf(section));
-    if (rs_ && section >= 0 && section < rowCount() && rs_->isNewRow(section))
+    // "*" marks a row not yet written; the rows of a read-only list are all as read.
+    if (rs_ && rs_->isUpdatable() && section >= 0 && section < rowCount() && rs_->isNewRow(section))
         return QStringLiteral("*");
     return section + 1;
 }
