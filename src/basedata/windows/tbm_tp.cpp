@@ -2,19 +2,16 @@
 
 #include "data_module.h"
 #include "goods_rules.h"
-#include "startup.h"
+#include "windows/goods_windows.h"
 #include "windows/picture_label.h"
 
 #include "ui/dialogs.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace zq {
@@ -137,12 +134,7 @@ void TBM_TP::FormClose()
 
 TBM_TP* PictureWindow()
 {
-    if (auto* shared = qobject_cast<TBM_TP*>(StartupDialog(QStringLiteral("TBM_TP"))))
-        return shared;
-    static QPointer<TBM_TP> own;
-    if (!own)
-        own = new TBM_TP;
-    return own;
+    return SharedGoodsDialog<TBM_TP>(QStringLiteral("TBM_TP"));
 }
 
 void OpenPictureWindow(const QString& code, const QString& callerKind)
@@ -163,8 +155,7 @@ void OpenPictureWindow(const QString& code, const QString& callerKind)
     }
     PictureProductCode = code;
     PictureCallerKind = callerKind;
-    if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
+    CentreOnScreen(window);
     window->show();
 }
 

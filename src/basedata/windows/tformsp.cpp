@@ -382,35 +382,39 @@ void TFormSP::Button1Click()
         dialogs().message(this, HintColon, QStringLiteral("您没有权操作，请联系管理员！"), MsgIcon::Warning);
         return;
     }
-    if (dialogs().ask(this, HintColon, QStringLiteral("您确定要清空全部商品资料吗？"), Buttons::YesNoDefaultNo) != Answer::Yes)
-        return;
-    // The row in edit goes with the rest instead of being stored after the clearing.
-    recordSet()->cancelRow();
-    try {
-        ClearGoodsCatalogue(db());
-    } catch (const DbError& e) {
-        dialogs().message(this, HintColon, QStringLiteral("清空失败！") + e.message(), MsgIcon::Warning);
-        return;
-    }
-    dialogs().message(this, Hint, QStringLiteral("清空成功！"));
-    loadCategory();
+    changeEveryGoods(
+        QStringLiteral("您确定要清空全部商品资料吗？"),
+        [this] {
+            // The row in edit goes with the rest instead of being stored after the clearing.
+            recordSet()->cancelRow();
+            return true;
+        },
+        ClearGoodsCatalogue, QStringLiteral("清空成功！"), QStringLiteral("清空失败！"));
 }
 
 void TFormSP::Button2Click()
 {
-    if (dialogs().ask(this, HintColon, QStringLiteral("您确定要把全部商品的期初库存归零吗？"), Buttons::YesNoDefaultNo) !=
-        Answer::Yes)
-        return;
-    // The row in edit is stored first so that the reset is the last word on every row.
-    if (!recordSet()->post())
+    changeEveryGoods(
+        QStringLiteral("您确定要把全部商品的期初库存归零吗？"),
+        // The row in edit is stored first so that the reset is the last word on every row.
+        [this] { return recordSet()->post(); }, ResetOpeningStock, QStringLiteral("归零成功！"),
+        QStringLiteral("归零失败！"));
+}
+
+void TFormSP::changeEveryGoods(const QString& question, const std::function<bool()>& prepare,
+                               const std::function<void(Database&)>& change, const QString& done,
+                               const QString& failed)
+{
+    // Both wipe something of every goods in one click: a Yes is needed first.
+    if (dialogs().ask(this, HintColon, question, Buttons::YesNoDefaultNo) != Answer::Yes || !prepare())
         return;
     try {
-        ResetOpeningStock(db());
+        change(db());
     } catch (const DbError& e) {
-        dialogs().message(this, HintColon, QStringLiteral("归零失败！") + e.message(), MsgIcon::Warning);
+        dialogs().message(this, HintColon, failed + e.message(), MsgIcon::Warning);
         return;
     }
-    dialogs().message(this, Hint, QStringLiteral("归零成功！"));
+    dialogs().message(this, Hint, done);
     loadCategory();
 }
 

@@ -5,6 +5,8 @@
 // reset, printing and the picture panel.
 #include "master_data_form.h"
 
+#include <functional>
+
 class QAction;
 class QCheckBox;
 class QLineEdit;
@@ -58,6 +60,9 @@ protected:
 
 private:
     bool loadCategory();
+    // Asks, prepares the list, changes every goods, tells the outcome and reads the list again.
+    void changeEveryGoods(const QString& question, const std::function<bool()>& prepare,
+                          const std::function<void(Database&)>& change, const QString& done, const QString& failed);
     QString currentCode() const;
 
     QString category_;

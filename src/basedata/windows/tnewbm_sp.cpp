@@ -2,20 +2,17 @@
 
 #include "data_module.h"
 #include "goods_rules.h"
-#include "startup.h"
+#include "windows/goods_windows.h"
 
 #include "ui/dialogs.h"
 #include "ui/window_habits.h"
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace zq {
@@ -193,20 +190,14 @@ void TNEWBM_SP::BitBtn2Click()
 
 TNEWBM_SP* QuickAddWindow()
 {
-    if (auto* shared = qobject_cast<TNEWBM_SP*>(StartupDialog(QStringLiteral("TNEWBM_SP"))))
-        return shared;
-    static QPointer<TNEWBM_SP> own;
-    if (!own)
-        own = new TNEWBM_SP;
-    return own;
+    return SharedGoodsDialog<TNEWBM_SP>(QStringLiteral("TNEWBM_SP"));
 }
 
 void OpenQuickAdd(std::function<void(const QString& code)> handBack)
 {
     TNEWBM_SP* dialog = QuickAddWindow();
     dialog->setHandBack(std::move(handBack));
-    if (const QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen())
-        dialog->move(screen->availableGeometry().center() - dialog->rect().center());
+    CentreOnScreen(dialog);
     dialog->exec();
 }
 
