@@ -2,7 +2,6 @@
 // a category, goods in it, its picture, the printed list. Run on a virtual X
 // display too (ctest), where the picture of the main window goes to the file
 // named by ZELQUA_TEST_SHOT.
-#include "shell_hooks.h"
 #include "window_registry.h"
 #include "windows/basedata_windows.h"
 #include "windows/category_tree_widget.h"
@@ -15,6 +14,7 @@
 #include "report/report_output.h"
 #include "support/fake_dialogs.h"
 #include "support/grid_typing.h"
+#include "support/main_window_harness.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 
@@ -34,20 +34,13 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        WindowRegistry::instance().clear();
-        RegisterBasedataWindows();
-        ShellHooks::instance().askBackupOnClose = nullptr;
-        ShellHooks::instance().weekdayCopy = nullptr;
-        main = std::make_unique<Tform1>();
-        main->SetupQX();
-        main->show();
+        main = test::OpenMainWindow(RegisterBasedataWindows);
     }
     void TearDown() override
     {
         if (TBM_TP* pictures = PictureWindow(); pictures->isVisible())
             pictures->hide();
-        main.reset();
-        WindowRegistry::instance().clear();
+        test::CloseMainWindow(main);
         DbTest::TearDown();
     }
     template <typename W>
@@ -120,12 +113,7 @@ TEST_F(GoodsNewUserTest, MakesACategoryAddsGoodsSeesItsPictureAndPrintsTheList)
     ASSERT_EQ(output.entries.size(), 1);
     EXPECT_TRUE(output.entries[0].doc.pages[0].texts().contains(QStringLiteral("婚纱礼服")));
 
-    const QString shot = qEnvironmentVariable("ZELQUA_TEST_SHOT");
-    if (!shot.isEmpty()) {
-        QDir().mkpath(QFileInfo(shot).path());
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(main->grab().save(shot, "PNG")) << shot.toStdString();
-    }
+    test::SaveTestShot(*main);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The master-data windows driven as the shop uses them: type into the grid, press
 // the navigator and the buttons, answer the questions, then look at the tables.
 #include "master_data_form.h"
-#include "shell_hooks.h"
 #include "text_lengths.h"
 #include "window_registry.h"
 #include "windows/basedata_windows.h"
@@ -14,6 +13,8 @@
 #include "windows/tform1.h"
 
 #include "support/fake_dialogs.h"
+#include "support/grid_typing.h"
+#include "support/main_window_harness.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 
@@ -58,21 +59,10 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // Types into a cell as a person does: the cell's editor stays open, so whatever
-    // comes next (another cell, a button, the navigator, closing) must take the text.
+    // Types into a cell as a person does (the editor stays open).
     void type(MasterDataForm* w, int row, const QString& field, const QString& text)
     {
-        settle();
-        DataGrid* g = w->grid();
-        g->setCurrentCell(row, field);
-        ASSERT_EQ(g->currentRow(), row) << "the grid stayed on another row";
-        g->view()->edit(g->model()->index(row, g->columnOf(field)));
-        QLineEdit* edit = nullptr;
-        for (QLineEdit* e : g->view()->viewport()->findChildren<QLineEdit*>())
-            if (e->isVisible())
-                edit = e;
-        ASSERT_NE(edit, nullptr) << "no editor in " << field.toStdString();
-        edit->setText(text);
+        test::typeIntoCell(*w->grid(), row, field, text);
     }
 
     int count(const QString& table, const QString& where = QStringLiteral("1"), const QVariantList& params = {})
@@ -415,18 +405,11 @@ protected:
     void SetUp() override
     {
         MasterWindowTest::SetUp();
-        WindowRegistry::instance().clear();
-        RegisterBasedataWindows();
-        ShellHooks::instance().askBackupOnClose = nullptr;
-        ShellHooks::instance().weekdayCopy = nullptr;
-        main = std::make_unique<Tform1>();
-        main->SetupQX();
-        main->show();
+        main = test::OpenMainWindow(RegisterBasedataWindows);
     }
     void TearDown() override
     {
-        main.reset();
-        WindowRegistry::instance().clear();
+        test::CloseMainWindow(main);
         MasterWindowTest::TearDown();
     }
     std::unique_ptr<Tform1> main;
@@ -490,12 +473,7 @@ TEST_F(MasterInMainWindowTest, ANewUserAddsFiltersSavesAndExportsSuppliers)
     test::click(*w, QStringLiteral("SpeedButton4"));
     EXPECT_TRUE(QFileInfo::exists(file));
 
-    const QString shot = qEnvironmentVariable("ZELQUA_TEST_SHOT");
-    if (!shot.isEmpty()) {
-        QDir().mkpath(QFileInfo(shot).path());
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(main->grab().save(shot, "PNG")) << shot.toStdString();
-    }
+    test::SaveTestShot(*main);
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#include "support/main_window_harness.h"
+
+#include "shell_hooks.h"
+#include "window_registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPixmap>
+#include <gtest/gtest.h>
+
+namespace zq::test {
+
+std::unique_ptr<Tform1> OpenMainWindow(const std::function<void()>& registerWindows)
+{
+    WindowRegistry::instance().clear();
+    registerWindows();
+    ShellHooks::instance().askBackupOnClose = nullptr;
+    ShellHooks::instance().weekdayCopy = nullptr;
+    auto main = std::make_unique<Tform1>();
+    main->SetupQX();
+    main->show();
+    return main;
+}
+
+void CloseMainWindow(std::unique_ptr<Tform1>& main)
+{
+    main.reset();
+    WindowRegistry::instance().clear();
+}
+
+void SaveTestShot(QWidget& window)
+{
+    const QString shot = qEnvironmentVariable("ZELQUA_TEST_SHOT");
+    if (shot.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(shot).path());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(shot, "PNG")) << shot.toStdString();
+}
+
+}  // namespace zq::test
