@@ -70,17 +70,20 @@ TEST(HttpClient, FailuresNameTheirKind)
     FakeGateway gateway;
     gateway.reply(GatewayReply{500, QByteArray("boom"), {}, false, false});
     gateway.reply(GatewayReply{200, {}, {}, false, true});
+    gateway.reply(GatewayReply{302, QByteArray("moved"), {}, false, false});  // no Location
     CurlHttpClient client;
     client.setTimeoutMs(400);
     struct Case {
         QString url;
         HttpError::Kind kind;
+        int status;
     };
     const Case cases[] = {
-        {gateway.baseUrl() + QStringLiteral("/a"), HttpError::Status},
-        {gateway.baseUrl() + QStringLiteral("/b"), HttpError::Timeout},
-        {QStringLiteral("http://127.0.0.1:%1/c").arg(FakeGateway::closedPort()), HttpError::Connect},
-        {QStringLiteral("not a url"), HttpError::Connect},
+        {gateway.baseUrl() + QStringLiteral("/a"), HttpError::Status, 500},
+        {gateway.baseUrl() + QStringLiteral("/b"), HttpError::Timeout, 0},
+        {gateway.baseUrl() + QStringLiteral("/r"), HttpError::Status, 302},
+        {QStringLiteral("http://127.0.0.1:%1/c").arg(FakeGateway::closedPort()), HttpError::Connect, 0},
+        {QStringLiteral("not a url"), HttpError::Connect, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url.toStdString());
@@ -90,9 +93,9 @@ TEST(HttpClient, FailuresNameTheirKind)
         } catch (const HttpError& e) {
             EXPECT_EQ(e.kind(), c.kind) << e.what();
             EXPECT_FALSE(e.message().isEmpty());
-            if (c.kind == HttpError::Status) {
-                EXPECT_EQ(e.status(), 500);
-                EXPECT_TRUE(e.message().contains(QStringLiteral("HTTP 500")));
+            EXPECT_EQ(e.status(), c.status);
+            if (c.status != 0) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("HTTP %1").arg(c.status))) << e.what();
             }
         }
     }

@@ -139,7 +139,8 @@ QByteArray CurlHttpClient::postForm(const QString& url, const QList<FormField>& 
     }
     long status = 0;
     curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400)
+    // A redirect still standing after the ones followed (no target given) is no reply either.
+    if (status >= 300)
         throw HttpError(HttpError::Status, QStringLiteral("“%1”回应错误：HTTP %2").arg(url).arg(status), int(status));
     return reply;
 }

@@ -9,7 +9,7 @@
 
 namespace zq {
 
-// No connection, a time-out, or an HTTP error status. The message is for the operator.
+// No connection, a time-out, an HTTP error status or a redirect without a target. The message is for the operator.
 class HttpError : public std::runtime_error {
 public:
     enum Kind { Connect, Timeout, Status, Other };
