@@ -257,6 +257,12 @@ TEST_F(SmsWindowTest, SendRefusalsAndFailuresKeepListAndMessage)
          QStringLiteral("发送失败：State:0"), 2},
         {"server error", ok, msg, {GatewayReply{500, "oops", {}, false, false}}, QStringLiteral("“http://127.0.0.1"), 1},
         {"no answer", ok, msg, {GatewayReply{200, {}, {}, false, true}}, QStringLiteral("等待“http://127.0.0.1"), 1},
+        {"redirect without a target", ok, msg, {GatewayReply{302, {}, {}, false, false}},
+         QStringLiteral("“http://127.0.0.1"), 1},
+        {"redirected, then refused", ok, msg,
+         {GatewayReply{302, {}, {{"Location", "/service.asmx/Other"}}, false, false},
+          GatewayReply{200, "-3", {}, false, false}},
+         QStringLiteral("用户名或密码出错！"), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
