@@ -12,6 +12,7 @@
 #include "windows/tformsp.h"
 
 #include "report/report_output.h"
+#include "report/report_preview.h"
 #include "support/fake_dialogs.h"
 #include "support/grid_typing.h"
 #include "support/main_window_harness.h"
@@ -28,6 +29,28 @@
 
 namespace zq {
 namespace {
+
+// Keeps the printed list and, on a virtual display, pictures its preview as the
+// operator sees it (beside the main window's picture, "-preview" added to the name).
+class PreviewPicture : public report::RecordingReportOutput {
+public:
+    void preview(const report::ReportDocument& doc, const QString& caption, QWidget* parent) override
+    {
+        RecordingReportOutput::preview(doc, caption, parent);
+        const QString shot = qEnvironmentVariable("ZELQUA_TEST_SHOT");
+        if (shot.isEmpty())
+            return;
+        report::ReportPreview window(doc, parent);
+        window.setWindowTitle(caption);
+        window.resize(900, 640);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QFileInfo file(shot);
+        EXPECT_TRUE(window.grab().save(file.path() + QLatin1Char('/') + file.completeBaseName() +
+                                           QStringLiteral("-preview.png"),
+                                       "PNG"));
+    }
+};
 
 class GoodsNewUserTest : public test::DbTest {
 protected:
@@ -108,7 +131,7 @@ TEST_F(GoodsNewUserTest, MakesACategoryAddsGoodsSeesItsPictureAndPrintsTheList)
     EXPECT_FALSE(goods->Image1->picture().isNull());
 
     // 打印: the list in the preview.
-    report::RecordingReportOutput output;
+    PreviewPicture output;
     test::click(*goods, QStringLiteral("SpeedButton3"));
     ASSERT_EQ(output.entries.size(), 1);
     EXPECT_TRUE(output.entries[0].doc.pages[0].texts().contains(QStringLiteral("婚纱礼服")));
