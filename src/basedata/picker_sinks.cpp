@@ -1,5 +1,9 @@
 #include "picker_sinks.h"
 
+#include "db/recordset.h"
+
+#include <QLineEdit>
+
 namespace zq {
 
 PickerSinks& PickerSinks::instance()
@@ -26,6 +30,90 @@ const PickerSink* PickerSinks::find(const QString& tag) const
     if (it == sinks_.constEnd() || !it->alive())
         return nullptr;
     return &*it;
+}
+
+namespace {
+
+bool touchesLines(const PickerTagEntry& entry)
+{
+    for (const PickerStep& step : entry.steps) {
+        if (step.kind == PickerStepKind::InsertLine || step.kind == PickerStepKind::LineField ||
+            step.kind == PickerStepKind::PostLine)
+            return true;
+    }
+    return false;
+}
+
+bool onlyAnswers(const PickerTagEntry& entry)
+{
+    for (const PickerStep& step : entry.steps) {
+        if (step.kind != PickerStepKind::Answer)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+PickerOutcome WritePickerChoice(PickerKind picker, const QString& tag, const QVariantMap& row)
+{
+    const PickerTagEntry* entry = FindPickerTag(picker, tag);
+    if (!entry)
+        return PickerOutcome::NoEntry;
+    if (onlyAnswers(*entry))
+        return PickerOutcome::Answered;
+    const PickerSink* found = PickerSinks::instance().find(picker == PickerKind::PointsGoods ? PointsGoodsSinkTag() : tag);
+    if (!found)
+        return PickerOutcome::NoSink;
+    // A copy: the caller's rules may register or drop sinks while we write.
+    const PickerSink sink = *found;
+    RecordSet* lines = nullptr;
+    if (touchesLines(*entry)) {
+        lines = sink.lines ? sink.lines() : nullptr;
+        if (!lines || !sink.insertLine || !sink.setLineField || !sink.postLine)
+            return PickerOutcome::NoSink;
+    }
+    auto newLine = [&] {
+        const int before = lines->rowCount();
+        sink.insertLine();
+        return lines->rowCount() > before && lines->currentRow() >= 0;
+    };
+    for (const PickerStep& step : entry->steps) {
+        if (!sink.alive())
+            break;
+        switch (step.kind) {
+        case PickerStepKind::InsertLine:
+            if (!newLine())
+                return PickerOutcome::Refused;
+            break;
+        case PickerStepKind::LineField:
+            // An empty document has no line to write into: it gets one, as typing would.
+            if (lines->currentRow() < 0 && !newLine())
+                return PickerOutcome::Refused;
+            sink.setLineField(step.name, PickerStepValue(step, row));
+            break;
+        case PickerStepKind::PostLine:
+            sink.postLine();
+            break;
+        case PickerStepKind::Control:
+            if (sink.setControlText)
+                sink.setControlText(step.name, PickerStepValue(step, row).toString());
+            break;
+        case PickerStepKind::Flag:
+            if (QString* flag = PickerFlagVariable(step.name))
+                *flag = step.literal.toString();
+            break;
+        case PickerStepKind::ClearScanBox:
+            if (QLineEdit* box = sink.scanBox ? sink.scanBox() : nullptr) {
+                box->clear();
+                box->setFocus();
+            }
+            break;
+        case PickerStepKind::Answer:
+            break;
+        }
+    }
+    return PickerOutcome::Written;
 }
 
 }  // namespace zq

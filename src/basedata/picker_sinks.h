@@ -7,6 +7,11 @@
 //
 // Writing through the sink runs the document's own rule for the field or
 // control, exactly as a typed value does.
+//
+// WritePickerChoice replays a tag's entry of the picker table (picker_tags.h)
+// through the sink of that tag.
+#include "picker_tags.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -56,5 +61,16 @@ public:
 private:
     QHash<QString, PickerSink> sinks_;
 };
+
+// What a choice came to.
+enum class PickerOutcome {
+    NoEntry,   // the picker does not know the tag: nothing written
+    NoSink,    // no live window holds the tag (or it has no lines): nothing written
+    Refused,   // the window refused the new line (an approved document): nothing written
+    Written,   // the steps ran through the sink
+    Answered,  // the tag only asks for the row: the modal caller reads it
+};
+// Writes the chosen row (field names in upper case) for the tag, step by step.
+PickerOutcome WritePickerChoice(PickerKind picker, const QString& tag, const QVariantMap& row);
 
 }  // namespace zq

@@ -9,6 +9,7 @@
 #include "tbm_splb.h"
 #include "tformsp.h"
 #include "tjfsp.h"
+#include "pickers.h"
 #include "window_registry.h"
 
 namespace zq {
@@ -25,6 +26,7 @@ void RegisterBasedataWindows()
     registry.add(QStringLiteral("JC_SPLB"), [] { return new TBM_SPLB; }, Placement::TopLeft);
     registry.add(QStringLiteral("JC_SP"), [] { return new TFormSP; }, Placement::Fill);
     registry.add(QStringLiteral("JC_JFSP"), [] { return new TJFSP; }, Placement::Fill);
+    RegisterPickers();
 }
 
 }  // namespace zq

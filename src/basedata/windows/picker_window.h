@@ -1,0 +1,101 @@
+#pragma once
+// What every picker window shares: choosing a row by double-click and keys, the
+// protocol write through the caller's sink (picker_tags.h, picker_sinks.h), the
+// closing rule, the modal showing that answers the chosen row, and the workbook
+// export of the goods and stock pickers. The pickers themselves and how a
+// document uses them: pickers.h.
+#include "master_data_form.h"
+#include "picker_sinks.h"
+
+#include <QObject>
+#include <QVariantMap>
+#include <optional>
+
+class QEventLoop;
+
+namespace zq {
+
+class DataGrid;
+class RecordSet;
+
+struct PickerKeys {
+    bool plusChooses = true;       // "+" on the grid (main keyboard or keypad)
+    bool enterChooses = false;     // Enter on the grid
+    bool enterMovesFocus = false;  // Enter on the grid only moves to the next control
+    bool escCloses = true;
+    bool alwaysCloses = false;     // closes after a choice whatever the tag (partners)
+};
+
+// The customer and supplier pickers: double-click, "+" or Enter choose, Esc closes,
+// and a choice always closes.
+PickerKeys PartnerPickerKeys();
+
+// Attached to a picker window and its grid: turns double-click, "+" and Enter into
+// a choice, Esc into closing, and runs the window modally when asked.
+class PickerChooser : public QObject {
+    Q_OBJECT
+public:
+    PickerChooser(QWidget* window, DataGrid* grid, PickerKind kind, PickerKeys keys);
+
+    // The current row goes to the caller for the picker's tag. Nothing happens
+    // without a current row. Returns whether the window closed.
+    bool choose();
+    // Shows the window modally until it closes; the row chosen meanwhile (none when
+    // it was closed without a choice, or the tag wrote nothing).
+    std::optional<QVariantMap> runModal();
+    // Shows the window without waiting, on top of the others.
+    void showModeless();
+    std::optional<QVariantMap> answer() const { return answer_; }
+
+    // A check that runs before the choice; false stops it (an item edit refused).
+    void setBeforeChoice(std::function<bool()> check) { beforeChoice_ = std::move(check); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* window_;
+    DataGrid* grid_;
+    PickerKind kind_;
+    PickerKeys keys_;
+    std::optional<QVariantMap> answer_;
+    QEventLoop* loop_ = nullptr;
+    std::function<bool()> beforeChoice_;
+};
+
+// The current row of a set as a choice: every field, names in upper case.
+QVariantMap PickerRowValues(const RecordSet& rs, int row);
+
+// A picker in the master-data shape (buttons, filter box, grid), shown as a window
+// of its own above the main window.
+class PickerForm : public MasterDataForm {
+    Q_OBJECT
+public:
+    PickerForm(MasterDataConfig config, PickerKind kind, PickerKeys keys, QWidget* parent);
+
+    PickerChooser* chooser() const { return chooser_; }
+    std::optional<QVariantMap> runModal() { return chooser_->runModal(); }
+    QLineEdit* filterBox() const;
+
+protected:
+    // What every showing does (reload, filter, place); after the base shape's own.
+    virtual void pickerShown() {}
+    void showEvent(QShowEvent* event) override;
+
+private:
+    PickerChooser* chooser_;
+};
+
+// 导出[&O] of the goods and stock pickers: the save and its message, right 18, a
+// file name ("商品资料.xlsx"), then every field of the list (less `leftOut`) in field
+// order with the visible rows; "导出成功!" or "文件导出失败！".
+void ExportPickerList(MasterDataForm* form, const QStringList& leftOut = {});
+// Adds that 导出[&O] button (SpeedButton4) to a picker's button bar.
+void AddPickerExportButton(MasterDataForm* form, std::function<QStringList()> leftOut = {});
+
+// Top left corner of the screen with that size (the goods and stock pickers).
+void PlaceTopLeft(QWidget* window, QSize size);
+// The screen's centre.
+void PlaceCentred(QWidget* window);
+
+}  // namespace zq

@@ -1,0 +1,125 @@
+#include "windows/pickers.h"
+
+#include "startup.h"
+#include "windows/tbm_gsxx.h"
+#include "windows/txspx.h"
+#include "windows/txspxxs.h"
+#include "windows/txz_xm.h"
+#include "windows/txzghs.h"
+#include "windows/txzjfsp.h"
+#include "windows/txzkh.h"
+#include "windows/txzsp.h"
+#include "windows/txzsp_xs.h"
+
+#include <QPointer>
+
+namespace zq {
+
+namespace {
+
+template <typename W>
+W* picker(const char* className)
+{
+    if (auto* shared = qobject_cast<W*>(StartupDialog(QString::fromLatin1(className))))
+        return shared;
+    static QPointer<W> own;
+    if (!own)
+        own = new W;
+    return own;
+}
+
+std::optional<PartnerChoice> partnerOf(const std::optional<QVariantMap>& row)
+{
+    if (!row)
+        return std::nullopt;
+    return PartnerChoice{row->value(QStringLiteral("BM")).toString(), row->value(QStringLiteral("MC")).toString()};
+}
+
+}  // namespace
+
+void RegisterPickers()
+{
+    RegisterStartupDialog(QStringLiteral("Txzkh"), [](QWidget* main) { return new Txzkh(main); });
+    RegisterStartupDialog(QStringLiteral("TXZSP"), [](QWidget* main) { return new TXZSP(main); });
+    RegisterStartupDialog(QStringLiteral("Txspxxs"), [](QWidget* main) { return new Txspxxs(main); });
+    RegisterStartupDialog(QStringLiteral("TXZSP_XS"), [](QWidget* main) { return new TXZSP_XS(main); });
+    RegisterStartupDialog(QStringLiteral("Txspx"), [](QWidget* main) { return new Txspx(main); });
+    RegisterStartupDialog(QStringLiteral("Txzghs"), [](QWidget* main) { return new Txzghs(main); });
+    RegisterStartupDialog(QStringLiteral("Txz_xm"), [](QWidget* main) { return new Txz_xm(main); });
+    RegisterStartupDialog(QStringLiteral("TXZJFSP"), [](QWidget* main) { return new TXZJFSP(main); });
+
+    CompanyPartnerPickers& company = CompanyPartnerPickers::instance();
+    company.chooseSupplier = [](QWidget*, const QString& tag) { return partnerOf(ShowSupplierPicker(tag)); };
+    company.chooseCustomer = [](QWidget*, const QString& tag) { return partnerOf(ShowCustomerPicker(tag)); };
+}
+
+TXZSP* ProductPicker() { return picker<TXZSP>("TXZSP"); }
+Txspx* MatchList() { return picker<Txspx>("Txspx"); }
+TXZSP_XS* StockPicker() { return picker<TXZSP_XS>("TXZSP_XS"); }
+Txspxxs* StockMatchList() { return picker<Txspxxs>("Txspxxs"); }
+Txzkh* CustomerPicker() { return picker<Txzkh>("Txzkh"); }
+Txzghs* SupplierPicker() { return picker<Txzghs>("Txzghs"); }
+Txz_xm* ItemPicker() { return picker<Txz_xm>("Txz_xm"); }
+TXZJFSP* PointsGoodsPicker() { return picker<TXZJFSP>("TXZJFSP"); }
+
+std::optional<QVariantMap> ShowProductPicker(const QString& tag)
+{
+    ProductPickerTag = tag;
+    return ProductPicker()->runModal();
+}
+
+std::optional<QVariantMap> ChooseProduct(const QString& tag)
+{
+    return ShowProductPicker(tag);
+}
+
+std::optional<QVariantMap> ShowStockPicker(const QString& tag)
+{
+    StockPickerTag = tag;
+    return StockPicker()->runModal();
+}
+
+std::optional<QVariantMap> ShowCustomerPicker(const QString& tag, const QString& searchText)
+{
+    CustomerPickerTag = tag;
+    Txzkh* window = CustomerPicker();
+    window->setSearchText(searchText);
+    return window->runModal();
+}
+
+std::optional<QVariantMap> ShowSupplierPicker(const QString& tag)
+{
+    SupplierPickerTag = tag;
+    return SupplierPicker()->runModal();
+}
+
+std::optional<QVariantMap> ShowItemPicker(const QString& tag, bool expense)
+{
+    ItemPickerTag = tag;
+    ItemPickerExpenseFlag = expense ? QStringLiteral("T") : QStringLiteral("F");
+    return ItemPicker()->runModal();
+}
+
+std::optional<QVariantMap> ShowPointsGoodsPicker()
+{
+    return PointsGoodsPicker()->runModal();
+}
+
+void ShowMatchList(const QString& tag, const QString& sql, const QVariantList& params)
+{
+    Txspx* list = MatchList();
+    list->setQuery(sql, params);
+    MatchListTag = tag;
+    list->chooser()->showModeless();
+}
+
+void ShowStockMatchList(const QString& tag, const QString& sql, const QVariantList& params)
+{
+    Txspxxs* list = StockMatchList();
+    list->setQuery(sql, params);
+    StockMatchListTag = tag;
+    PlaceCentred(list);
+    list->chooser()->showModeless();
+}
+
+}  // namespace zq

@@ -1,0 +1,18 @@
+#pragma once
+// The item picker "项目选择" (Txz_xm): income or expense items, editable in place.
+// See pickers.h.
+#include "windows/picker_window.h"
+
+namespace zq {
+
+class Txz_xm : public PickerForm {
+    Q_OBJECT
+public:
+    explicit Txz_xm(QWidget* parent = nullptr);
+
+protected:
+    void pickerShown() override;
+    void afterInsert(int row) override;
+};
+
+}  // namespace zq
