@@ -11,7 +11,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 
 namespace zq::test {
@@ -130,6 +133,27 @@ TEST_F(MaintenanceTest, UpgradeWindowShowsTheScriptOnlyAfterCtrlF12)
     window.show();
     EXPECT_FALSE(window.Panel1->isVisible());
     EXPECT_EQ(window.height(), 135);
+}
+
+TEST_F(MaintenanceTest, CtrlF12ShowsTheScriptAlsoOverTheMainWindowsOwnShortcut)
+{
+    // The main window answers Ctrl+F12 itself, and that shortcut also applies to its
+    // tool windows: the upgrade window must still get the key.
+    FakeDialogs dialogs;
+    QWidget main;
+    int mainShortcut = 0;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12), &main);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, [&] { ++mainShortcut; });
+    main.show();
+    Tup window(&main);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.BitBtn3->setFocus();
+    QTest::keyClick(window.BitBtn3, Qt::Key_F12, Qt::ControlModifier);
+    EXPECT_TRUE(window.Panel1->isVisible());
+    EXPECT_EQ(mainShortcut, 0);
 }
 
 // Captions, button texts and sizes the operator knows these windows by.

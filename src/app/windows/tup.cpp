@@ -53,9 +53,21 @@ Tup::Tup(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 
     connect(BitBtn3, &QPushButton::clicked, this, &Tup::BitBtn3Click);
     connect(Button1, &QPushButton::clicked, this, &QWidget::close);
-    auto* reveal = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12), this);
-    reveal->setContext(Qt::WindowShortcut);
-    connect(reveal, &QShortcut::activated, this, &Tup::revealScript);
+}
+
+bool Tup::event(QEvent* event)
+{
+    // Ctrl+F12 is this window's key while it is active. The main window's own
+    // Ctrl+F12 shortcut also applies to this tool window, and two shortcuts of one
+    // key cancel out; claiming the key here delivers it to keyPressEvent.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F12 && (key->modifiers() & Qt::ControlModifier)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void Tup::showEvent(QShowEvent* event)
