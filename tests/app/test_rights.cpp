@@ -8,6 +8,7 @@
 #include "shell_hooks.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_find.h"
 #include "windows/tggmm.h"
 #include "windows/tggqx.h"
 
@@ -241,9 +242,20 @@ protected:
         window.LabeledEdit_OLD->setText(old);
         window.LabeledEdit_NEW->setText(fresh);
         window.LabeledEdit_V->setText(again);
-        window.BitBtn1Click();
+        click(window, QStringLiteral("BitBtn1"));
     }
 };
+
+TEST_F(PasswordTest, EveryShowingStartsWithEmptyBoxes)
+{
+    Tggmm window;
+    window.show();
+    change(window, QStringLiteral("PW002"), QStringLiteral("new"), QStringLiteral("new"));
+    window.hide();
+    window.show();
+    for (const char* box : {"LabeledEdit_OLD", "LabeledEdit_NEW", "LabeledEdit_V"})
+        EXPECT_TRUE(child<QLineEdit>(window, box)->text().isEmpty()) << box;
+}
 
 TEST_F(PasswordTest, MessagesInOrderAndNothingStoredOnAFault)
 {

@@ -60,6 +60,10 @@ void Tggmm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     setWindowTitle(QStringLiteral("修改密码 :") + dm().login.CurrentUserName);
+    // Passwords typed at an earlier showing never wait in the boxes for the next person.
+    for (QLineEdit* box : {LabeledEdit_OLD, LabeledEdit_NEW, LabeledEdit_V})
+        box->clear();
+    LabeledEdit_OLD->setFocus();
 }
 
 void Tggmm::BitBtn1Click()
