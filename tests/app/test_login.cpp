@@ -9,6 +9,7 @@
 #include "startup.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_find.h"
 #include "support/test_helpers.h"
 #include "windows/tdl.h"
 
@@ -62,7 +63,7 @@ protected:
     {
         dialog.Edit1->setText(name);
         dialog.Edit2->setText(password);
-        dialog.BitBtn4Click();
+        click(dialog, QStringLiteral("BitBtn4"));
     }
     QString ini(const SettingKey& key) const
     {
@@ -116,7 +117,7 @@ TEST_F(LoginTest, SuccessfulLoginSetsLoginValuesAndStoresNoPassword)
     db().exec(QStringLiteral("UPDATE bm_yg SET QXQT = '' WHERE BM = '000'"));
     dialog->show();
     dialog->CheckBox2->setChecked(false);
-    dialog->BitBtn4Click();
+    click(*dialog, QStringLiteral("BitBtn4"));
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.lastText().toStdString();
@@ -162,7 +163,7 @@ TEST_F(LoginTest, RememberedLoginUsesTheTokenAndUntickingForgetsIt)
     EXPECT_NE(second->Edit2->text(), firstToken) << "the token is never shown";
     EXPECT_FALSE(second->Edit2->text().isEmpty());
     second->show();
-    second->BitBtn4Click();
+    click(*second, QStringLiteral("BitBtn4"));
     EXPECT_EQ(second->result(), QDialog::Accepted);
     EXPECT_FALSE(second->isVisible());
     EXPECT_EQ(ini(settings::dl_cs), QStringLiteral("2"));
@@ -170,7 +171,7 @@ TEST_F(LoginTest, RememberedLoginUsesTheTokenAndUntickingForgetsIt)
     // Unticking "记住密码": the token goes, the next start shows an empty box.
     auto third = openDialog();
     third->CheckBox1->setChecked(false);
-    third->BitBtn4Click();
+    click(*third, QStringLiteral("BitBtn4"));
     EXPECT_EQ(third->result(), QDialog::Accepted);
     EXPECT_EQ(ini(settings::dl_bcmm), QStringLiteral("F"));
     EXPECT_EQ(ini(settings::dl_mm), QString());
@@ -190,7 +191,7 @@ TEST_F(LoginTest, StaleTokenAsksForThePasswordWithoutCountingAFailure)
     IniFile(home->file(QStringLiteral("Default.ini"))).writeString(QStringLiteral("dl"), QStringLiteral("mm"), NewLoginToken());
     auto dialog = openDialog();
     ASSERT_TRUE(dialog->usesRememberedLogin());
-    dialog->BitBtn4Click();
+    click(*dialog, QStringLiteral("BitBtn4"));
     EXPECT_EQ(dialogs.lastText(), WrongPassword);
     EXPECT_EQ(Tdl::LoginFailureCount(), 0);
     EXPECT_FALSE(dialog->usesRememberedLogin());
@@ -198,7 +199,7 @@ TEST_F(LoginTest, StaleTokenAsksForThePasswordWithoutCountingAFailure)
     // The password typed then logs in.
     dialog->Edit2->setText(QStringLiteral("806"));
     EXPECT_FALSE(dialog->usesRememberedLogin());
-    dialog->BitBtn4Click();
+    click(*dialog, QStringLiteral("BitBtn4"));
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
@@ -285,7 +286,7 @@ TEST_F(LoginTest, DesktopLauncherIsWrittenUntilTheFirstSuccessfulLogin)
 {
     auto cancelled = openDialog();
     ASSERT_TRUE(QFileInfo::exists(shortcutPath()));
-    cancelled->BitBtn3Click();
+    click(*cancelled, QStringLiteral("BitBtn3"));
     EXPECT_EQ(cancelled->result(), QDialog::Rejected);
     QFile file(shortcutPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -300,7 +301,7 @@ TEST_F(LoginTest, DesktopLauncherIsWrittenUntilTheFirstSuccessfulLogin)
     QFile::remove(shortcutPath());
     auto again = openDialog();
     EXPECT_TRUE(QFileInfo::exists(shortcutPath())) << "still no successful login";
-    again->BitBtn4Click();
+    click(*again, QStringLiteral("BitBtn4"));
     ASSERT_EQ(again->result(), QDialog::Accepted);
 
     QFile::remove(shortcutPath());
@@ -323,14 +324,14 @@ TEST_F(LoginTest, SharedPathWithoutAFileFailsAndEveryLoginShowsTheError)
     EXPECT_FALSE(QFileInfo::exists(home->file(QStringLiteral("data/data.db"))));
 
     dialog->show();
-    dialog->BitBtn4Click();
-    dialog->BitBtn4Click();
+    click(*dialog, QStringLiteral("BitBtn4"));
+    click(*dialog, QStringLiteral("BitBtn4"));
     ASSERT_EQ(dialogs.shown().size(), 3);
     EXPECT_EQ(dialogs.shown()[1].text, error);
     EXPECT_EQ(dialogs.shown()[2].text, error);
     EXPECT_EQ(Tdl::LoginFailureCount(), 0);
     EXPECT_TRUE(dialog->isVisible());
-    dialog->BitBtn3Click();
+    click(*dialog, QStringLiteral("BitBtn3"));
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
 }
 
@@ -346,7 +347,7 @@ TEST_F(LoginTest, SharedPathOpensTheNamedFileWithBackslashes)
     EXPECT_TRUE(db().options().shared);
     EXPECT_EQ(QFileInfo(db().path()).canonicalFilePath(), QFileInfo(shared).canonicalFilePath());
     EXPECT_FALSE(QFileInfo::exists(home->file(QStringLiteral("data/data.db"))));
-    dialog->BitBtn4Click();
+    click(*dialog, QStringLiteral("BitBtn4"));
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
@@ -357,11 +358,26 @@ TEST_F(LoginTest, OldClearPasswordInSettingsFileIsNotShown)
     EXPECT_EQ(dialog->Edit2->text(), QString());
     EXPECT_TRUE(dialog->CheckBox1->isChecked());
     dialog->Edit2->setText(QStringLiteral("806"));
-    dialog->BitBtn4Click();
+    click(*dialog, QStringLiteral("BitBtn4"));
     ASSERT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(IsLoginToken(ini(settings::dl_mm)));
     EXPECT_EQ(ini(settings::dl_cs), QStringLiteral("4"));
     EXPECT_FALSE(QFileInfo::exists(shortcutPath())) << "a login has succeeded before";
+}
+
+TEST_F(LoginTest, TheCaretWaitsInTheBoxToTypeNext)
+{
+    auto dialog = openDialog();  // the name "sa" comes from the settings
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    EXPECT_TRUE(dialog->Edit2->hasFocus());
+    dialog->hide();
+    dialog->Edit1->clear();
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    EXPECT_TRUE(dialog->Edit1->hasFocus());
 }
 
 TEST_F(LoginTest, EnterMovesTheFocusInsteadOfLoggingIn)

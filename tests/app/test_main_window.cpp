@@ -638,7 +638,7 @@ TEST_F(MainWindowTest, AboutBoxAndPasswordWindowPlaceThemselves)
     ASSERT_EQ(WindowRegistry::instance().live(QStringLiteral("XT_MM")), password);
     w.ClickMenuItem(QStringLiteral("XT_MM"));
     EXPECT_TRUE(password->isVisible());
-    EXPECT_EQ(password->findChild<QLineEdit*>(QStringLiteral("LabeledEdit_OLD"))->text(), QStringLiteral("abc"));
+    EXPECT_EQ(password->findChild<QLineEdit*>(QStringLiteral("LabeledEdit_OLD"))->text(), QString());  // shown empty again
 }
 
 }  // namespace zq::test

@@ -287,9 +287,16 @@ TEST_F(PrintTemplatesTest, TemplateWindowSaveFailureRollsBack)
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("保存失败！"));
     EXPECT_TRUE(window.hasUnsavedChanges());
     EXPECT_EQ(database().transactionDepth(), 0);
+    // "是" on closing with a save that fails again: said so, and the window stays with the edit.
+    dialogs.answer(Answer::Yes);
+    window.close();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("保存失败！"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.grid()->item(0, 1)->text(), QStringLiteral("a.frf"));
     database().exec(QStringLiteral("ALTER TABLE gg_dj_gone RENAME TO gg_dj"));
     dialogs.answer(Answer::No);
     window.close();
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(PrintTemplatesTest, DesignButtonOpensTheDesignerOnTheFileInPrintFormat)

@@ -6,6 +6,7 @@
 #include "startup.h"
 #include "windows/tform1.h"
 #include "ui/dialogs.h"
+#include "ui/window_habits.h"
 #include "window_registry.h"
 
 #include <QCloseEvent>
@@ -176,6 +177,7 @@ void TBM_GSXX::buildUi()
     for (QWidget* control : findChildren<QWidget*>())
         if (control->focusPolicy() != Qt::NoFocus)
             control->installEventFilter(this);
+    InstallEnterMovesFocus(this);
 }
 
 void TBM_GSXX::loadRecord()
@@ -222,10 +224,6 @@ bool TBM_GSXX::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F12 && (key->modifiers() & Qt::ControlModifier)) {
             openSqlConsole();
-            return true;
-        }
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && qobject_cast<QLineEdit*>(watched)) {
-            focusNextChild();
             return true;
         }
     }

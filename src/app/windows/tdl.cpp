@@ -10,6 +10,7 @@
 #include "shell/save_file.h"
 #include "startup.h"
 #include "ui/dialogs.h"
+#include "ui/window_habits.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -118,9 +119,7 @@ void Tdl::buildControls()
     // Typing over the remembered-login placeholder means a password is typed.
     connect(Edit2, &QLineEdit::textEdited, this, [this] { rememberedToken_.clear(); });
 
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    InstallEnterMovesFocus(this);
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, CheckBox1);
     setTabOrder(CheckBox1, CheckBox2);
@@ -205,6 +204,10 @@ void Tdl::showEvent(QShowEvent* event)
         if (QScreen* s = screen())
             move(s->availableGeometry().center() - rect().center());
     }
+    // The caret waits where the operator types next: the password when the name is known.
+    QLineEdit* first = Edit1->text().isEmpty() ? Edit1 : Edit2;
+    first->setFocus(Qt::ActiveWindowFocusReason);
+    first->selectAll();
     FormShow();
 }
 
@@ -240,20 +243,6 @@ void Tdl::writeDesktopShortcut()
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                         | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     }
-}
-
-bool Tdl::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // The Enter of the number block carries the keypad modifier; it moves the focus all the same.
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void Tdl::BitBtn4Click()

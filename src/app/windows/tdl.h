@@ -50,7 +50,6 @@ public:
     QPushButton* BitBtn3 = nullptr;  // 退 出
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

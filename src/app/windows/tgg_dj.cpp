@@ -6,6 +6,7 @@
 #include "shell/program_dir.h"
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
+#include "ui/window_habits.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -108,6 +109,7 @@ TGG_DJ::TGG_DJ(QWidget* parent) : QDialog(parent)
         if (!loading_)
             markDirty();
     });
+    InstallEnterMovesFocus(this);
 }
 
 void TGG_DJ::setQuery(const QString& code)
@@ -208,17 +210,15 @@ void TGG_DJ::SpeedButton4Click()
 
 void TGG_DJ::closeEvent(QCloseEvent* event)
 {
-    if (dirty_) {
-        switch (dialogs().ask(this, QStringLiteral("提示"), QStringLiteral("当前还没有保存，是否现在保存？"), Buttons::YesNoCancel)) {
-        case Answer::Yes:
-            save();  // silently; a failed save was rolled back and the window closes anyway
-            break;
-        case Answer::No:
-            break;
-        default:
-            event->ignore();
-            return;
-        }
+    // A save that fails says so and keeps the window open with the edits.
+    if (dirty_ && !ConfirmCloseUnsaved(this, [this] {
+            if (save())
+                return true;
+            dialogs().message(this, QStringLiteral("提示"), QStringLiteral("保存失败！"), MsgIcon::Error);
+            return false;
+        })) {
+        event->ignore();
+        return;
     }
     dirty_ = false;
     DBGridEh1->setRowCount(0);
@@ -229,10 +229,6 @@ void TGG_DJ::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {  // through the close protocol, never a silent drop
         close();
-        return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        focusNextChild();
         return;
     }
     QDialog::keyPressEvent(event);

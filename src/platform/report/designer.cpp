@@ -4,6 +4,7 @@
 #include "report/report_output.h"
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
+#include "ui/window_habits.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -1013,20 +1014,9 @@ void ReportDesigner::previewReport()
 
 void ReportDesigner::closeEvent(QCloseEvent* event)
 {
-    if (modified_) {
-        switch (dialogs().ask(this, QStringLiteral("提示"), QStringLiteral("当前还没有保存，是否现在保存？"), Buttons::YesNoCancel)) {
-        case Answer::Yes:
-            if (!save()) {
-                event->ignore();
-                return;
-            }
-            break;
-        case Answer::No:
-            break;
-        default:
-            event->ignore();
-            return;
-        }
+    if (modified_ && !ConfirmCloseUnsaved(this, [this] { return save(); })) {
+        event->ignore();
+        return;
     }
     QDialog::closeEvent(event);
 }
