@@ -7,6 +7,7 @@
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
 #include "ui/window_habits.h"
+#include "windows/category_tree_widget.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -17,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QToolButton>
+#include <QHBoxLayout>
+#include <QTreeWidget>
 
 namespace zq {
 
@@ -38,6 +41,22 @@ PickerKeys PartnerPickerKeys()
     k.plusChooses = true;
     k.enterChooses = true;
     k.alwaysCloses = true;
+    return k;
+}
+
+PickerKeys GoodsPickerKeys()
+{
+    PickerKeys k;
+    k.plusChooses = true;
+    k.enterMovesFocus = true;
+    return k;
+}
+
+PickerKeys DoubleClickOnlyKeys()
+{
+    PickerKeys k;
+    k.plusChooses = false;
+    k.escCloses = false;
     return k;
 }
 
@@ -212,6 +231,27 @@ void AddPickerExportButton(MasterDataForm* form, std::function<QStringList()> le
     QObject::connect(button, &QToolButton::clicked, form, [form, leftOut] {
         ExportPickerList(form, leftOut ? leftOut() : QStringList());
     });
+}
+
+// ---------------------------------------------------------------- category tree
+
+QTreeWidget* AddCategoryTree(MasterDataForm* form, std::function<void()> changed)
+{
+    auto* tree = new QTreeWidget(form);
+    tree->setObjectName(QStringLiteral("TV_LB"));
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setMaximumWidth(200);
+    form->body()->insertWidget(0, tree);
+    QObject::connect(tree, &QTreeWidget::currentItemChanged, form, [changed] { changed(); });
+    return tree;
+}
+
+void ShowGoodsPicker(PickerForm* form, QTreeWidget* tree)
+{
+    if (QLineEdit* filter = form->filterBox())
+        filter->clear();
+    PlaceTopLeft(form, QSize(900, 565));
+    FillCategoryTree(tree, db());
 }
 
 // ---------------------------------------------------------------- placing

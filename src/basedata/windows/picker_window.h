@@ -12,6 +12,7 @@
 #include <optional>
 
 class QEventLoop;
+class QTreeWidget;
 
 namespace zq {
 
@@ -29,6 +30,11 @@ struct PickerKeys {
 // The customer and supplier pickers: double-click, "+" or Enter choose, Esc closes,
 // and a choice always closes.
 PickerKeys PartnerPickerKeys();
+
+// The goods and stock pickers: double-click or "+" choose, Enter moves on, Esc closes.
+PickerKeys GoodsPickerKeys();
+// The item and points-goods pickers: a double-click chooses, no key does anything.
+PickerKeys DoubleClickOnlyKeys();
 
 // Attached to a picker window and its grid: turns double-click, "+" and Enter into
 // a choice, Esc into closing, and runs the window modally when asked.
@@ -92,6 +98,14 @@ private:
 void ExportPickerList(MasterDataForm* form, const QStringList& leftOut = {});
 // Adds that 导出[&O] button (SpeedButton4) to a picker's button bar.
 void AddPickerExportButton(MasterDataForm* form, std::function<QStringList()> leftOut = {});
+
+// The category tree TV_LB of the goods and stock pickers, in front of the grid;
+// `changed` runs when another node becomes current.
+QTreeWidget* AddCategoryTree(MasterDataForm* form, std::function<void()> changed);
+// What every showing of the goods and stock pickers does: an empty filter box, the
+// top left corner at 900 x 565, the tree rebuilt with its root selected (which loads
+// the list).
+void ShowGoodsPicker(PickerForm* form, QTreeWidget* tree);
 
 // Top left corner of the screen with that size (the goods and stock pickers).
 void PlaceTopLeft(QWidget* window, QSize size);

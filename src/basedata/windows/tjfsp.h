@@ -4,6 +4,9 @@
 
 namespace zq {
 
+// The columns of the points goods, as this window and the points-goods picker show them.
+QList<MasterColumn> PointsGoodsColumns();
+
 class TJFSP : public MasterDataForm {
     Q_OBJECT
 public:

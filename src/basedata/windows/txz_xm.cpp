@@ -39,17 +39,9 @@ MasterDataConfig itemPickerConfig()
     return c;
 }
 
-PickerKeys itemKeys()
-{
-    PickerKeys k;  // double-click only: no keys, not even Esc
-    k.plusChooses = false;
-    k.escCloses = false;
-    return k;
-}
-
 }  // namespace
 
-Txz_xm::Txz_xm(QWidget* parent) : PickerForm(itemPickerConfig(), PickerKind::Item, itemKeys(), parent)
+Txz_xm::Txz_xm(QWidget* parent) : PickerForm(itemPickerConfig(), PickerKind::Item, DoubleClickOnlyKeys(), parent)
 {
     setWindowFlag(Qt::WindowStaysOnTopHint);
     resize(420, 380);

@@ -10,14 +10,9 @@ namespace {
 
 MasterDataConfig supplierPickerConfig()
 {
-    MasterDataConfig c;
-    c.windowClass = QStringLiteral("Txzghs");
-    c.caption = QStringLiteral("供货商选择");
-    c.table = QStringLiteral("bm_ghs");
-    c.sql = QStringLiteral("SELECT rowid AS __rowid, * FROM bm_ghs ORDER BY BM ASC");
-    c.mode = MasterWriteMode::Cached;
+    MasterDataConfig c = CodeTableConfig(QStringLiteral("Txzghs"), QStringLiteral("供货商选择"), QStringLiteral("bm_ghs"),
+                                         MasterWriteMode::Cached, NavigatorButtons::None);
     c.dirtyOn = DirtyNever;
-    c.navigator = NavigatorButtons::None;
     c.filterFields = {QStringLiteral("BM"), QStringLiteral("MC")};
     c.fixedSize = QSize(708, 465);
     MasterColumn purchases = TitledColumn(QStringLiteral("LJJE"), QString());

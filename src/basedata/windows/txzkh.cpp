@@ -10,14 +10,9 @@ namespace {
 
 MasterDataConfig customerPickerConfig()
 {
-    MasterDataConfig c;
-    c.windowClass = QStringLiteral("Txzkh");
-    c.caption = QStringLiteral("客户选择");
-    c.table = QStringLiteral("bm_kh");
-    c.sql = QStringLiteral("SELECT rowid AS __rowid, * FROM bm_kh ORDER BY BM ASC");
-    c.mode = MasterWriteMode::Cached;
+    MasterDataConfig c = CodeTableConfig(QStringLiteral("Txzkh"), QStringLiteral("客户选择"), QStringLiteral("bm_kh"),
+                                         MasterWriteMode::Cached, NavigatorButtons::None);
     c.dirtyOn = DirtyNever;
-    c.navigator = NavigatorButtons::None;
     c.filterFields = {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("JP"), QStringLiteral("DH")};
     c.fixedSize = QSize(708, 465);
     auto hidden = [](const char* field) {

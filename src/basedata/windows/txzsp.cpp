@@ -7,7 +7,6 @@
 #include "windows/code_tables.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QTreeWidget>
 
 namespace zq {
@@ -54,25 +53,13 @@ MasterDataConfig productPickerConfig()
     return c;
 }
 
-PickerKeys productKeys()
-{
-    PickerKeys k;
-    k.plusChooses = true;
-    k.enterMovesFocus = true;
-    return k;
-}
-
 }  // namespace
 
-TXZSP::TXZSP(QWidget* parent) : PickerForm(productPickerConfig(), PickerKind::Product, productKeys(), parent)
+TXZSP::TXZSP(QWidget* parent) : PickerForm(productPickerConfig(), PickerKind::Product, GoodsPickerKeys(), parent)
 {
     grid()->setReadOnly(true);
     AddPickerExportButton(this);
-    TV_LB = new QTreeWidget(this);
-    TV_LB->setObjectName(QStringLiteral("TV_LB"));
-    TV_LB->setMaximumWidth(200);
-    body()->insertWidget(0, TV_LB);
-    connect(TV_LB, &QTreeWidget::currentItemChanged, this, [this] { TV_LBChange(); });
+    TV_LB = AddCategoryTree(this, [this] { TV_LBChange(); });
     const ColourSizeLists lists = FillColourSizeLists(this);
     SM_ = lists.colours;
     CM_ = lists.sizes;
@@ -80,10 +67,7 @@ TXZSP::TXZSP(QWidget* parent) : PickerForm(productPickerConfig(), PickerKind::Pr
 
 void TXZSP::pickerShown()
 {
-    if (QLineEdit* filter = filterBox())
-        filter->clear();
-    PlaceTopLeft(this, QSize(900, 565));
-    FillCategoryTree(TV_LB, db());
+    ShowGoodsPicker(this, TV_LB);
 }
 
 void TXZSP::TV_LBChange()

@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QTreeWidget>
 
 namespace zq {
@@ -65,17 +64,9 @@ MasterDataConfig stockPickerConfig()
     return c;
 }
 
-PickerKeys stockKeys()
-{
-    PickerKeys k;
-    k.plusChooses = true;
-    k.enterMovesFocus = true;
-    return k;
-}
-
 }  // namespace
 
-TXZSP_XS::TXZSP_XS(QWidget* parent) : PickerForm(stockPickerConfig(), PickerKind::Stock, stockKeys(), parent)
+TXZSP_XS::TXZSP_XS(QWidget* parent) : PickerForm(stockPickerConfig(), PickerKind::Stock, GoodsPickerKeys(), parent)
 {
     grid()->setReadOnly(true);
     AddPickerExportButton(this, [this] { return withheldFields(); });
@@ -83,19 +74,12 @@ TXZSP_XS::TXZSP_XS(QWidget* parent) : PickerForm(stockPickerConfig(), PickerKind
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     filterBar()->insertWidget(filterBar()->count() - 1, CheckBox1);
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { loadList(); });
-    TV_LB = new QTreeWidget(this);
-    TV_LB->setObjectName(QStringLiteral("TV_LB"));
-    TV_LB->setMaximumWidth(200);
-    body()->insertWidget(0, TV_LB);
-    connect(TV_LB, &QTreeWidget::currentItemChanged, this, [this] { loadList(); });
+    TV_LB = AddCategoryTree(this, [this] { loadList(); });
 }
 
 void TXZSP_XS::pickerShown()
 {
-    if (QLineEdit* filter = filterBox())
-        filter->clear();
-    PlaceTopLeft(this, QSize(900, 565));
-    FillCategoryTree(TV_LB, db());
+    ShowGoodsPicker(this, TV_LB);
     // Rights are read afresh from the operator's row; a column once hidden stays so.
     if (!CurrentOperatorHasRight(QStringLiteral("10")))
         costHidden_ = true;
