@@ -2,6 +2,8 @@
 
 #include "tbm_fkfs.h"
 #include "tbm_ghs.h"
+#include "tbm_kh.h"
+#include "tbm_khjb.h"
 #include "tbm_yg.h"
 #include "tbmcm.h"
 #include "tbmsm.h"
@@ -10,6 +12,7 @@
 #include "tformsp.h"
 #include "tjfsp.h"
 #include "pickers.h"
+#include "ttjkh.h"
 #include "window_registry.h"
 
 namespace zq {
@@ -26,6 +29,9 @@ void RegisterBasedataWindows()
     registry.add(QStringLiteral("JC_SPLB"), [] { return new TBM_SPLB; }, Placement::TopLeft);
     registry.add(QStringLiteral("JC_SP"), [] { return new TFormSP; }, Placement::Fill);
     registry.add(QStringLiteral("JC_JFSP"), [] { return new TJFSP; }, Placement::Fill);
+    registry.add(QStringLiteral("JC_KH"), [] { return new TBM_KH; }, Placement::Fill);
+    registry.add(QStringLiteral("JC_KHJB"), [] { return new TBM_KHJB; }, Placement::TopLeft);
+    RegisterAddMemberDialog();
     RegisterPickers();
 }
 
