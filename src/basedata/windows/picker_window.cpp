@@ -263,14 +263,5 @@ void PlaceTopLeft(QWidget* window, QSize size)
     window->move(screen ? screen->availableGeometry().topLeft() : QPoint(0, 0));
 }
 
-void PlaceCentred(QWidget* window)
-{
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-}
 
 }  // namespace zq

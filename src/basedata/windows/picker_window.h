@@ -109,7 +109,5 @@ void ShowGoodsPicker(PickerForm* form, QTreeWidget* tree);
 
 // Top left corner of the screen with that size (the goods and stock pickers).
 void PlaceTopLeft(QWidget* window, QSize size);
-// The screen's centre.
-void PlaceCentred(QWidget* window);
 
 }  // namespace zq

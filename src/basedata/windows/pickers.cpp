@@ -1,6 +1,7 @@
 #include "windows/pickers.h"
 
 #include "startup.h"
+#include "windows/goods_windows.h"
 #include "windows/tbm_gsxx.h"
 #include "windows/txspx.h"
 #include "windows/txspxxs.h"
@@ -11,22 +12,10 @@
 #include "windows/txzsp.h"
 #include "windows/txzsp_xs.h"
 
-#include <QPointer>
 
 namespace zq {
 
 namespace {
-
-template <typename W>
-W* picker(const char* className)
-{
-    if (auto* shared = qobject_cast<W*>(StartupDialog(QString::fromLatin1(className))))
-        return shared;
-    static QPointer<W> own;
-    if (!own)
-        own = new W;
-    return own;
-}
 
 std::optional<PartnerChoice> partnerOf(const std::optional<QVariantMap>& row)
 {
@@ -53,14 +42,14 @@ void RegisterPickers()
     company.chooseCustomer = [](QWidget*, const QString& tag) { return partnerOf(ShowCustomerPicker(tag)); };
 }
 
-TXZSP* ProductPicker() { return picker<TXZSP>("TXZSP"); }
-Txspx* MatchList() { return picker<Txspx>("Txspx"); }
-TXZSP_XS* StockPicker() { return picker<TXZSP_XS>("TXZSP_XS"); }
-Txspxxs* StockMatchList() { return picker<Txspxxs>("Txspxxs"); }
-Txzkh* CustomerPicker() { return picker<Txzkh>("Txzkh"); }
-Txzghs* SupplierPicker() { return picker<Txzghs>("Txzghs"); }
-Txz_xm* ItemPicker() { return picker<Txz_xm>("Txz_xm"); }
-TXZJFSP* PointsGoodsPicker() { return picker<TXZJFSP>("TXZJFSP"); }
+TXZSP* ProductPicker() { return SharedGoodsDialog<TXZSP>(QStringLiteral("TXZSP")); }
+Txspx* MatchList() { return SharedGoodsDialog<Txspx>(QStringLiteral("Txspx")); }
+TXZSP_XS* StockPicker() { return SharedGoodsDialog<TXZSP_XS>(QStringLiteral("TXZSP_XS")); }
+Txspxxs* StockMatchList() { return SharedGoodsDialog<Txspxxs>(QStringLiteral("Txspxxs")); }
+Txzkh* CustomerPicker() { return SharedGoodsDialog<Txzkh>(QStringLiteral("Txzkh")); }
+Txzghs* SupplierPicker() { return SharedGoodsDialog<Txzghs>(QStringLiteral("Txzghs")); }
+Txz_xm* ItemPicker() { return SharedGoodsDialog<Txz_xm>(QStringLiteral("Txz_xm")); }
+TXZJFSP* PointsGoodsPicker() { return SharedGoodsDialog<TXZJFSP>(QStringLiteral("TXZJFSP")); }
 
 std::optional<QVariantMap> ShowProductPicker(const QString& tag)
 {
@@ -118,7 +107,7 @@ void ShowStockMatchList(const QString& tag, const QString& sql, const QVariantLi
     Txspxxs* list = StockMatchList();
     list->setQuery(sql, params);
     StockMatchListTag = tag;
-    PlaceCentred(list);
+    CentreOnScreen(list);
     list->chooser()->showModeless();
 }
 

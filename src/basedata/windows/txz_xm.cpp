@@ -2,6 +2,7 @@
 
 #include "picker_tags.h"
 #include "windows/code_tables.h"
+#include "windows/goods_windows.h"
 
 #include <QLineEdit>
 #include <QTableView>
@@ -61,7 +62,7 @@ Txz_xm::Txz_xm(QWidget* parent) : PickerForm(itemPickerConfig(), PickerKind::Ite
 void Txz_xm::pickerShown()
 {
     reload(itemSql());
-    PlaceCentred(this);
+    CentreOnScreen(this);
 }
 
 void Txz_xm::afterInsert(int row)

@@ -1,6 +1,7 @@
 #include "windows/txzghs.h"
 
 #include "windows/code_tables.h"
+#include "windows/goods_windows.h"
 
 #include <QLineEdit>
 
@@ -32,7 +33,7 @@ MasterDataConfig supplierPickerConfig()
 Txzghs::Txzghs(QWidget* parent) : PickerForm(supplierPickerConfig(), PickerKind::Supplier, PartnerPickerKeys(), parent)
 {
     grid()->setReadOnly(true);
-    PlaceCentred(this);
+    CentreOnScreen(this);
 }
 
 void Txzghs::pickerShown()

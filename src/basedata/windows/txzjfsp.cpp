@@ -1,6 +1,7 @@
 #include "windows/txzjfsp.h"
 
 #include "windows/code_tables.h"
+#include "windows/goods_windows.h"
 #include "windows/tjfsp.h"
 
 namespace zq {
@@ -30,7 +31,7 @@ void TXZJFSP::pickerShown()
 {
     reload();
     setDirty(false);
-    PlaceCentred(this);
+    CentreOnScreen(this);
 }
 
 }  // namespace zq

@@ -1,6 +1,7 @@
 #include "windows/txzkh.h"
 
 #include "windows/code_tables.h"
+#include "windows/goods_windows.h"
 
 #include <QLineEdit>
 
@@ -45,7 +46,7 @@ MasterDataConfig customerPickerConfig()
 Txzkh::Txzkh(QWidget* parent) : PickerForm(customerPickerConfig(), PickerKind::Customer, PartnerPickerKeys(), parent)
 {
     grid()->setReadOnly(true);
-    PlaceCentred(this);
+    CentreOnScreen(this);
 }
 
 void Txzkh::pickerShown()
