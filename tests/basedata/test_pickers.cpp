@@ -248,6 +248,10 @@ TEST_F(PickerWindowTest, MatchListTakesBoundSearchAndEnterChoosesIntoANewLine)
     EXPECT_EQ(caller.written(), QStringLiteral("insert|spbm=A2|post"));
     EXPECT_TRUE(caller.scan.text().isEmpty());
     EXPECT_FALSE(list->isVisible());
+
+    list->chooser()->showModeless();
+    click(*list, QStringLiteral("BitBtn1"));  // 退出
+    EXPECT_FALSE(list->isVisible());
 }
 
 TEST_F(PickerWindowTest, StockMatchListChoosesByPlusAndClosesOnEsc)
@@ -417,6 +421,10 @@ TEST_F(PartnerPickerTest, CustomerPickerStartsWithTheCallersSearch)
     EXPECT_TRUE(w->filterBox()->text().isEmpty());
     EXPECT_EQ(rows(w), 5);
     EXPECT_EQ(cell(w, 4, "BM"), QStringLiteral("999"));
+    click(*w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("保存成功！"));
+    click(*w, QStringLiteral("SpeedButton5"));  // 退出
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(PartnerPickerTest, TheWalkInCustomerIsChosenLikeAnyOther)
