@@ -1,6 +1,9 @@
 #include "windows/document_windows.h"
 
+#include "shell_hooks.h"
 #include "window_registry.h"
+#include "windows/tkc_kcdtb.h"
+#include "windows/tpdd.h"
 
 namespace zq {
 
@@ -24,6 +27,14 @@ void AddDocumentWindow(const DocumentKind& kind, std::function<DocumentForm*()> 
 
 void RegisterDocumentWindows()
 {
+    AddDocumentWindow(StocktakingKind(), [] { return new Tpdd; });
+
+    WindowRegistry::instance().add(QStringLiteral("BB_KCMX"), [] { return new TKC_KCDTB; }, Placement::Fill);
+    // Ctrl+Numpad0 of the vouchers clicks the stock view's menu item, so its right gates it.
+    DocumentHooks::instance().openStockView = [](QWidget*) {
+        if (ShellHooks::instance().openMenuItem)
+            ShellHooks::instance().openMenuItem(QStringLiteral("BB_KCMX"));
+    };
 }
 
 }  // namespace zq

@@ -199,6 +199,20 @@ void RecordSetModel::setNumberFormat(const QString& field, const QString& format
         emit dataChanged(index(0, c), index(rowCount() - 1, c));
 }
 
+void RecordSetModel::setColumnBackground(const QString& field, const QVariant& background)
+{
+    settingsFor(field).background = background;
+    const int c = columnOf(field);
+    if (c >= 0 && rowCount() > 0)
+        emit dataChanged(index(0, c), index(rowCount() - 1, c));
+}
+
+QVariant RecordSetModel::columnBackground(const QString& field) const
+{
+    const Settings* s = settings(field);
+    return s ? s->background : QVariant();
+}
+
 QString RecordSetModel::numberFormat(const QString& field) const
 {
     const Settings* s = settings(field);
@@ -339,6 +353,8 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
     }
     case RawValueRole:
         return rs_->value(index.row(), f);
+    case Qt::BackgroundRole:
+        return columnBackground(rs_->fieldName(f));
     case Qt::TextAlignmentRole:
         if (checkBox)
             return QVariant::fromValue(Qt::AlignCenter);

@@ -48,6 +48,10 @@ public:
     // yyyy/M/d, yyyy.M.d); an emptied cell is NULL; other text is refused.
     void setDateColumn(const QString& field, bool on = true);
     bool isDateColumn(const QString& field) const;
+    // The cells of a column painted on this background (a QColor or QBrush held in the
+    // variant; an invalid variant: the view's own).
+    void setColumnBackground(const QString& field, const QVariant& background);
+    QVariant columnBackground(const QString& field) const;
     // The date text as stored ("" for empty, a null string for text that is no date).
     static QString normalizeDateText(const QString& text);
     // No cell can be edited.
@@ -84,6 +88,7 @@ private:
         bool checkBox = false;
         bool date = false;
         QString format;
+        QVariant background;
     };
     const Settings* settings(const QString& field) const;
     Settings& settingsFor(const QString& field);

@@ -358,6 +358,8 @@ void DataGrid::setRecordSet(RecordSet* recordSet)
         model_->setCheckBoxColumn(it.key(), it.value());
     for (auto it = dates_.cbegin(); it != dates_.cend(); ++it)
         model_->setDateColumn(it.key(), it.value());
+    for (auto it = backgrounds_.cbegin(); it != backgrounds_.cend(); ++it)
+        model_->setColumnBackground(it.key(), QVariant(it.value()));
     QItemSelectionModel* oldSelection = view_->selectionModel();
     view_->setModel(model_);
     delete oldSelection;
@@ -502,6 +504,13 @@ void DataGrid::setColumnHidden(const QString& field, bool hidden)
 bool DataGrid::isColumnHidden(const QString& field) const
 {
     return hidden_.value(key(field), false);
+}
+
+void DataGrid::setColumnBackground(const QString& field, const QColor& colour)
+{
+    backgrounds_.insert(key(field), colour);
+    if (model_)
+        model_->setColumnBackground(field, QVariant(colour));
 }
 
 void DataGrid::setNumberFormat(const QString& field, const QString& format)

@@ -17,6 +17,7 @@
 #include "db/recordset.h"
 #include "db/recordset_model.h"
 
+#include <QColor>
 #include <QHash>
 #include <QHeaderView>
 #include <QPointer>
@@ -152,6 +153,8 @@ public:
     // A date column: the editor takes yyyy-MM-dd and can be emptied to NULL.
     void setDateColumn(const QString& field, bool on = true);
     bool isDateColumn(const QString& field) const;
+    // The cells of a column on a colour of their own (the columns to type in, say).
+    void setColumnBackground(const QString& field, const QColor& colour);
 
     // The open cell editor, if any: commit writes what it holds into the set (and
     // closes it), cancel closes it without writing.
@@ -225,6 +228,7 @@ private:
     QHash<QString, bool> buttons_;
     QHash<QString, bool> checkBoxes_;
     QHash<QString, bool> dates_;
+    QHash<QString, QColor> backgrounds_;
     QList<QPair<QString, QStringList>> groups_;
     QHash<QString, QString> footerTexts_;
     QHash<QString, bool> footerSums_;
