@@ -5,11 +5,14 @@
 #include "office/workbook_reader.h"
 #include "report/report_output.h"
 #include "rights.h"
+#include "shell_hooks.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
+#include "window_registry.h"
 #include "windows/tkc_kcdtb.h"
+#include "windows/document_windows.h"
 #include "windows/tpdd.h"
 
 #include <QComboBox>
@@ -247,6 +250,30 @@ TEST_F(StockViewTest, ACountedShopShowsItsCorrectedQuantities)
     ASSERT_EQ(listed(*w), (QStringList{"A1/白", "A1/红"}));
     EXPECT_EQ(Decimal::fromVariant(w->ADOQuery1.value(0, QStringLiteral("KCSL"))), Decimal(8));
     EXPECT_EQ(Decimal::fromVariant(w->ADOQuery1.value(0, QStringLiteral("KCJE"))), Decimal(160));
+}
+
+}  // namespace zq::test
+
+namespace zq::test {
+
+TEST_F(StockViewTest, MenuItemsAndTheVouchersKeyReachTheWindows)
+{
+    RegisterDocumentWindows();
+    for (const char* item : {"YW_PDD", "BB_KCMX"})
+        EXPECT_TRUE(WindowRegistry::instance().has(QString::fromLatin1(item))) << item;
+    std::unique_ptr<QWidget> view(WindowRegistry::instance().factory(QStringLiteral("BB_KCMX"))());
+    EXPECT_EQ(view->objectName(), QStringLiteral("TKC_KCDTB"));
+    std::unique_ptr<QWidget> count(WindowRegistry::instance().factory(QStringLiteral("YW_PDD"))());
+    EXPECT_EQ(count->windowTitle(), QStringLiteral("盘点单"));
+
+    // Ctrl+Numpad0 clicks the menu item, so the operator's menu right gates it.
+    QStringList clicked;
+    const auto saved = ShellHooks::instance().openMenuItem;
+    ShellHooks::instance().openMenuItem = [&clicked](const QString& item) { clicked << item; };
+    ASSERT_TRUE(bool(DocumentHooks::instance().openStockView));
+    DocumentHooks::instance().openStockView(nullptr);
+    ShellHooks::instance().openMenuItem = saved;
+    EXPECT_EQ(clicked, QStringList{QStringLiteral("BB_KCMX")});
 }
 
 }  // namespace zq::test
