@@ -904,12 +904,7 @@ void DocumentForm::configureLineGrid(DataGrid& grid)
         {"SCPH", "颜色"},     {"SCPH1", "尺码"},    {"SL", "数量"},     {"DJ", "单价"}, {"JE", "金额"},
         {"BZ", "备注"},
     };
-    QStringList fields;
-    for (const auto& [field, title] : columns) {
-        fields << QString::fromLatin1(field);
-        grid.setColumnTitle(QString::fromLatin1(field), QString::fromUtf8(title));
-    }
-    grid.setColumns(fields);
+    setLineColumns(grid, columns);
     grid.setNumberFormat(QStringLiteral("SL"), QStringLiteral("#0.00"));
     grid.setNumberFormat(QStringLiteral("DJ"), QStringLiteral("#0.00"));
     grid.setNumberFormat(QStringLiteral("JE"), QStringLiteral("#0.00"));
@@ -917,6 +912,16 @@ void DocumentForm::configureLineGrid(DataGrid& grid)
     grid.setFooterText(kind_.lineCodeField, QStringLiteral("合 计："));
     grid.setFooterSum(QStringLiteral("SL"));
     grid.setFooterSum(QStringLiteral("JE"));
+}
+
+void DocumentForm::setLineColumns(DataGrid& grid, const QList<std::pair<const char*, const char*>>& columns)
+{
+    QStringList fields;
+    for (const auto& [field, title] : columns) {
+        fields << QString::fromLatin1(field);
+        grid.setColumnTitle(QString::fromLatin1(field), QString::fromUtf8(title));
+    }
+    grid.setColumns(fields);
 }
 
 void DocumentForm::refreshPickLists()

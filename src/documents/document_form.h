@@ -263,6 +263,8 @@ protected:
     QVariant headerValue(const QString& field) const;
     // The lines that have a goods (document) code.
     int filledLineCount() const;
+    // The line grid's columns in order with their titles (field, title in UTF-8).
+    static void setLineColumns(DataGrid& grid, const QList<std::pair<const char*, const char*>>& columns);
     // The partner check of "保存": "请输入客户编码和姓名!" when the code or name is empty.
     bool checkPartner();
     void markDirty() { dirty_ = true; }

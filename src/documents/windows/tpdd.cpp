@@ -76,12 +76,7 @@ void Tpdd::configureLineGrid(DataGrid& grid)
         {"XSL", "实际数量"},  {"YKSL", "盈亏数量"}, {"XJE", "单价"},     {"YKJE", "盈亏金额"}, {"JE", "库存金额"},
         {"BZ", "备注"},
     };
-    QStringList fields;
-    for (const auto& [field, title] : columns) {
-        fields << QString::fromLatin1(field);
-        grid.setColumnTitle(QString::fromLatin1(field), QString::fromUtf8(title));
-    }
-    grid.setColumns(fields);
+    setLineColumns(grid, columns);
     grid.setColumnHidden(QStringLiteral("JX"));
     for (const char* f : {"SPMC", "TXM", "XH", "DW", "SCCJ", "JX", "SL", "YKSL", "JE"})
         grid.setColumnReadOnly(QString::fromLatin1(f));
