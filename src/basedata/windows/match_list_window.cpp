@@ -11,8 +11,8 @@
 namespace zq {
 
 MatchListWindow::MatchListWindow(const QString& windowClass, PickerKind kind, QHash<QString, QString> titles,
-                                 QStringList columns, QWidget* parent)
-    : QWidget(parent), titles_(std::move(titles)), columns_(std::move(columns))
+                                 QStringList columns, QStringList numbers, QWidget* parent)
+    : QWidget(parent), titles_(std::move(titles)), columns_(std::move(columns)), numbers_(std::move(numbers))
 {
     setObjectName(windowClass);
     setWindowTitle(QStringLiteral("商品选择"));
@@ -55,7 +55,7 @@ void MatchListWindow::setQuery(const QString& sql, const QVariantList& params)
         const auto title = titles_.constFind(field.toUpper());
         if (title != titles_.constEnd())
             grid_->setColumnTitle(field, title.value());
-        if (rs_.declaredType(rs_.fieldIndex(field)).compare(QLatin1String("REAL"), Qt::CaseInsensitive) == 0)
+        if (numbers_.contains(field, Qt::CaseInsensitive))
             grid_->setNumberFormat(field, QStringLiteral("#0.00"));
     }
     if (rs_.rowCount() > 0)

@@ -18,9 +18,10 @@ class DataGrid;
 class MatchListWindow : public QWidget {
     Q_OBJECT
 public:
-    // titles: field -> column title; columns: the fields shown (empty: every field).
+    // titles: field -> column title; columns: the fields shown (empty: every field);
+    // numbers: the fields shown "#0.00".
     MatchListWindow(const QString& windowClass, PickerKind kind, QHash<QString, QString> titles, QStringList columns,
-                    QWidget* parent);
+                    QStringList numbers, QWidget* parent);
 
     // Opens the list on the caller's search. A statement that fails leaves it empty.
     void setQuery(const QString& sql, const QVariantList& params = {});
@@ -37,6 +38,7 @@ private:
     PickerChooser* chooser_ = nullptr;
     QHash<QString, QString> titles_;
     QStringList columns_;
+    QStringList numbers_;
 };
 
 }  // namespace zq

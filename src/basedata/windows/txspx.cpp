@@ -20,6 +20,6 @@ QHash<QString, QString> goodsTitles()
 }  // namespace
 
 // Every column of the caller's query is shown.
-Txspx::Txspx(QWidget* parent) : MatchListWindow(QStringLiteral("Txspx"), PickerKind::MatchList, goodsTitles(), {}, parent) {}
+Txspx::Txspx(QWidget* parent) : MatchListWindow(QStringLiteral("Txspx"), PickerKind::MatchList, goodsTitles(), {}, {}, parent) {}
 
 }  // namespace zq

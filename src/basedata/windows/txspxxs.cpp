@@ -30,7 +30,8 @@ QStringList stockColumns()
 }  // namespace
 
 Txspxxs::Txspxxs(QWidget* parent)
-    : MatchListWindow(QStringLiteral("Txspxxs"), PickerKind::StockMatchList, stockTitles(), stockColumns(), parent)
+    : MatchListWindow(QStringLiteral("Txspxxs"), PickerKind::StockMatchList, stockTitles(), stockColumns(),
+                      {QStringLiteral("KCSL")}, parent)
 {
 }
 
