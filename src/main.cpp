@@ -8,6 +8,7 @@
 #include "windows/tdl.h"
 #include "windows/tform1.h"
 #include "ui/dialogs.h"
+#include "ui/shop_application.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -42,7 +43,7 @@ public:
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    zq::ShopApplication app(argc, argv);
     QApplication::setApplicationName(zq::ApplicationTitle());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/zelqua.png")));
     // What the shipped files give and the program folder lacks (a new folder, a

@@ -47,11 +47,11 @@ void PostCustomerAccount(const QString& customerCode, bool add, const Decimal& s
         if (!row.step())
             throw DbError(QStringLiteral("客户“%1”不存在，无法更新客户账户！").arg(customerCode));
         rowId = row.value(0).toLongLong();
-        spent = Decimal::fromVariant(row.value(1));
-        owed = Decimal::fromVariant(row.value(2));
-        balance = Decimal::fromVariant(row.value(3));
-        totalPoints = Decimal::fromVariant(row.value(4));
-        redeemed = Decimal::fromVariant(row.value(5));
+        spent = MoneyValue(row.value(1), QStringLiteral("bm_kh.LJXF"));
+        owed = MoneyValue(row.value(2), QStringLiteral("bm_kh.ZHQK"));
+        balance = MoneyValue(row.value(3), QStringLiteral("bm_kh.ZHYE"));
+        totalPoints = MoneyValue(row.value(4), QStringLiteral("bm_kh.ZJF"));
+        redeemed = MoneyValue(row.value(5), QStringLiteral("bm_kh.DXJF"));
         autoUpgrade = isYes(row.value(6));
     }
 

@@ -207,6 +207,21 @@ TEST_F(CustomerAccount, UnknownCustomerThrowsAndTheCallersTransactionRollsBack)
     EXPECT_EQ(database().transactionDepth(), 0);
 }
 
+TEST_F(CustomerAccount, TextInAMoneyColumnIsADbErrorSayingWhichColumn)
+{
+    addCustomer(code, {}, false);
+    // The SQL console can write any text into a money column.
+    database().exec(QStringLiteral("UPDATE bm_kh SET ZHQK = 'abc' WHERE BM = ?"), {code});
+    try {
+        PostCustomerAccount(code, true, 100, 0, 0, 10);
+        ADD_FAILURE() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ZHQK"))) << e.message().toStdString();
+        EXPECT_TRUE(hasChinese(e.message()));
+    }
+    EXPECT_EQ(database().transactionDepth(), 0);
+}
+
 TEST_F(CustomerAccount, WritesInsideTheCallersTransaction)
 {
     addCustomer(code, {}, false);

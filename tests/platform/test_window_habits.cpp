@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 namespace zq::test {
@@ -116,4 +117,24 @@ TEST(WindowHabits, ClickPressesOnlyConnectedEnabledButtons)
 }
 
 }  // namespace
+TEST(WindowHabits, AnExceptionOutOfAHandlerIsShownAndTheProgramGoesOn)
+{
+    FakeDialogs dialogs;
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("审核"), &window);
+    int presses = 0;
+    QObject::connect(button, &QPushButton::clicked, [&presses] {
+        ++presses;
+        throw std::runtime_error("字段 bm_kh.ZHQK 的值不是有效的数字。");
+    });
+    window.show();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("操作没有完成")));
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("bm_kh.ZHQK")));
+    QTest::mouseClick(button, Qt::LeftButton);  // still running, still answering
+    EXPECT_EQ(presses, 2);
+    EXPECT_TRUE(window.isVisible());
+}
+
 }  // namespace zq::test

@@ -569,4 +569,13 @@ void Transaction::rollback()
     }
 }
 
+Decimal MoneyValue(const QVariant& value, const QString& column)
+{
+    try {
+        return Decimal::fromVariant(value);
+    } catch (const std::exception&) {
+        throw DbError(QStringLiteral("字段 %1 的值“%2”不是有效的数字。").arg(column, value.toString().left(40)));
+    }
+}
+
 }  // namespace zq

@@ -155,4 +155,10 @@ private:
     bool open_ = true;
 };
 
+// A money, quantity or points value read from a row, as Decimal::fromVariant
+// reads it; a value that is no number (a text written through the SQL console) or
+// out of range is a DbError that names the column, so the action it belongs to
+// rolls back and tells the operator why.
+Decimal MoneyValue(const QVariant& value, const QString& column);
+
 }  // namespace zq

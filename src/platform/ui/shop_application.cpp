@@ -1,0 +1,35 @@
+#include "ui/shop_application.h"
+
+#include "ui/dialogs.h"
+
+#include <exception>
+
+namespace zq {
+
+namespace {
+
+void reportEscaped(const QString& reason)
+{
+    QString text = QStringLiteral("操作没有完成，程序继续运行。");
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n原因：") + reason;
+    dialogs().message(QApplication::activeWindow(), QStringLiteral("提示"), text, MsgIcon::Error);
+}
+
+}  // namespace
+
+ShopApplication::ShopApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool ShopApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        reportEscaped(QString::fromUtf8(e.what()));
+    } catch (...) {
+        reportEscaped(QString());
+    }
+    return false;
+}
+
+}  // namespace zq
