@@ -270,10 +270,13 @@ TEST_F(AddMemberTest, IsAStartupDialogAndShowAddMemberAnswersTheStoredCode)
     ASSERT_EQ(shared, StartupDialog(QStringLiteral("TTJKH")));
     QTimer::singleShot(0, shared, [shared] {
         shared->Edit_BM->setText(QStringLiteral("A'01"));
+        // Closing after the store is no leaving of the code box: the new code is not "in use".
+        shared->Edit_BM->setFocus();
         test::click(*shared, QStringLiteral("BitBtn1"));
     });
     EXPECT_EQ(ShowAddMember(&main, QStringLiteral("TCZGHD")), std::optional<QString>(QStringLiteral("A'01")));
     EXPECT_EQ(AddMemberCallerTag, QStringLiteral("TCZGHD"));
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.lastText().toStdString();
     QTimer::singleShot(0, shared, [shared] { test::click(*shared, QStringLiteral("BitBtn2")); });
     EXPECT_FALSE(ShowAddMember(&main, QStringLiteral("TXSD")).has_value());
     ClearStartupDialogs();

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace zq {
 namespace {
@@ -139,6 +140,14 @@ TEST_F(MemberWindowTest, ChangingACodeResetsThePriceColumnAndFactorAndAUsedCodeI
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("您输入的编码已存在，请更改编码!"));
     EXPECT_FALSE(rs->setText(0, QStringLiteral("BM"), QString()));  // an empty text changes nothing
     EXPECT_EQ(value(w, 0, "JG"), QStringLiteral("售价三"));
+
+    // Esc after a typed code gives the row back as it was, price column and factor included.
+    test::typeIntoCell(*w->grid(), 1, QStringLiteral("BM"), QStringLiteral("0003"));
+    w->grid()->commitEdit();
+    EXPECT_EQ(value(w, 1, "JG"), QStringLiteral("原价"));
+    QTest::keyClick(w->grid()->view(), Qt::Key_Escape);
+    EXPECT_EQ(value(w, 1, "BM") + value(w, 1, "JG") + value(w, 1, "ZK"), QStringLiteral("0002售价一0.9"));
+    EXPECT_FALSE(w->recordSet()->isModifiedRow(1));
 
     test::typeIntoCell(*w->grid(), 0, QStringLiteral("BM"), QStringLiteral("O'1"));
     test::click(*w, QStringLiteral("SpeedButton1"));
