@@ -227,7 +227,7 @@ struct Level {
 };
 
 struct Customer {
-    QString code, name, card, phone, initials, sex, birthday, wedding, since, cardType, validUntil, lastDay;
+    QString code, name, card, phone, initials, sex, birthday, lunarBirthday, wedding, since, cardType, validUntil, lastDay;
     bool autoUpgrade = true;
     int level = 0;
     qint64 spending = 0, arrears = 0, balance = 0;  // cents
@@ -630,6 +630,8 @@ void Generator::makeMasterData()
         c.sex = rng_.chance(0.8) ? QStringLiteral("女") : QStringLiteral("男");
         c.birthday = QDate(int(rng_.range(1970, 2002)), int(rng_.range(1, 12)), int(rng_.range(1, 28)))
                          .toString(QStringLiteral("yyyy-MM-dd"));
+        if (rng_.chance(0.15))
+            std::swap(c.birthday, c.lunarBirthday);  // kept by the lunar calendar instead
         c.since = dateOf(int(rng_.range(0, today_)));
         c.wedding = start_.addDays(rng_.range(0, days_ + 180)).toString(QStringLiteral("yyyy-MM-dd"));
         if (rng_.chance(0.05)) {
@@ -1225,7 +1227,8 @@ void Generator::writeFinalRows()
 
     TableWriter kh(db, QStringLiteral("bm_kh"),
                    {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("HYLX"), QStringLiteral("KH"),
-                    QStringLiteral("XB"), QStringLiteral("DH"), QStringLiteral("SR"), QStringLiteral("HQ"),
+                    QStringLiteral("XB"), QStringLiteral("DH"), QStringLiteral("SR"), QStringLiteral("SRBAK"),
+                    QStringLiteral("HQ"),
                     QStringLiteral("JB"), QStringLiteral("JG"), QStringLiteral("ZK"), QStringLiteral("ZJF"),
                     QStringLiteral("DXJF"), QStringLiteral("SYJF"), QStringLiteral("LJXF"), QStringLiteral("ZHYE"),
                     QStringLiteral("ZHQK"), QStringLiteral("JP"), QStringLiteral("RQ"), QStringLiteral("YXQZ"),
@@ -1233,7 +1236,9 @@ void Generator::writeFinalRows()
     for (size_t i = 1; i < customers_.size(); ++i) {
         const Customer& c = customers_[i];
         const Level& l = levels_[size_t(c.level)];
-        write(kh, {c.code, c.name, c.cardType, c.card, c.sex, c.phone, c.birthday, c.wedding, l.name,
+        auto orNull = [](const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+        write(kh, {c.code, c.name, c.cardType, c.card, c.sex, c.phone, orNull(c.birthday), orNull(c.lunarBirthday),
+                   c.wedding, l.name,
                    QStringLiteral("原价"), l.factorPercent / 100.0, double(c.points), double(c.redeemed),
                    double(c.points - c.redeemed), Money(c.spending), Money(c.balance), Money(c.arrears), c.initials,
                    c.since, c.validUntil.isEmpty() ? QVariant() : QVariant(c.validUntil),
