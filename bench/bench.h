@@ -41,6 +41,7 @@ struct Entry {
     int runs = 5;
     bool warmUp = true;  // one untimed run of each side first
     Action before;       // untimed, before every run of either side
+    std::function<void()> after;  // untimed, once the runs are done
 };
 
 // A second, plain connection to the shop's file for the floors.

@@ -143,6 +143,9 @@ void AddListEntries(Bench& b)
                 e.goal = Goal{0, 1.3, 50, {}};
                 e.runs = long5 ? 1 : 3;
                 e.warmUp = !long5;
+                // The list's last entry closes its window: only one long list is held at a time.
+                if (long5)
+                    e.after = [&b, k] { b.windows.erase(k->windowClass); };
                 b.entries.push_back(e);
             }
         }

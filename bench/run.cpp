@@ -290,6 +290,8 @@ Result Measure(Bench& bench, const Entry& e, int runsOverride)
     } catch (const std::exception& ex) {
         r.error = QString::fromUtf8(ex.what());
     }
+    if (e.after)
+        e.after();
     Q_UNUSED(bench);
     return r;
 }
