@@ -148,6 +148,7 @@ void AddListEntries(Bench& b)
                     e.after = [&b, k] { b.windows.erase(k->windowClass); };
                 b.entries.push_back(e);
             }
+
         }
     }
 }
