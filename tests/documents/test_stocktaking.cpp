@@ -3,17 +3,21 @@
 #include "stocktaking_rules.h"
 
 #include "document_numbering.h"
-#include "picker_sinks.h"
+#include "picker_tags.h"
 #include "rights.h"
 #include "stock_posting.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
+#include "windows/pickers.h"
 #include "windows/tpdd.h"
+#include "windows/txzsp_xs.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace zq::test {
@@ -274,29 +278,47 @@ TEST_F(StocktakingTest, TheStockPickerWritesTheChosenRowIntoTheLine)
     stock("B", "蓝", "L", "4", "100", "25");
     stock("B", "红", "M", "1", "30", "30", "0", QStringLiteral("2027-03-01"));
     Tpdd w;
+    w.show();
     click(w, QStringLiteral("SpeedButton2"));
     click(w, QStringLiteral("nbInsert"));
-    // What the stock picker writes for "tpdd", in its order: colour, size, expiry and
-    // figures before the code, then the line is posted.
-    const PickerSink* sink = PickerSinks::instance().find(QStringLiteral("tpdd"));
-    ASSERT_NE(sink, nullptr);
-    sink->setLineField(QStringLiteral("scph"), QStringLiteral("红"));
-    sink->setLineField(QStringLiteral("scph1"), QStringLiteral("M"));
-    sink->setLineField(QStringLiteral("yxqz"), QStringLiteral("2027-03-01"));
-    sink->setLineField(QStringLiteral("sl"), 1.0);
-    sink->setLineField(QStringLiteral("je"), 30.0);
-    sink->setLineField(QStringLiteral("xje"), 30.0);
-    sink->setLineField(QStringLiteral("spbm"), QStringLiteral("B"));
-    sink->postLine();
+    // The code cell's "..." shows the stock picker; "+" on a row chooses it.
+    DataGrid* g = w.grid();
+    g->setCurrentCell(0, QStringLiteral("SPBM"));
+    g->view()->edit(g->model()->index(0, g->columnOf(QStringLiteral("SPBM"))));
+    auto* editor = g->view()->viewport()->findChild<EditButtonEditor*>();
+    ASSERT_NE(editor, nullptr);
+    bool chosen = false;
+    QTimer::singleShot(0, &w, [&chosen] {
+        TXZSP_XS* picker = StockPicker();
+        DataGrid* list = picker->findChild<DataGrid*>(QStringLiteral("DBGridEh1"));
+        for (int r = 0; r < list->recordSet()->rowCount(); ++r) {
+            if (list->recordSet()->value(r, QStringLiteral("SCPH")).toString() == QStringLiteral("红")) {
+                list->recordSet()->setCurrentRow(r);
+                QTest::keyClick(list->view(), Qt::Key_Plus);
+                chosen = true;
+            }
+        }
+        if (picker->isVisible())
+            picker->close();
+    });
+    editor->button()->click();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(StockPickerTag, QStringLiteral("tpdd"));
     ASSERT_EQ(w.lines().rowCount(), 1);
-    // The chosen row's colour and figures stay; the goods fill the names.
+    // The chosen row's colour, expiry and figures stay; the goods fill the names.
+    EXPECT_EQ(w.lines().value(0, QStringLiteral("SPBM")).toString(), QStringLiteral("B"));
     EXPECT_EQ(w.lines().value(0, QStringLiteral("SCPH")).toString(), QStringLiteral("红"));
     EXPECT_EQ(w.lines().value(0, QStringLiteral("SCPH1")).toString(), QStringLiteral("M"));
+    EXPECT_EQ(w.lines().value(0, QStringLiteral("YXQZ")).toString(), QStringLiteral("2027-03-01"));
     EXPECT_EQ(w.lines().value(0, QStringLiteral("SPMC")).toString(), QStringLiteral("礼服B"));
     EXPECT_EQ(value(w, 0, "SL"), Decimal(1));
     EXPECT_EQ(value(w, 0, "XSL"), Decimal(1));
+    EXPECT_EQ(value(w, 0, "JE"), Decimal(30));
     EXPECT_EQ(value(w, 0, "XJE"), Decimal(30));
     EXPECT_EQ(value(w, 0, "YKJE"), Decimal(0));
+    g->commitEdit();
+    EXPECT_EQ(w.lines().value(0, QStringLiteral("SPBM")).toString(), QStringLiteral("B"));
+    EXPECT_TRUE(dialogs->shown().isEmpty()) << dialogs->lastText().toStdString();
 }
 
 TEST_F(StocktakingTest, SaveWithoutLinesStoresNothing)

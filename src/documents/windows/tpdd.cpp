@@ -6,10 +6,7 @@
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
-#if __has_include("windows/pickers.h")
 #include "windows/pickers.h"
-#define ZQ_HAS_STOCK_PICKER 1
-#endif
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -96,14 +93,15 @@ void Tpdd::chooseStockRow()
 {
     if (!lines().isOpen() || state().approved)
         return;
+    // The cell's editor goes (what was typed in it has counted already), so that it
+    // cannot write its old text over the chosen code.
+    grid()->cancelEdit();
     const int row = grid()->currentRow();
     if (row >= 0 && row < lines().rowCount())
         lines().setCurrentRow(row);
-#ifdef ZQ_HAS_STOCK_PICKER
     // The picker writes colour, size, expiry, quantities and cost, then the code, into
     // the current line through the "tpdd" sink, and posts it.
     ShowStockPicker(Tag);
-#endif
 }
 
 void Tpdd::afterLoad()
