@@ -166,14 +166,24 @@ void DocumentForm::buildControls()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
 
+    // The single-record vouchers number their tool buttons in an order of their own.
+    const bool voucher = kind_.shape == DocumentShape::Voucher;
+    auto buttonName = [voucher](int lines, int vouchers) {
+        return QStringLiteral("SpeedButton%1").arg(voucher ? vouchers : lines);
+    };
     toolBar_ = new QHBoxLayout;
-    auto* newButton = MakeToolButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("新增[&A]"), toolBar_);
-    auto* saveButton = MakeToolButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("保存[&S]"), toolBar_);
-    auto* deleteButton = MakeToolButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("删除[&D]"), toolBar_);
-    auto* designButton = MakeToolButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("设计[&J]"), toolBar_);
-    auto* printButton = MakeToolButton(this, QStringLiteral("SpeedButton6"), QStringLiteral("打印[&P]"), toolBar_);
-    auto* closeButton = MakeToolButton(this, QStringLiteral("SpeedButton5"), QStringLiteral("退出[&E]"), toolBar_);
+    auto* newButton = MakeToolButton(this, buttonName(2, 1), QStringLiteral("新增[&A]"), toolBar_);
+    auto* saveButton = MakeToolButton(this, buttonName(1, 2), QStringLiteral("保存[&S]"), toolBar_);
+    auto* deleteButton = MakeToolButton(this, buttonName(3, 6), QStringLiteral("删除[&D]"), toolBar_);
+    auto* designButton = MakeToolButton(this, buttonName(4, 4), QStringLiteral("设计[&J]"), toolBar_);
+    auto* printButton = MakeToolButton(this, buttonName(6, 5), QStringLiteral("打印[&P]"), toolBar_);
+    auto* closeButton = MakeToolButton(this, buttonName(5, 3), QStringLiteral("退出[&E]"), toolBar_);
     toolBar_->addStretch();
+    if (voucher) {
+        // A click on the tool bar never takes the focus, so no box counts as left by it.
+        for (QToolButton* b : {newButton, saveButton, deleteButton, designButton, printButton, closeButton})
+            b->setFocusPolicy(Qt::NoFocus);
+    }
     outer->addLayout(toolBar_);
     connect(newButton, &QToolButton::clicked, this, &DocumentForm::startNewDocument);
     connect(saveButton, &QToolButton::clicked, this, &DocumentForm::saveClicked);
@@ -189,7 +199,7 @@ void DocumentForm::buildControls()
     numberBox_ = new QLineEdit(this);
     numberBox_->setObjectName(kind_.numberBoxName);
     numberBox_->setMaxLength(16);
-    headerGrid_->addWidget(label(this, QStringLiteral("单    号：")), 0, 0);
+    headerGrid_->addWidget(label(this, voucher ? QStringLiteral("单号：") : QStringLiteral("单    号：")), 0, 0);
     headerGrid_->addWidget(numberBox_, 0, 1);
     connect(numberBox_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!loading_)
@@ -197,7 +207,7 @@ void DocumentForm::buildControls()
     });
 
     dateBox_ = new QDateEdit(this);
-    dateBox_->setObjectName(QStringLiteral("DBDateTimeEditEh2"));
+    dateBox_->setObjectName(voucher ? QStringLiteral("RQ") : QStringLiteral("DBDateTimeEditEh2"));
     dateBox_->setDisplayFormat(DateFormat);
     dateBox_->setCalendarPopup(true);
     headerGrid_->addWidget(label(this, QStringLiteral("日期：")), 0, 2);
@@ -252,8 +262,14 @@ void DocumentForm::buildControls()
     memoBox_ = new QPlainTextEdit(this);
     memoBox_->setObjectName(QStringLiteral("DBMemo1"));
     memoBox_->setFixedHeight(memoBox_->fontMetrics().height() * 2 + 12);
-    headerGrid_->addWidget(label(this, QStringLiteral("备注：")), 1, 4);
-    headerGrid_->addWidget(memoBox_, 1, 5, 1, 3);
+    if (voucher) {
+        // Below the voucher's own rows (1 to 7), across the width.
+        headerGrid_->addWidget(label(this, QStringLiteral("备注：")), 8, 0);
+        headerGrid_->addWidget(memoBox_, 8, 1, 1, 3);
+    } else {
+        headerGrid_->addWidget(label(this, QStringLiteral("备注：")), 1, 4);
+        headerGrid_->addWidget(memoBox_, 1, 5, 1, 3);
+    }
     bindMemo(memoBox_, QStringLiteral("BZ"));
 
     if (kind_.shape == DocumentShape::Lines && !kind_.tables.lines.isEmpty()) {
@@ -317,8 +333,10 @@ void DocumentForm::buildControls()
 
     approvalBar_ = new QHBoxLayout;
     approvalBar_->addStretch();
-    approveButton_ = MakeToolButton(this, QStringLiteral("BitBtn_sh"), QStringLiteral("审核通过"), approvalBar_);
-    cancelButton_ = MakeToolButton(this, QStringLiteral("BitBtn_fsh"), QStringLiteral("取消审核"), approvalBar_);
+    approveButton_ = MakeToolButton(this, voucher ? QStringLiteral("BitBtn1") : QStringLiteral("BitBtn_sh"),
+                                    QStringLiteral("审核通过"), approvalBar_);
+    cancelButton_ = MakeToolButton(this, voucher ? QStringLiteral("BitBtn2") : QStringLiteral("BitBtn_fsh"),
+                                   QStringLiteral("取消审核"), approvalBar_);
     outer->addLayout(approvalBar_);
     connect(approveButton_, &QToolButton::clicked, this, [this] { approveClicked(true); });
     connect(cancelButton_, &QToolButton::clicked, this, [this] { approveClicked(false); });
@@ -710,6 +728,7 @@ bool DocumentForm::SaveDocument()
     loading_ = false;
     dirty_ = false;
     newDocument_ = false;
+    afterSave();
     return true;
 }
 
@@ -719,7 +738,7 @@ void DocumentForm::saveClicked()
         return;
     if (!saveChecks())
         return;
-    if (SaveDocument())
+    if (SaveDocument() && kind_.saveShowsSuccess)
         dialogs().message(this, Caption, QStringLiteral("保存成功！"), MsgIcon::None);
 }
 
@@ -742,6 +761,10 @@ void DocumentForm::runApproval(bool approve)
     ApprovalStep step;
     step.approve = approve;
     step.needsRight12 = !approve && kind_.cancelNeedsRight12;
+    if (approve) {
+        step.successText = kind_.approveSuccessText;
+        step.failureText = kind_.approveFailureText;
+    }
     if (runApprovalStep(step))
         afterApproval(approve);
 }
@@ -824,7 +847,8 @@ void DocumentForm::deleteClicked()
     if (doc.isEmpty() || !header_.isOpen())
         return;
     try {
-        if (kind_.hasApproval && StoredApprovalFlag(db(), kind_.tables.header, doc) == QLatin1String("T")) {
+        if (kind_.hasApproval && !kind_.deleteWhenApproved &&
+            StoredApprovalFlag(db(), kind_.tables.header, doc) == QLatin1String("T")) {
             dialogs().message(this, Caption, kind_.deleteRefusal, MsgIcon::Warning);
             return;
         }
@@ -854,6 +878,13 @@ void DocumentForm::printClicked()
 {
     if (!header_.isOpen())
         return;
+    if (kind_.shape == DocumentShape::Voucher) {
+        // A voucher is saved as by "保存", with its messages, and printed whatever came of it.
+        saveClicked();
+        if (header_.isOpen())
+            print();
+        return;
+    }
     if (kind_.printNeedsApproval && !approved_ && SettingIsT(settings::xsd_dyqx)) {
         dialogs().message(this, Caption, QStringLiteral("本单据未审核，不能打印！"), MsgIcon::Warning);
         return;

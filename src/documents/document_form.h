@@ -43,6 +43,7 @@
 //      refreshExtraControls(ok)     own controls enabled only while not approved
 //      approvalRule(context)        default: kind.approvalRule
 //      afterApproval(approve)       after the success message (drawer, print, new)
+//      afterSave()                  after every successful SaveDocument
 //      choosePartner()              the partner's "..." button: show the picker
 //      scanLookup(text)             the goods matching a scanned text
 //      fillLineFromScan(row, goods) fills a line from one match
@@ -112,7 +113,9 @@ enum class PartnerKind { None, Customer, Supplier };
 enum class ScanBoxMode { Shown, Hidden, Absent };
 enum class DocumentShape {
     Lines,      // header + line grid, fills the work area
-    Voucher,    // single record, top left, 550 x 325
+    Voucher,    // single record, top left, 550 x 325; its own names: SpeedButton1 "新增",
+                // 2 "保存", 6 "删除", 4 "设计", 5 "打印", 3 "退出", date RQ, approval
+                // BitBtn1/BitBtn2; "打印" saves as "保存" does and prints whatever came of it
     StayOnTop,  // single record in a window that stays on top
 };
 enum class NewNumberTest {
@@ -143,6 +146,10 @@ struct DocumentKind {
     bool colourSizePickLists = true;    // SCPH / SCPH1 pick lists
     bool removeEmptyLines = true;       // lines without a goods code go at the save
     QString deleteRefusal = QStringLiteral("当前单据已“审核”不能删除！");
+    bool deleteWhenApproved = false;    // "删除" in every state (the recharge)
+    bool saveShowsSuccess = true;       // "保存" reports "保存成功！"
+    QString approveSuccessText;         // empty: "审核通过成功！"
+    QString approveFailureText;         // empty: "审核通过失败！"
     QString noLinesMessage = QStringLiteral("请先选择商品！");
     NewNumberTest newNumberTest = NewNumberTest::FirstLineHasNoGoods;
     QString lineCodeField = QStringLiteral("SPBM");  // the goods (or document) column of a line
@@ -198,6 +205,7 @@ public:
     bool runApprovalStep(const ApprovalStep& step);
 
     RecordSet& header() { return header_; }  // Query_ZB
+    const RecordSet& header() const { return header_; }
     RecordSet& lines() { return lines_; }    // Query_MX
     DataGrid* grid() const { return grid_; }
     QLineEdit* scanBox() const { return scanBox_; }
@@ -229,6 +237,8 @@ protected:
     virtual bool storedApproved();
     virtual void approvalRule(ApprovalContext& context);
     virtual void afterApproval(bool approve) { Q_UNUSED(approve); }
+    // After every successful SaveDocument (the flags are cleared by then).
+    virtual void afterSave() {}
     virtual QList<QVariantMap> scanLookup(const QString& text);
     virtual void fillLineFromScan(int row, const QVariantMap& goods);
     virtual void showScanMatches(const QString& text) { Q_UNUSED(text); }

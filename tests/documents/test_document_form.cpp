@@ -578,15 +578,16 @@ TEST_F(DocumentFormTest, TheVoucherIsTheSameShapeWithoutLines)
     EXPECT_EQ(w.size(), QSize(550, 325));
     EXPECT_EQ(w.grid(), nullptr);
     EXPECT_EQ(w.scanBox(), nullptr);
-    EXPECT_FALSE(child<QToolButton>(w, "BitBtn_sh")->isVisibleTo(&w));
-    click(w, QStringLiteral("SpeedButton2"));
+    EXPECT_FALSE(child<QToolButton>(w, "BitBtn1")->isVisibleTo(&w));
+    // The voucher's own button names: SpeedButton1 "新增", SpeedButton2 "保存".
+    click(w, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(w.number(), QStringLiteral("2026011500000001"));
     EXPECT_TRUE(w.state().newDocument);
     w.item->setText(QStringLiteral("房租"));
-    click(w, QStringLiteral("SpeedButton1"));
+    click(w, QStringLiteral("SpeedButton2"));
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("保存成功！"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT XM FROM srd_zb WHERE ID='2026011500000001'")).toString(), QStringLiteral("房租"));
-    click(w, QStringLiteral("SpeedButton2"));
+    click(w, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(w.number(), QStringLiteral("2026011500000002"));
     EXPECT_TRUE(w.item->text().isEmpty());
     child<QLineEdit>(w, "Edit_ID")->setText(QStringLiteral("2026011500000001"));

@@ -2,8 +2,10 @@
 
 #include "shell_hooks.h"
 #include "window_registry.h"
+#include "windows/tczd.h"
 #include "windows/tkc_kcdtb.h"
 #include "windows/tpdd.h"
+#include "windows/tsrd.h"
 
 namespace zq {
 
@@ -35,6 +37,9 @@ void RegisterDocumentWindows()
         if (ShellHooks::instance().openMenuItem)
             ShellHooks::instance().openMenuItem(QStringLiteral("BB_KCMX"));
     };
+    AddDocumentWindow(TSRD::Kind(VoucherSide::Income), [] { return new TSRD(VoucherSide::Income); });
+    AddDocumentWindow(TSRD::Kind(VoucherSide::Expense), [] { return new TZCD; });
+    AddDocumentWindow(TCZD::Kind(), [] { return new TCZD; });
 }
 
 }  // namespace zq

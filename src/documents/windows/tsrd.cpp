@@ -1,0 +1,184 @@
+#include "windows/tsrd.h"
+
+#include "document_numbering.h"
+#include "ui/dialogs.h"
+#include "voucher_rules.h"
+#include "windows/pickers.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+namespace zq {
+
+namespace {
+
+const QString Caption = QStringLiteral("提示");
+
+QLabel* rightLabel(QWidget* parent, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+bool isIncome(VoucherSide side)
+{
+    return side == VoucherSide::Income;
+}
+
+}  // namespace
+
+DocumentKind TSRD::Kind(VoucherSide side)
+{
+    const bool income = isIncome(side);
+    DocumentKind k;
+    k.windowClass = income ? QStringLiteral("TSRD") : QStringLiteral("TZCD");
+    k.caption = income ? QStringLiteral("其它收入单") : QStringLiteral("费用支出单");
+    k.menuItem = income ? QStringLiteral("YW_SRD") : QStringLiteral("YW_ZCD");
+    k.tables = {income ? QStringLiteral("srd_zb") : QStringLiteral("zcd_zb"), QString(),
+                income ? DocumentType::OtherIncome : DocumentType::Expense};
+    k.templateCode = income ? QStringLiteral("srd") : QStringLiteral("zcd");
+    k.shape = DocumentShape::Voucher;
+    k.numberBoxName = QStringLiteral("Edit_ID");
+    k.browsingKeys = false;
+    k.scanBox = ScanBoxMode::Absent;
+    k.hasApproval = false;
+    k.colourSizePickLists = false;
+    k.removeEmptyLines = false;
+    k.newNumberTest = NewNumberTest::Custom;
+    k.pickerTags = {income ? QStringLiteral("srd") : QStringLiteral("zcd")};
+    return k;
+}
+
+TSRD::TSRD(VoucherSide side, QWidget* parent) : DocumentForm(Kind(side), parent), side_(side)
+{
+    const QString prefix = isIncome(side_) ? QStringLiteral("SRD") : QStringLiteral("ZCD");
+
+    item_ = new QLineEdit(this);
+    item_->setObjectName(prefix + QStringLiteral("_XM"));
+    item_->setMaxLength(50);
+    picker_ = new QToolButton(this);
+    picker_->setObjectName(QStringLiteral("xmxz"));
+    picker_->setText(QStringLiteral("..."));
+    auto* itemRow = new QHBoxLayout;
+    itemRow->addWidget(item_, 1);
+    itemRow->addWidget(picker_);
+    headerGrid()->addWidget(rightLabel(this, QStringLiteral("项目：")), 1, 0);
+    headerGrid()->addLayout(itemRow, 1, 1, 1, 3);
+    bindText(item_, QStringLiteral("XM"));
+    connect(picker_, &QToolButton::clicked, this, &TSRD::xmxzClick);
+
+    amount_ = new QLineEdit(this);
+    amount_->setObjectName(prefix + QStringLiteral("_JE"));
+    headerGrid()->addWidget(rightLabel(this, QStringLiteral("金额：")), 2, 0);
+    headerGrid()->addWidget(amount_, 2, 1);
+    headerGrid()->addWidget(new QLabel(QStringLiteral("元"), this), 2, 2);
+    connect(amount_, &QLineEdit::textChanged, this, [this] {
+        if (filling_)
+            return;
+        // A typed number goes into the row at once (as a bound box does); other text
+        // waits for the check on leaving the box or at the save.
+        if (header().isOpen() && header().rowCount() == 1) {
+            if (const auto value = ParseVoucherAmount(amount_->text()))
+                header().setValue(0, QStringLiteral("JE"), value->toDouble());
+        }
+        showAmountColour();
+    });
+
+    finishSetup();
+    // Enter in the item box moves on like everywhere else; the boxes' exits are
+    // watched by eventFilter (finishSetup made the window the filter of its controls).
+}
+
+bool TSRD::isNewDocument()
+{
+    return headerValue(QStringLiteral("XM")).toString().isEmpty();
+}
+
+void TSRD::afterLoad()
+{
+    filling_ = true;
+    amount_->setText(VoucherAmountText(headerValue(QStringLiteral("JE"))));
+    filling_ = false;
+    showAmountColour();
+}
+
+void TSRD::showAmountColour()
+{
+    // Red while the amount is negative, the normal colour otherwise.
+    const std::optional<Decimal> value = ParseVoucherAmount(amount_->text());
+    QPalette p = amount_->palette();
+    p.setColor(QPalette::Text, value && value->isNegative() ? QColor(Qt::red) : palette().color(QPalette::Text));
+    amount_->setPalette(p);
+}
+
+bool TSRD::storeAmount()
+{
+    const std::optional<Decimal> value = ParseVoucherAmount(amount_->text());
+    if (!value) {
+        dialogs().message(this, Caption, QStringLiteral("请输入正确的金额！"), MsgIcon::Information);
+        amount_->setFocus();
+        return false;
+    }
+    if (header().isOpen() && header().rowCount() == 1)
+        header().setValue(0, QStringLiteral("JE"), value->toDouble());
+    return true;
+}
+
+bool TSRD::amountExit()
+{
+    if (amount_->text().isEmpty())
+        return true;
+    if (!storeAmount())
+        return false;
+    showAmountColour();
+    dirtyFlag_ = true;
+    return true;
+}
+
+bool TSRD::saveChecks()
+{
+    if (item_->text().isEmpty()) {
+        dialogs().message(this, Caption, QStringLiteral("请输入项目名称!"), MsgIcon::Information);
+        return false;
+    }
+    return storeAmount();
+}
+
+bool TSRD::hasUnsavedChanges() const
+{
+    // An empty number box has nothing to keep.
+    return dirtyFlag_ && !number().isEmpty();
+}
+
+void TSRD::xmxzClick()
+{
+    const bool income = isIncome(side_);
+    // The choice is written into the item box through the window's sink.
+    if (ShowItemPicker(income ? QStringLiteral("srd") : QStringLiteral("zcd"), !income))
+        dirtyFlag_ = true;
+}
+
+bool TSRD::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && isVisible() && header().isOpen()) {
+        // Switching to another window or opening a menu is not leaving the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == amount_)
+                amountExit();
+            else if (watched == item_ || watched == memoBox())
+                dirtyFlag_ = true;
+        }
+    }
+    return DocumentForm::eventFilter(watched, event);
+}
+
+}  // namespace zq
