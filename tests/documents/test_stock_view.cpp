@@ -223,6 +223,12 @@ TEST_F(StockViewTest, CostAndValueNeedTheirRightsInGridWorkbookAndPrint)
     // Without right 18 nothing is written.
     setRights(QStringLiteral("QX-10,11,"));
     auto w = open();
+    // The rights are read again whenever the window is shown.
+    w->hide();
+    setRights(QStringLiteral("QX-10,"));
+    w->show();
+    EXPECT_TRUE(w->DBGridEh1->isColumnHidden(QStringLiteral("KCJE")));
+    EXPECT_FALSE(w->DBGridEh1->isColumnHidden(QStringLiteral("CBJJ")));
     click(*w, QStringLiteral("SpeedButton4"));
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("您没有导出权！"));
     // The grouped totals stay off until their window is there.
