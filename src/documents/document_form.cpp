@@ -1114,7 +1114,7 @@ void DocumentForm::onScan()
     if (!scanBox_ || !header_.isOpen() || !lines_.isOpen() || approved_)
         return;
     const QString text = scanBox_->text().trimmed();
-    if (text.isEmpty())
+    if (text.isEmpty() && !kind_.emptyScanSearches)
         return;
     try {
         const int current = lines_.currentRow();

@@ -145,6 +145,7 @@ struct DocumentKind {
     bool printChecks = true;            // "打印" runs the "保存" checks first
     bool colourSizePickLists = true;    // SCPH / SCPH1 pick lists
     bool removeEmptyLines = true;       // lines without a goods code go at the save
+    bool emptyScanSearches = false;     // an empty scan box is looked up too (Trkd: every goods)
     QString deleteRefusal = QStringLiteral("当前单据已“审核”不能删除！");
     bool deleteWhenApproved = false;    // "删除" in every state (the recharge)
     bool saveShowsSuccess = true;       // "保存" reports "保存成功！"

@@ -1,11 +1,15 @@
 #include "windows/document_windows.h"
 
 #include "shell_hooks.h"
+#include "startup.h"
 #include "window_registry.h"
 #include "windows/tczd.h"
 #include "windows/tkc_kcdtb.h"
 #include "windows/tpdd.h"
+#include "windows/trkd.h"
 #include "windows/tsrd.h"
+#include "windows/tthd.h"
+#include "windows/txsdcm.h"
 
 namespace zq {
 
@@ -30,6 +34,9 @@ void AddDocumentWindow(const DocumentKind& kind, std::function<DocumentForm*()> 
 void RegisterDocumentWindows()
 {
     AddDocumentWindow(StocktakingKind(), [] { return new Tpdd; });
+    AddDocumentWindow(Trkd::Kind(), [] { return new Trkd; });
+    AddDocumentWindow(Tthd::Kind(), [] { return new Tthd; });
+    RegisterStartupDialog(QStringLiteral("TXSDCM"), [](QWidget* main) { return new TXSDCM(main); });
 
     WindowRegistry::instance().add(QStringLiteral("BB_KCMX"), [] { return new TKC_KCDTB; }, Placement::Fill);
     // Ctrl+Numpad0 of the vouchers clicks the stock view's menu item, so its right gates it.
