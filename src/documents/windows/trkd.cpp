@@ -139,6 +139,7 @@ void Trkd::applySizes(int row)
             const int added = appendLine();
             if (added < 0 || !fillFromGoods(added, code))
                 break;
+            lines().setValue(added, QStringLiteral("SPBM"), code);
             lines().setValue(added, QStringLiteral("SCPH"), colour);
             lines().setValue(added, QStringLiteral("SCPH1"), s.size);
             lines().setValue(added, QStringLiteral("SL"), s.quantity.toDouble());
