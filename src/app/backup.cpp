@@ -26,6 +26,14 @@ namespace {
 
 const QString kTip = QStringLiteral("提示");
 
+// The second line of a failure message: why, in the words of the engine or the
+// file system as the data layer reports them.
+QString reasonLine(const DbError& e)
+{
+    const QString reason = e.message().trimmed();
+    return reason.isEmpty() ? QString() : QStringLiteral("\n原因：") + reason;
+}
+
 Database::Options checkOptions(const QString& path, const QString& key)
 {
     Database::Options options;
@@ -279,8 +287,8 @@ bool CloseBackupQuestion(QWidget* parent)
             }
             BusyCursor busy;
             BackupDatabaseTo(db(), folder + QLatin1Char('/') + name);
-        } catch (const DbError&) {
-            dialogs().message(parent, kTip, QStringLiteral("备份失败！"), MsgIcon::Error);
+        } catch (const DbError& e) {
+            dialogs().message(parent, kTip, QStringLiteral("备份失败！") + reasonLine(e), MsgIcon::Error);
         }
     }
     return answer != Answer::Cancel;
@@ -293,8 +301,8 @@ void WeekdayBackup(QWidget* parent)
     try {
         BusyCursor busy;
         WeekdayBackupTo(db());
-    } catch (const DbError&) {
-        dialogs().message(parent, kTip, QStringLiteral("备份失败，请重试！"), MsgIcon::Error);
+    } catch (const DbError& e) {
+        dialogs().message(parent, kTip, QStringLiteral("备份失败，请重试！") + reasonLine(e), MsgIcon::Error);
     }
 }
 
@@ -311,8 +319,8 @@ void BackupMenuAction(QWidget* parent)
         // ".bak" is appended even to a name that already ends in it, as the shop always did.
         BackupDatabaseTo(db(), name + QStringLiteral(".bak"));
         dialogs().message(parent, kTip, QStringLiteral("备份成功！"));
-    } catch (const DbError&) {
-        dialogs().message(parent, kTip, QStringLiteral("备份失败，请重试！"), MsgIcon::Error);
+    } catch (const DbError& e) {
+        dialogs().message(parent, kTip, QStringLiteral("备份失败，请重试！") + reasonLine(e), MsgIcon::Error);
     }
 }
 
@@ -325,8 +333,8 @@ void RestoreMenuAction(QWidget* parent)
     try {
         BusyCursor busy;
         RestoreDatabaseFrom(name);
-    } catch (const DbError&) {
-        dialogs().message(parent, kTip, QStringLiteral("恢复失败，请重试!"), MsgIcon::Error);
+    } catch (const DbError& e) {
+        dialogs().message(parent, kTip, QStringLiteral("恢复失败，请重试!") + reasonLine(e), MsgIcon::Error);
         return;
     }
     dialogs().message(parent, kTip, QStringLiteral("成功恢复数据！"));

@@ -76,7 +76,7 @@ TEST_F(BackupTest, RestoreOfAJunkFileLeavesTheDataUntouched)
     home->write(QStringLiteral("backup/junk.bak"), QByteArray(8192, 'x'));
     dialogs.answerFile(junk);
     RestoreMenuAction(nullptr);
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("恢复失败，请重试!"));
+    EXPECT_EQ(dialogs.lastHeadline(), QStringLiteral("恢复失败，请重试!"));
     EXPECT_EQ(notes(), 1);
     database().exec(QStringLiteral("INSERT INTO notes (txt) VALUES ('仍可写')"));
     EXPECT_EQ(notes(), 2);
@@ -107,7 +107,7 @@ TEST_F(BackupTest, RestoreOfAFileWithoutTheShopsTablesIsRefused)
         dialogs.clear();
         dialogs.answerFile(file);
         RestoreMenuAction(nullptr);
-        EXPECT_EQ(dialogs.lastText(), QStringLiteral("恢复失败，请重试!"));
+        EXPECT_EQ(dialogs.lastHeadline(), QStringLiteral("恢复失败，请重试!"));
         EXPECT_EQ(notes(), 1);
         EXPECT_TRUE(database().tableExists(QStringLiteral("xsd_mx")));
     }
@@ -183,9 +183,14 @@ TEST_F(BackupTest, CloseCopiesWithoutAnyBackupFolderReportFailure)
     dialogs.answer(Answer::Yes);
     EXPECT_TRUE(CloseBackupQuestion(nullptr));
     WeekdayBackup(nullptr);
-    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("退出时备份数据吗（是-备份；否-不备份；取消-不退出）？"),
+    EXPECT_EQ(dialogs.headlines(), (QStringList{QStringLiteral("退出时备份数据吗（是-备份；否-不备份；取消-不退出）？"),
                                             QStringLiteral("备份路径错，自动备份到软件安装目录下面\"backup\""),
                                             QStringLiteral("备份失败！"), QStringLiteral("备份失败，请重试！")}));
+    // Each failure says why on its second line, in Chinese.
+    for (const QString& text : dialogs.texts().mid(2)) {
+        EXPECT_TRUE(text.contains(QStringLiteral("\n原因："))) << text.toStdString();
+        EXPECT_TRUE(hasChinese(text.section(QLatin1Char('\n'), 1)));
+    }
     EXPECT_FALSE(QFileInfo::exists(home->file(QStringLiteral("backup"))));  // never creates a folder
 }
 
@@ -198,7 +203,7 @@ TEST_F(BackupTest, BackupMenuAppendsBakAndReportsFailure)
 
     dialogs.answerFile(home->file(QStringLiteral("no/such/folder/x")));
     BackupMenuAction(nullptr);
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("备份失败，请重试！"));
+    EXPECT_EQ(dialogs.lastHeadline(), QStringLiteral("备份失败，请重试！"));
 }
 
 TEST_F(BackupTest, CompactKeepsEveryRowAndShrinksTheFile)

@@ -261,7 +261,7 @@ TEST_F(BadBackupTest, RestoreOfACutOrEmptyBackupLeavesTheDataUntouched)
         dialogs.clear();
         dialogs.answerFile(bad);
         RestoreMenuAction(nullptr);
-        EXPECT_EQ(dialogs.lastText(), QStringLiteral("恢复失败，请重试!"));
+        EXPECT_EQ(dialogs.lastHeadline(), QStringLiteral("恢复失败，请重试!"));
         EXPECT_EQ(notes(), 201);
         database().exec(QStringLiteral("INSERT INTO notes (txt) VALUES ('仍可写')"));
         database().exec(QStringLiteral("DELETE FROM notes WHERE txt = '仍可写'"));
@@ -270,7 +270,7 @@ TEST_F(BadBackupTest, RestoreOfACutOrEmptyBackupLeavesTheDataUntouched)
     dialogs.clear();
     dialogs.answerFile(home->file(QStringLiteral("backup")));
     RestoreMenuAction(nullptr);
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("恢复失败，请重试!"));
+    EXPECT_EQ(dialogs.lastHeadline(), QStringLiteral("恢复失败，请重试!"));
     EXPECT_EQ(notes(), 201);
 }
 
@@ -281,7 +281,7 @@ TEST_F(BadBackupTest, RestoringTheLiveFileOrBackingUpOntoItLosesNothing)
     const QString live = database().path();
     dialogs.answerFile(live);
     RestoreMenuAction(nullptr);
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("恢复失败，请重试!"));
+    EXPECT_EQ(dialogs.lastHeadline(), QStringLiteral("恢复失败，请重试!"));
     EXPECT_EQ(notes(), 201);
     EXPECT_THROW(BackupDatabaseTo(database(), live), DbError);
     database().exec(QStringLiteral("INSERT INTO notes (txt) VALUES ('之后')"));
@@ -325,7 +325,7 @@ TEST_F(BadBackupTest, BackupIntoAFolderThatCannotBeMadeFailsAndSaysSo)
         dialogs.clear();
         dialogs.answerFile(target);
         BackupMenuAction(nullptr);
-        EXPECT_EQ(dialogs.lastText(), QStringLiteral("备份失败，请重试！"));
+        EXPECT_EQ(dialogs.lastHeadline(), QStringLiteral("备份失败，请重试！"));
     }
     EXPECT_FALSE(QFileInfo::exists(home->file(QStringLiteral("no"))));
     EXPECT_EQ(notes(), 200);

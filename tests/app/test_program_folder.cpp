@@ -49,8 +49,8 @@ TEST(ProgramFolder, AnEmptyFolderGetsEveryShippedFileAndItsFirstCloseWritesBothB
     WeekdayBackup(nullptr);
     EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("backup/20260115.bak"))));
     EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("backup/星期四.bak"))));
-    EXPECT_FALSE(dialogs.saw(QStringLiteral("备份失败！")));
-    EXPECT_FALSE(dialogs.saw(QStringLiteral("备份失败，请重试！")));
+    EXPECT_FALSE(dialogs.headlines().contains(QStringLiteral("备份失败！")));
+    EXPECT_FALSE(dialogs.headlines().contains(QStringLiteral("备份失败，请重试！")));
     dm().reset();
     Clock::setInstance(nullptr);
 }

@@ -718,7 +718,7 @@ TEST_F(ScenarioTest, FailedRestoreAndCompactKeepTheShopWorking)
         SCOPED_TRACE(notABackup.toStdString());
         dialogs.answerFile(notABackup);
         main->ClickMenuItem(QStringLiteral("XT_ZTHF"));
-        EXPECT_EQ(dialogs.lastText(), QStringLiteral("恢复失败，请重试!"));
+        EXPECT_EQ(dialogs.lastHeadline(), QStringLiteral("恢复失败，请重试!"));
         ASSERT_TRUE(dm().connected());
         EXPECT_EQ(tableRows(db(), QStringLiteral("bm_kh")), before);
     }

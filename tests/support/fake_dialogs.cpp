@@ -22,6 +22,14 @@ QStringList FakeDialogs::texts() const
     return list;
 }
 
+QStringList FakeDialogs::headlines() const
+{
+    QStringList list;
+    for (const ShownDialog& d : shown_)
+        list << d.text.section(QLatin1Char('\n'), 0, 0);
+    return list;
+}
+
 void FakeDialogs::clear()
 {
     shown_.clear();

@@ -31,6 +31,9 @@ public:
     QStringList texts() const;
     QString lastText() const { return shown_.isEmpty() ? QString() : shown_.last().text; }
     bool saw(const QString& text) const { return texts().contains(text); }
+    // The first lines only: a failure message names its reason on a second line.
+    QStringList headlines() const;
+    QString lastHeadline() const { return lastText().section(QLatin1Char('\n'), 0, 0); }
     void clear();
 
     void message(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon) override;
