@@ -250,9 +250,10 @@ void DocumentForm::buildControls()
         box->addWidget(partnerCode_);
         box->addWidget(partnerPicker_);
         box->addWidget(partnerName_, 1);
-        headerGrid_->addWidget(label(this, kind_.partner == PartnerKind::Customer ? QStringLiteral("客户：")
-                                                                                   : QStringLiteral("供货商：")),
-                               1, 0);
+        const QString partnerLabel = !kind_.partnerLabel.isEmpty()                  ? kind_.partnerLabel
+                                     : kind_.partner == PartnerKind::Customer ? QStringLiteral("客户：")
+                                                                              : QStringLiteral("供货商：");
+        headerGrid_->addWidget(label(this, partnerLabel), 1, 0);
         headerGrid_->addLayout(box, 1, 1, 1, 3);
         connect(partnerPicker_, &QToolButton::clicked, this, [this] { choosePartner(); });
         bindText(partnerCode_, kind_.partnerCodeField());
@@ -823,7 +824,7 @@ bool DocumentForm::runApprovalStep(const ApprovalStep& step)
     const QString success = !step.successText.isEmpty() ? step.successText
                             : step.approve              ? QStringLiteral("审核通过成功！")
                                                         : QStringLiteral("取消审核成功！");
-    dialogs().message(this, QStringLiteral("提示："), success, MsgIcon::None);
+    dialogs().message(this, kind_.approvalMessageCaption, success, MsgIcon::None);
     if (kind_.lostLinesCheck && !kind_.tables.lines.isEmpty()) {
         bool none = false;
         try {
@@ -889,7 +890,7 @@ void DocumentForm::printClicked()
         dialogs().message(this, Caption, QStringLiteral("本单据未审核，不能打印！"), MsgIcon::Warning);
         return;
     }
-    if (kind_.printChecks && !saveChecks())
+    if (kind_.printChecks && !printChecks())
         return;
     if (!SaveDocument())
         return;

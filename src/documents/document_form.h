@@ -48,6 +48,7 @@
 //      scanLookup(text)             the goods matching a scanned text
 //      fillLineFromScan(row, goods) fills a line from one match
 //      showScanMatches(text)        several matches: the document's match list
+//      printChecks()                the checks of "打印" (default: saveChecks)
 //      print()                      "打印" after the checks and the save
 //      hasUnsavedChanges()          whether closing asks first
 //
@@ -155,6 +156,8 @@ struct DocumentKind {
     NewNumberTest newNumberTest = NewNumberTest::FirstLineHasNoGoods;
     QString lineCodeField = QStringLiteral("SPBM");  // the goods (or document) column of a line
     QStringList pickerTags;  // caller tags whose choices this window receives
+    QString partnerLabel;    // label of the partner boxes; empty: "客户：" / "供货商："
+    QString approvalMessageCaption = QStringLiteral("提示：");  // caption of the approval's success message
     ApprovalRule approvalRule;  // or the window overrides approvalRule()
 
     // Header columns of the partner.
@@ -230,6 +233,7 @@ protected:
     virtual void afterLoad() {}
     virtual bool saveChecks();
     virtual bool approvalChecks(bool approve);
+    virtual bool printChecks() { return saveChecks(); }
     virtual void lineDefaults(int row);
     virtual void lineFieldSet(int row, const QString& field);
     virtual void updateTotals();

@@ -7,6 +7,7 @@
 #include "windows/tkc_kcdtb.h"
 #include "windows/tpdd.h"
 #include "windows/trkd.h"
+#include "windows/tskd.h"
 #include "windows/tsrd.h"
 #include "windows/tthd.h"
 #include "windows/txsdcm.h"
@@ -37,6 +38,8 @@ void RegisterDocumentWindows()
     AddDocumentWindow(Trkd::Kind(), [] { return new Trkd; });
     AddDocumentWindow(Tthd::Kind(), [] { return new Tthd; });
     RegisterStartupDialog(QStringLiteral("TXSDCM"), [](QWidget* main) { return new TXSDCM(main); });
+    AddDocumentWindow(ReceiptKind(), [] { return new SettlementWindow(true); });
+    AddDocumentWindow(PaymentKind(), [] { return new SettlementWindow(false); });
 
     WindowRegistry::instance().add(QStringLiteral("BB_KCMX"), [] { return new TKC_KCDTB; }, Placement::Fill);
     // Ctrl+Numpad0 of the vouchers clicks the stock view's menu item, so its right gates it.

@@ -125,7 +125,8 @@ void GridFooter::paintEvent(QPaintEvent*)
         const QString text = grid_->footerTextAt(c);
         if (text.isEmpty())
             continue;
-        painter.setPen(palette().color(QPalette::ButtonText));
+        const QColor colour = grid_->footerColour(grid_->fieldOf(c));
+        painter.setPen(colour.isValid() ? colour : palette().color(QPalette::ButtonText));
         // Sums line up with the figures above them; labels read from the left.
         const Qt::Alignment align = grid_->hasFooterSum(grid_->fieldOf(c)) ? Qt::AlignVCenter | Qt::AlignRight
                                                                             : Qt::AlignVCenter | Qt::AlignLeft;
@@ -255,6 +256,19 @@ void DataGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     if (text == index.data(Qt::EditRole).toString())
         return;
     model->setData(index, text, Qt::EditRole);
+}
+
+void DataGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QString field = grid_->fieldOf(index.column());
+    if (field.isEmpty())
+        return;
+    const QColor colour = grid_->columnColour(field);
+    if (colour.isValid())
+        option->palette.setColor(QPalette::Text, colour);
+    if (grid_->isColumnBold(field))
+        option->font.setBold(true);
 }
 
 void DataGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -519,6 +533,33 @@ void DataGrid::setNumberFormat(const QString& field, const QString& format)
     if (model_)
         model_->setNumberFormat(field, format);
     refreshFooter();
+}
+
+void DataGrid::setColumnStyle(const QString& field, const QColor& colour, bool bold)
+{
+    columnStyles_.insert(key(field), {colour, bold});
+    view_->viewport()->update();
+}
+
+QColor DataGrid::columnColour(const QString& field) const
+{
+    return columnStyles_.value(key(field)).first;
+}
+
+bool DataGrid::isColumnBold(const QString& field) const
+{
+    return columnStyles_.value(key(field)).second;
+}
+
+void DataGrid::setFooterColour(const QString& field, const QColor& colour)
+{
+    footerColours_.insert(key(field), colour);
+    footer_->update();
+}
+
+QColor DataGrid::footerColour(const QString& field) const
+{
+    return footerColours_.value(key(field));
 }
 
 void DataGrid::setColumnWidth(const QString& field, int width)

@@ -104,6 +104,7 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const;
@@ -137,6 +138,10 @@ public:
     bool isColumnHidden(const QString& field) const;
     void setNumberFormat(const QString& field, const QString& format);
     void setColumnWidth(const QString& field, int width);
+    // The column's figures in a colour (invalid: the palette's) and bold or not.
+    void setColumnStyle(const QString& field, const QColor& colour, bool bold = false);
+    QColor columnColour(const QString& field) const;
+    bool isColumnBold(const QString& field) const;
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
 
@@ -174,6 +179,9 @@ public:
     bool isFooterVisible() const;
     void setFooterText(const QString& field, const QString& text);
     void setFooterSum(const QString& field, bool on = true);
+    // The footer cell's text colour (invalid: the palette's).
+    void setFooterColour(const QString& field, const QColor& colour);
+    QColor footerColour(const QString& field) const;
     QString footerText(const QString& field) const;
     QString footerTextAt(int column) const;
     bool hasFooterSum(const QString& field) const;
@@ -232,6 +240,8 @@ private:
     QList<QPair<QString, QStringList>> groups_;
     QHash<QString, QString> footerTexts_;
     QHash<QString, bool> footerSums_;
+    QHash<QString, QColor> footerColours_;
+    QHash<QString, std::pair<QColor, bool>> columnStyles_;
     bool gridReadOnly_ = false;
     bool enterMoves_ = false;
     bool syncing_ = false;
