@@ -15,6 +15,7 @@
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
 #include "ui/window_habits.h"
+#include "windows/tform1.h"
 
 #include <QAbstractItemDelegate>
 #include <QCloseEvent>
@@ -126,8 +127,11 @@ DocumentForm::DocumentForm(const DocumentKind& kind, QWidget* parent) : QWidget(
 {
     setObjectName(kind_.windowClass);
     setWindowTitle(kind_.caption);
-    if (kind_.shape == DocumentShape::Voucher)
-        resize(550, 325);
+    if (kind_.shape == DocumentShape::Voucher) {
+        // Fixed size; its frame in the work area offers no maximise.
+        setFixedSize(550, 325);
+        setProperty(ToolWindowFrameProperty, true);
+    }
     if (kind_.shape == DocumentShape::StayOnTop)
         setWindowFlag(Qt::WindowStaysOnTopHint);
     buildControls();

@@ -4,15 +4,21 @@
 
 #include "document_form.h"
 #include "report/report_output.h"
+#include "shell_hooks.h"
 #include "support/fake_dialogs.h"
+#include "support/main_window_harness.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
 #include "voucher_rules.h"
+#include "window_registry.h"
+#include "windows/document_windows.h"
 #include "windows/pickers.h"
 #include "windows/txz_xm.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
@@ -312,6 +318,59 @@ TEST_F(VoucherTest, EnterMovesOnAndCtrlKeypadZeroOpensTheStockView)
         EXPECT_EQ(opened, 1);
     }
     DocumentHooks::instance() = saved;
+}
+
+}  // namespace zq::test
+
+namespace zq::test {
+
+// From the menu, as the shop opens them: top left of the work area, fixed size, one
+// window per item; a list's number opens the stored voucher; Ctrl+Numpad0 opens the
+// stock view through its menu item.
+TEST_F(VoucherTest, TheMenuOpensTheThreeWindowsAtTheTopLeft)
+{
+    database().exec(QStringLiteral("INSERT INTO zcd_zb (ID, XM, RQ, JE) VALUES ('2026011400000003', '房租', '2026-01-14', 900)"));
+    std::unique_ptr<Tform1> main = OpenMainWindow([] {
+        RegisterPickers();
+        RegisterDocumentWindows();
+    });
+    const QList<std::pair<QString, QString>> items = {
+        {QStringLiteral("YW_SRD"), QStringLiteral("TSRD")},
+        {QStringLiteral("YW_ZCD"), QStringLiteral("TZCD")},
+        {QStringLiteral("JC_CZD"), QStringLiteral("TCZD")},
+    };
+    for (const auto& [item, windowClass] : items) {
+        SCOPED_TRACE(item.toStdString());
+        auto* action = main->findChild<QAction*>(item);
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->isEnabled());
+        click(*main, item);
+        QWidget* w = WindowRegistry::instance().live(item);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName(), windowClass);
+        EXPECT_EQ(w->size(), QSize(550, 325));
+        EXPECT_EQ(WindowRegistry::instance().placement(item), Placement::TopLeft);
+        EXPECT_EQ(w->parentWidget()->pos(), QPoint(0, 0));
+        click(*main, item);
+        EXPECT_EQ(WindowRegistry::instance().live(item), w);
+    }
+    SaveTestShot(*WindowRegistry::instance().live(QStringLiteral("JC_CZD")));
+    auto* expense = static_cast<TSRD*>(WindowRegistry::instance().live(QStringLiteral("YW_ZCD")));
+    expense->openNumber(QStringLiteral("2026011400000003"));
+    EXPECT_EQ(edit(*expense, "ZCD_XM")->text(), QStringLiteral("房租"));
+    EXPECT_EQ(edit(*expense, "ZCD_JE")->text(), QStringLiteral("900"));
+
+    int opened = 0;
+    const auto saved = ShellHooks::instance().openMenuItem;
+    ShellHooks::instance().openMenuItem = [&opened](const QString& item) {
+        if (item == QLatin1String("BB_KCMX"))
+            ++opened;
+    };
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_0, Qt::ControlModifier | Qt::KeypadModifier);
+    QApplication::sendEvent(edit(*expense, "ZCD_XM"), &key);
+    EXPECT_EQ(opened, 1);
+    ShellHooks::instance().openMenuItem = saved;
+    CloseMainWindow(main);
 }
 
 }  // namespace zq::test
