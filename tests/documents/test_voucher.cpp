@@ -68,6 +68,25 @@ protected:
         home->write(QStringLiteral("PrintFormat/") + file, bytes);
     }
 
+    // Shows the item picker from the window's "..." and chooses the row; the items it
+    // listed come back.
+    static QStringList pickItem(QWidget& w, int row)
+    {
+        QStringList listed;
+        QTimer::singleShot(0, &w, [&listed, row] {
+            Txz_xm* picker = ItemPicker();
+            RecordSet* rs = picker->findChild<DataGrid*>(QStringLiteral("DBGridEh1"))->recordSet();
+            for (int r = 0; r < rs->rowCount(); ++r)
+                listed << rs->value(r, QStringLiteral("MC")).toString();
+            rs->setCurrentRow(row);
+            picker->chooser()->choose();
+            if (picker->isVisible())
+                picker->close();
+        });
+        click(w, QStringLiteral("xmxz"));
+        return listed;
+    }
+
     std::unique_ptr<FakeDialogs> dialogs;
 };
 
@@ -237,18 +256,7 @@ TEST_F(VoucherTest, ThePickerWritesTheExpenseItemAndListsOnlyItsKind)
     TZCD w;
     showActive(w);
     click(w, QStringLiteral("SpeedButton1"));
-    QStringList listed;
-    QTimer::singleShot(0, &w, [&listed] {
-        Txz_xm* picker = ItemPicker();
-        RecordSet* rs = picker->findChild<DataGrid*>(QStringLiteral("DBGridEh1"))->recordSet();
-        for (int row = 0; row < rs->rowCount(); ++row)
-            listed << rs->value(row, QStringLiteral("MC")).toString();
-        rs->setCurrentRow(1);
-        picker->chooser()->choose();
-        if (picker->isVisible())
-            picker->close();
-    });
-    click(w, QStringLiteral("xmxz"));
+    const QStringList listed = pickItem(w, 1);
     EXPECT_EQ(listed, (QStringList{QStringLiteral("房租"), QStringLiteral("广告费")}));
     EXPECT_EQ(edit(w, "ZCD_XM")->text(), QStringLiteral("广告费"));
     EXPECT_TRUE(w.dirtyFlag());
@@ -257,19 +265,7 @@ TEST_F(VoucherTest, ThePickerWritesTheExpenseItemAndListsOnlyItsKind)
     TSRD income;
     showActive(income);
     click(income, QStringLiteral("SpeedButton1"));
-    listed.clear();
-    QTimer::singleShot(0, &income, [&listed] {
-        Txz_xm* picker = ItemPicker();
-        RecordSet* rs = picker->findChild<DataGrid*>(QStringLiteral("DBGridEh1"))->recordSet();
-        for (int row = 0; row < rs->rowCount(); ++row)
-            listed << rs->value(row, QStringLiteral("MC")).toString();
-        rs->setCurrentRow(0);
-        picker->chooser()->choose();
-        if (picker->isVisible())
-            picker->close();
-    });
-    click(income, QStringLiteral("xmxz"));
-    EXPECT_EQ(listed, QStringList{QStringLiteral("利息收入")});
+    EXPECT_EQ(pickItem(income, 0), QStringList{QStringLiteral("利息收入")});
     EXPECT_EQ(edit(income, "SRD_XM")->text(), QStringLiteral("利息收入"));
     EXPECT_EQ(edit(w, "ZCD_XM")->text(), QStringLiteral("广告费"));
 }

@@ -5,10 +5,10 @@
 #include "recharge_rules.h"
 #include "ui/dialogs.h"
 #include "voucher_rules.h"
+#include "windows/voucher_shape.h"
 #include "windows/pickers.h"
 
 #include <QEvent>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,35 +22,22 @@ namespace {
 const QString Caption = QStringLiteral("提示");
 const QString Tag = QStringLiteral("TCZD");
 
-QLabel* rightLabel(QWidget* parent, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
 
 }  // namespace
 
 DocumentKind TCZD::Kind()
 {
-    DocumentKind k;
+    DocumentKind k = VoucherShapeKind();
     k.windowClass = QStringLiteral("TCZD");
     k.caption = QStringLiteral("客户充值单");
     k.menuItem = QStringLiteral("JC_CZD");
     k.tables = {QStringLiteral("czd_zb"), QString(), DocumentType::Recharge};
     k.templateCode = QStringLiteral("czd");
-    k.shape = DocumentShape::Voucher;
-    k.numberBoxName = QStringLiteral("Edit_ID");
-    k.browsingKeys = false;
-    k.scanBox = ScanBoxMode::Absent;
     k.cancelNeedsRight12 = false;
-    k.colourSizePickLists = false;
-    k.removeEmptyLines = false;
     k.deleteWhenApproved = true;
     k.saveShowsSuccess = false;
     k.approveSuccessText = QStringLiteral("审核成功！");
     k.approveFailureText = QStringLiteral("审核失败！");
-    k.newNumberTest = NewNumberTest::Custom;
     k.pickerTags = {Tag};
     k.approvalRule = RechargeApprovalRule;
     return k;
@@ -76,7 +63,7 @@ TCZD::TCZD(QWidget* parent) : DocumentForm(Kind(), parent)
     customerRow->addWidget(code_);
     customerRow->addWidget(picker_);
     customerRow->addWidget(name_, 1);
-    grid->addWidget(rightLabel(this, QStringLiteral("客户：")), 1, 0);
+    grid->addWidget(VoucherLabel(this, QStringLiteral("客户：")), 1, 0);
     grid->addLayout(customerRow, 1, 1, 1, 3);
 
     amount_ = box("SRD_JE", true);
@@ -90,7 +77,7 @@ TCZD::TCZD(QWidget* parent) : DocumentForm(Kind(), parent)
         {"余额：", balance_, false, 3, 2}, {"赠送积分：", points_, false, 4, 0}, {"剩余积分：", left_, false, 4, 2},
     };
     for (const auto& [caption, edit, yuan, row, column] : figures) {
-        grid->addWidget(rightLabel(this, QString::fromUtf8(caption)), row, column);
+        grid->addWidget(VoucherLabel(this, QString::fromUtf8(caption)), row, column);
         if (yuan) {
             auto* withUnit = new QHBoxLayout;
             withUnit->addWidget(edit, 1);
@@ -307,17 +294,14 @@ bool TCZD::saveChecks()
 
 bool TCZD::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && isVisible() && header().isOpen()) {
-        // Switching to another window or opening a menu is not leaving the box.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == code_ && !code_->isReadOnly())
-                KHBMExit();
-            else if (watched == amount_ || watched == bonus_)
-                amountExit(static_cast<QLineEdit*>(watched));
-            else if (watched == points_)
-                pointsExit();
-        }
+    // Leaving a box runs its exit rule.
+    if (LeavesBox(event) && isVisible() && header().isOpen()) {
+        if (watched == code_ && !code_->isReadOnly())
+            KHBMExit();
+        else if (watched == amount_ || watched == bonus_)
+            amountExit(static_cast<QLineEdit*>(watched));
+        else if (watched == points_)
+            pointsExit();
     }
     return DocumentForm::eventFilter(watched, event);
 }

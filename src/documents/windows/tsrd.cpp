@@ -3,10 +3,10 @@
 #include "document_numbering.h"
 #include "ui/dialogs.h"
 #include "voucher_rules.h"
+#include "windows/voucher_shape.h"
 #include "windows/pickers.h"
 
 #include <QEvent>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,12 +21,6 @@ namespace {
 
 const QString Caption = QStringLiteral("提示");
 
-QLabel* rightLabel(QWidget* parent, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
 
 bool isIncome(VoucherSide side)
 {
@@ -38,21 +32,14 @@ bool isIncome(VoucherSide side)
 DocumentKind TSRD::Kind(VoucherSide side)
 {
     const bool income = isIncome(side);
-    DocumentKind k;
+    DocumentKind k = VoucherShapeKind();
     k.windowClass = income ? QStringLiteral("TSRD") : QStringLiteral("TZCD");
     k.caption = income ? QStringLiteral("其它收入单") : QStringLiteral("费用支出单");
     k.menuItem = income ? QStringLiteral("YW_SRD") : QStringLiteral("YW_ZCD");
     k.tables = {income ? QStringLiteral("srd_zb") : QStringLiteral("zcd_zb"), QString(),
                 income ? DocumentType::OtherIncome : DocumentType::Expense};
     k.templateCode = income ? QStringLiteral("srd") : QStringLiteral("zcd");
-    k.shape = DocumentShape::Voucher;
-    k.numberBoxName = QStringLiteral("Edit_ID");
-    k.browsingKeys = false;
-    k.scanBox = ScanBoxMode::Absent;
     k.hasApproval = false;
-    k.colourSizePickLists = false;
-    k.removeEmptyLines = false;
-    k.newNumberTest = NewNumberTest::Custom;
     k.pickerTags = {income ? QStringLiteral("srd") : QStringLiteral("zcd")};
     return k;
 }
@@ -70,14 +57,14 @@ TSRD::TSRD(VoucherSide side, QWidget* parent) : DocumentForm(Kind(side), parent)
     auto* itemRow = new QHBoxLayout;
     itemRow->addWidget(item_, 1);
     itemRow->addWidget(picker_);
-    headerGrid()->addWidget(rightLabel(this, QStringLiteral("项目：")), 1, 0);
+    headerGrid()->addWidget(VoucherLabel(this, QStringLiteral("项目：")), 1, 0);
     headerGrid()->addLayout(itemRow, 1, 1, 1, 3);
     bindText(item_, QStringLiteral("XM"));
     connect(picker_, &QToolButton::clicked, this, &TSRD::xmxzClick);
 
     amount_ = new QLineEdit(this);
     amount_->setObjectName(prefix + QStringLiteral("_JE"));
-    headerGrid()->addWidget(rightLabel(this, QStringLiteral("金额：")), 2, 0);
+    headerGrid()->addWidget(VoucherLabel(this, QStringLiteral("金额：")), 2, 0);
     headerGrid()->addWidget(amount_, 2, 1);
     headerGrid()->addWidget(new QLabel(QStringLiteral("元"), this), 2, 2);
     connect(amount_, &QLineEdit::textChanged, this, [this] {
@@ -168,15 +155,12 @@ void TSRD::xmxzClick()
 
 bool TSRD::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && isVisible() && header().isOpen()) {
-        // Switching to another window or opening a menu is not leaving the box.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == amount_)
-                amountExit();
-            else if (watched == item_ || watched == memoBox())
-                dirtyFlag_ = true;
-        }
+    // Leaving a box runs its exit rule.
+    if (LeavesBox(event) && isVisible() && header().isOpen()) {
+        if (watched == amount_)
+            amountExit();
+        else if (watched == item_ || watched == memoBox())
+            dirtyFlag_ = true;
     }
     return DocumentForm::eventFilter(watched, event);
 }
