@@ -13,6 +13,9 @@
 #include "ui/data_grid.h"
 #include "window_registry.h"
 #include "windows/document_windows.h"
+#include "windows/pickers.h"
+#include "windows/txspx.h"
+#include "windows/txzghs.h"
 #include "windows/tform1.h"
 #include "windows/txsdcm.h"
 
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -362,6 +366,46 @@ TEST_F(PurchaseReceiptTest, ApprovalPostsStockAndSupplierAndTheCancelRestoresThe
     EXPECT_TRUE(dialogs->lastText().startsWith(QStringLiteral("审核通过失败！")));
     EXPECT_FALSE(w->state().approved);
     EXPECT_EQ(scalar(QStringLiteral("SELECT KCSL FROM kc_kcdtb WHERE SPBM='A'")).toDouble(), 0.0);
+}
+
+TEST_F(PurchaseReceiptTest, PickersWriteTheSupplierAndTheGoodsOfSeveralMatches)
+{
+    auto w = open();
+    // The supplier picker, tag "TXSD".
+    bool picked = false;
+    QTimer::singleShot(0, [&picked] {
+        Txzghs* picker = SupplierPicker();
+        ASSERT_TRUE(picker->isVisible());
+        const int row = picker->recordSet()->find(QStringLiteral("BM"), QStringLiteral("G1"));
+        ASSERT_GE(row, 0);
+        picker->grid()->setCurrentCell(row, QStringLiteral("BM"));
+        QTest::keyClick(picker->grid()->view(), Qt::Key_Return);
+        picked = true;
+    });
+    click(*w, QStringLiteral("khxz"));
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(text(*w, "KHBM"), QStringLiteral("G1"));
+    EXPECT_EQ(text(*w, "KHMC"), QStringLiteral("布料行"));
+
+    // "69" is in every barcode: the match list, tag "trkd", puts the chosen goods into a new line.
+    scan(*w, QStringLiteral("A"));
+    scan(*w, QStringLiteral("6900"));
+    Txspx* list = MatchList();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->recordSet()->rowCount(), 3);
+    list->grid()->setCurrentCell(2, QStringLiteral("BM"));
+    QTest::keyClick(list->grid()->view(), Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(lines(*w), (QStringList{QStringLiteral("A 婚纱 通用/均码 1.00 x 50.00 = 50.00"),
+                                      QStringLiteral("C 头纱 通用/均码 1.00 x 12.50 = 12.50")}));
+    EXPECT_TRUE(w->scanBox()->text().isEmpty());
+    EXPECT_TRUE(dialogs->shown().isEmpty());
+
+    // An empty box lists every goods.
+    scan(*w, QString());
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->recordSet()->rowCount(), 4);
+    list->close();
 }
 
 TEST_F(PurchaseReceiptTest, LeftButtonOpensTheReceiptWhichIsEnteredWithSizesApprovedAndCancelled)

@@ -6,6 +6,8 @@
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
+#include "windows/pickers.h"
+#include "windows/txspxxs.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -116,6 +118,26 @@ TEST_F(PurchaseReturnTest, ScanMatchingOneStockRowTakesThatRow)
     // "LF" would find B's row, which holds nothing.
     EXPECT_EQ(w->lines().rowCount(), 1);
     EXPECT_EQ(text(*w, "YS"), QStringLiteral("30.00"));
+}
+
+TEST_F(PurchaseReturnTest, SeveralMatchesOpenTheStockMatchListOnTheCodeItself)
+{
+    auto w = open();
+    // "A" is part of the codes A and AB: three stock rows; the list takes the code A only.
+    scan(*w, QStringLiteral("A"));
+    Txspxxs* list = StockMatchList();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->recordSet()->rowCount(), 2);
+    const int white = list->recordSet()->find(QStringLiteral("SCPH"), QStringLiteral("白"));
+    list->grid()->setCurrentCell(white, QStringLiteral("SPBM"));
+    QTest::keyClick(list->grid()->view(), Qt::Key_Plus);
+    EXPECT_EQ(line(*w, 0), QStringLiteral("A 婚纱 白/S 2027-04-01 1.00 x 45.00 = 45.00"));
+    EXPECT_TRUE(dialogs->shown().isEmpty());
+
+    // Initials of one stock row only: no list.
+    scan(*w, QStringLiteral("TS"));
+    EXPECT_EQ(line(*w, 1), QStringLiteral("AB 头纱 通用/均码 2027-06-01 1.00 x 10.00 = 10.00"));
+    list->close();
 }
 
 TEST_F(PurchaseReturnTest, ApprovalTakesStockOutAndOffTheSupplierAndTheCancelPutsItBack)

@@ -5,11 +5,6 @@
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
 
-#if __has_include("windows/pickers.h")
-#include "windows/pickers.h"
-#define ZQ_HAVE_PICKERS 1
-#endif
-
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -247,36 +242,5 @@ void PurchaseForm::copyGoods(int row, const QVariantMap& goods)
     lines().setValue(row, QStringLiteral("SCPH"), QStringLiteral("通用"));
     lines().setValue(row, QStringLiteral("SCPH1"), QStringLiteral("均码"));
 }
-
-// ---- pickers ----------------------------------------------------------------------
-
-#ifdef ZQ_HAVE_PICKERS
-void ShowSupplierPickerFor(const QString& tag)
-{
-    ShowSupplierPicker(tag);
-}
-void ShowProductPickerFor(const QString& tag)
-{
-    ShowProductPicker(tag);
-}
-void ShowStockPickerFor(const QString& tag)
-{
-    ShowStockPicker(tag);
-}
-void ShowGoodsMatchListFor(const QString& tag, const QString& sql, const QVariantList& params)
-{
-    ShowMatchList(tag, sql, params);
-}
-void ShowStockMatchListFor(const QString& tag, const QString& sql, const QVariantList& params)
-{
-    ShowStockMatchList(tag, sql, params);
-}
-#else
-void ShowSupplierPickerFor(const QString&) {}
-void ShowProductPickerFor(const QString&) {}
-void ShowStockPickerFor(const QString&) {}
-void ShowGoodsMatchListFor(const QString&, const QString&, const QVariantList&) {}
-void ShowStockMatchListFor(const QString&, const QString&, const QVariantList&) {}
-#endif
 
 }  // namespace zq

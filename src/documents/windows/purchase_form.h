@@ -60,11 +60,4 @@ private:
     bool paymentEntered_ = false;
 };
 
-// The pickers the purchase windows call (the basic-data layer's windows).
-void ShowSupplierPickerFor(const QString& tag);
-void ShowProductPickerFor(const QString& tag);
-void ShowStockPickerFor(const QString& tag);
-void ShowGoodsMatchListFor(const QString& tag, const QString& sql, const QVariantList& params);
-void ShowStockMatchListFor(const QString& tag, const QString& sql, const QVariantList& params);
-
 }  // namespace zq

@@ -4,6 +4,7 @@
 #include "document_numbering.h"
 #include "goods_rules.h"
 #include "purchase_rules.h"
+#include "windows/pickers.h"
 #include "settings_catalog.h"
 #include "shell/clock.h"
 #include "ui/data_grid.h"
@@ -169,17 +170,17 @@ void Trkd::fillLineFromScan(int row, const QVariantMap& goods)
 void Trkd::showScanMatches(const QString& text)
 {
     const BoundQuery q = ReceiptScanQuery(text);
-    ShowGoodsMatchListFor(QStringLiteral("trkd"), q.sql, q.params);
+    ShowMatchList(QStringLiteral("trkd"), q.sql, q.params);
 }
 
 void Trkd::chooseGoods()
 {
-    ShowProductPickerFor(QStringLiteral("trkd"));
+    ShowProductPicker(QStringLiteral("trkd"));
 }
 
 void Trkd::choosePartner()
 {
-    ShowSupplierPickerFor(QStringLiteral("TXSD"));
+    ShowSupplierPicker(QStringLiteral("TXSD"));
 }
 
 void Trkd::SpeedButton7Click()

@@ -4,6 +4,7 @@
 #include "document_numbering.h"
 #include "goods_rules.h"
 #include "purchase_rules.h"
+#include "windows/pickers.h"
 
 namespace zq {
 
@@ -77,17 +78,17 @@ void Tthd::fillLineFromScan(int row, const QVariantMap& stockRow)
 void Tthd::showScanMatches(const QString& text)
 {
     const BoundQuery q = ReturnMatchListQuery(text);
-    ShowStockMatchListFor(QStringLiteral("tthd"), q.sql, q.params);
+    ShowStockMatchList(QStringLiteral("tthd"), q.sql, q.params);
 }
 
 void Tthd::chooseGoods()
 {
-    ShowStockPickerFor(QStringLiteral("tthd"));
+    ShowStockPicker(QStringLiteral("tthd"));
 }
 
 void Tthd::choosePartner()
 {
-    ShowSupplierPickerFor(QStringLiteral("Tthd"));
+    ShowSupplierPicker(QStringLiteral("Tthd"));
 }
 
 }  // namespace zq
