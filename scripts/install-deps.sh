@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
 qt6-base-dev qt6-serialport-dev libsqlcipher-dev libssl-dev libxlsxwriter-dev libminizip-dev \
-libzint-dev libcurl4-openssl-dev libfreexl-dev libcups2-dev xvfb xauth fonts-wqy-microhei poppler-utils"
+libzint-dev libcurl4-openssl-dev libfreexl-dev libcups2-dev xvfb xauth fonts-wqy-microhei poppler-utils qt6-translations-l10n"
 
 missing=""
 for p in $PACKAGES; do

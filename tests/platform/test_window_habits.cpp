@@ -1,5 +1,7 @@
 // Enter moves the focus, keypad keys count as the main keyboard's, and the one close question.
 #include "support/fake_dialogs.h"
+#include "support/test_helpers.h"
+#include "ui/shop_application.h"
 #include "support/widget_find.h"
 #include "ui/window_habits.h"
 
@@ -8,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <stdexcept>
 #include <gtest/gtest.h>
@@ -135,6 +138,15 @@ TEST(WindowHabits, AnExceptionOutOfAHandlerIsShownAndTheProgramGoesOn)
     QTest::mouseClick(button, Qt::LeftButton);  // still running, still answering
     EXPECT_EQ(presses, 2);
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST(WindowHabits, TheToolkitsOwnDialogsSpeakChinese)
+{
+    QTranslator* translator = InstallChineseTranslations();
+    ASSERT_NE(translator, nullptr) << "qt6-translations-l10n is not installed";
+    EXPECT_TRUE(hasChinese(QCoreApplication::translate("QFileDialog", "Look in:")));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
 }
 
 }  // namespace zq::test

@@ -2,6 +2,10 @@
 
 #include "ui/dialogs.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include <exception>
 
 namespace zq {
@@ -30,6 +34,18 @@ bool ShopApplication::notify(QObject* receiver, QEvent* event)
         reportEscaped(QString());
     }
     return false;
+}
+
+QTranslator* InstallChineseTranslations()
+{
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
 }
 
 }  // namespace zq

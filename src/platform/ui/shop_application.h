@@ -5,6 +5,8 @@
 // work of the other open windows.
 #include <QApplication>
 
+class QTranslator;
+
 namespace zq {
 
 class ShopApplication : public QApplication {
@@ -12,5 +14,10 @@ public:
     ShopApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Loads the toolkit's own Simplified Chinese texts (file dialogs, standard buttons)
+// from its translations folder (package qt6-translations-l10n) into the
+// application. Returns the installed translator, or null when the files are missing.
+QTranslator* InstallChineseTranslations();
 
 }  // namespace zq
