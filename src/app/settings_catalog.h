@@ -41,10 +41,11 @@ inline constexpr SettingKey xsd_dyqx{"xsd", "dyqx", "F", "F"};
 inline constexpr SettingKey xsd_KH_SK{"xsd", "KH_SK", "F", "F"};
 inline constexpr SettingKey xsd_DDH{"xsd", "DDH", "F", "F"};
 inline constexpr SettingKey xsd_CZQX{"xsd", "CZQX", "F", "F"};
-inline constexpr SettingKey xsd_JSJF{"xsd", "JSJF", "0", "0"};
+// A missing key shows as 1 in the settings window: its box accepts only 1 to 10000.
+inline constexpr SettingKey xsd_JSJF{"xsd", "JSJF", "0", "1"};
 // The settings window writes the introducer points as `jsjf`: names are case-blind,
 // so this is the same key as JSJF and the add-member dialog reads what it wrote.
-inline constexpr SettingKey xsd_jsjf{"xsd", "jsjf", "0", "0"};
+inline constexpr SettingKey xsd_jsjf{"xsd", "jsjf", "0", "1"};
 inline constexpr SettingKey xsd_tcqx1{"xsd", "tcqx1", "F", ""};
 inline constexpr SettingKey xsd_tcqx2{"xsd", "tcqx2", "F", ""};
 inline constexpr SettingKey xsd_tcqx3{"xsd", "tcqx3", "F", ""};

@@ -65,7 +65,7 @@ TEST(SettingsCatalog, HoldsEveryKeyOfTheFileWithItsDefaults)
         {"xsd", "tcqx", "F", "F"},           {"xsd", "NOFKC", "F", "F"},
         {"xsd", "dyqx", "F", "F"},           {"xsd", "KH_SK", "F", "F"},
         {"xsd", "DDH", "F", "F"},            {"xsd", "CZQX", "F", "F"},
-        {"xsd", "JSJF", "0", "0"},           {"xsd", "tcqx1", "F", ""},
+        {"xsd", "JSJF", "0", "1"},           {"xsd", "tcqx1", "F", ""},
         {"xsd", "tcqx2", "F", ""},           {"xsd", "tcqx3", "F", ""},
         {"xsd", "tcqxFS", "F", "1"},         {"xsd", "GXXH", "", ""},
         {"xsd", "GXDK", "", ""},             {"xsd", "YLTP", "F", "F"},
@@ -139,7 +139,7 @@ TEST_F(SettingsWindowTest, MissingFileShowsTheWindowsDefaults)
     for (auto [name, text] : combos)
         EXPECT_EQ(child<QComboBox>(w, name)->currentText(), QString::fromUtf8(text)) << name;
     const std::pair<const char*, const char*> edits[] = {
-        {"QXFST", "1"},  {"JF", "0"}, {"TMWS", "18"}, {"Edit_LPT1", "/dev/usb/lp0"}, {"Edit_LPT2", "/dev/usb/lp1"},
+        {"QXFST", "1"},  {"JF", "1"}, {"TMWS", "18"}, {"Edit_LPT1", "/dev/usb/lp0"}, {"Edit_LPT2", "/dev/usb/lp1"},
         {"Edit_ReceiptQueue", ""}, {"Edit_COM1", "/dev/ttyS0"}, {"Edit_COM6", "/dev/ttyS5"},
     };
     for (auto [name, text] : edits)
@@ -148,6 +148,9 @@ TEST_F(SettingsWindowTest, MissingFileShowsTheWindowsDefaults)
     EXPECT_EQ(child<QComboBox>(w, "ComboBox_QXFS")->count(), 10);
     // Nothing was written by opening the window.
     EXPECT_FALSE(QFile::exists(SettingsPath()));
+    // What a new installation shows is accepted when the box is left.
+    EXPECT_TRUE(w.JFExit());
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.lastText().toStdString();
 }
 
 TEST_F(SettingsWindowTest, ShowsWhatTheFileHoldsWhateverTheCaseOfItsNames)
