@@ -379,6 +379,8 @@ TEST_F(RechargeTest, AFailedApprovalIsShownAsStoredAndDeleteKeepsTheCredit)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM czd_zb WHERE KHBM='0002'")).toInt(), 0);
     EXPECT_DOUBLE_EQ(account(QStringLiteral("0002")).ZHYE, 80);
     EXPECT_TRUE(w.number().isEmpty());
+    EXPECT_TRUE(edit(w, "SRD_JE")->text().isEmpty());
+    EXPECT_TRUE(edit(w, "ZJE")->text().isEmpty());
     EXPECT_FALSE(child<QToolButton>(w, "BitBtn2")->isEnabled());
 }
 

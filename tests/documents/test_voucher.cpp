@@ -243,6 +243,8 @@ TEST_F(VoucherTest, DeleteAsksNothingAndPrintSavesFirst)
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("删除成功!")});
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM zcd_zb")).toInt(), 0);
     EXPECT_TRUE(w.number().isEmpty());
+    EXPECT_TRUE(edit(w, "ZCD_XM")->text().isEmpty());
+    EXPECT_TRUE(edit(w, "ZCD_JE")->text().isEmpty());
     // Nothing left to keep: closing asks nothing.
     dialogs->clear();
     EXPECT_TRUE(w.close());

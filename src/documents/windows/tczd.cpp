@@ -164,6 +164,11 @@ void TCZD::refreshExtraControls(bool approved)
     for (QLineEdit* e : {code_, amount_, bonus_, points_})
         e->setReadOnly(approved);
     picker_->setEnabled(!approved);
+    // A deleted recharge's row is closed: the figures of the row go with it.
+    if (!header().isOpen()) {
+        for (QLineEdit* e : {amount_, bonus_, total_, points_})
+            setBoxText(e, QString());
+    }
 }
 
 void TCZD::afterApproval(bool approve)

@@ -97,6 +97,18 @@ void TSRD::afterLoad()
     showAmountColour();
 }
 
+void TSRD::refreshExtraControls(bool approved)
+{
+    Q_UNUSED(approved);
+    // A deleted voucher's row is closed: its amount goes with the other boxes.
+    if (!header().isOpen()) {
+        filling_ = true;
+        amount_->clear();
+        filling_ = false;
+        showAmountColour();
+    }
+}
+
 void TSRD::showAmountColour()
 {
     // Red while the amount is negative, the normal colour otherwise.

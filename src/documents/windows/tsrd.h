@@ -27,6 +27,7 @@ protected:
     void afterLoad() override;
     bool saveChecks() override;
     void afterSave() override { dirtyFlag_ = false; }
+    void refreshExtraControls(bool approved) override;
     bool hasUnsavedChanges() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
