@@ -787,7 +787,8 @@ bool DocumentForm::runApprovalStep(const ApprovalStep& step)
             allowed = false;
         }
         if (!allowed) {
-            dialogs().message(this, Caption, QStringLiteral("您没有权限取消审核，请联系管理员！"), MsgIcon::Warning);
+            dialogs().message(this, kind_.rightRefusalCaption, QStringLiteral("您没有权限取消审核，请联系管理员！"),
+                              kind_.rightRefusalCaption.isEmpty() ? MsgIcon::None : MsgIcon::Warning);
             return false;
         }
     }

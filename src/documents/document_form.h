@@ -158,6 +158,7 @@ struct DocumentKind {
     QStringList pickerTags;  // caller tags whose choices this window receives
     QString partnerLabel;    // label of the partner boxes; empty: "客户：" / "供货商："
     QString approvalMessageCaption = QStringLiteral("提示：");  // caption of the approval's success message
+    QString rightRefusalCaption = QStringLiteral("提示");  // of "您没有权限取消审核…"; empty: a plain box
     ApprovalRule approvalRule;  // or the window overrides approvalRule()
 
     // Header columns of the partner.

@@ -85,39 +85,41 @@ void checkLines(Database& db, const SettlementKind& kind, const QList<QVariantMa
 
 }  // namespace
 
+namespace {
+
+// The two sides differ only in their tables, columns and words.
+SettlementKind sideKind(bool receipt)
+{
+    SettlementKind k;
+    k.tables = receipt ? DocumentTables{QStringLiteral("skd_zb"), QStringLiteral("skd_mx"), DocumentType::Receipt}
+                       : DocumentTables{QStringLiteral("fkd_zb"), QStringLiteral("fkd_mx"), DocumentType::Payment};
+    k.partnerTable = receipt ? QStringLiteral("bm_kh") : QStringLiteral("bm_ghs");
+    k.partnerCodeField = receipt ? QStringLiteral("KHBM") : QStringLiteral("GHSBM");
+    k.partnerNameField = receipt ? QStringLiteral("KHMC") : QStringLiteral("GHSMC");
+    k.documentPartnerField = k.partnerCodeField;
+    // What was paid on a document when it was made: the sale's SS and the return's SF;
+    // the purchase receipt's SF and the purchase return's SS.
+    k.debts = receipt ? SettledDocumentKind{QStringLiteral("xsd_zb"), QStringLiteral("销售出库单"), QStringLiteral("SS"), 1}
+                      : SettledDocumentKind{QStringLiteral("rkd_zb"), QStringLiteral("采购入库单"), QStringLiteral("SF"), 1};
+    k.returns = receipt
+                    ? SettledDocumentKind{QStringLiteral("xtd_zb"), QStringLiteral("销售退货单"), QStringLiteral("SF"), -1}
+                    : SettledDocumentKind{QStringLiteral("thd_zb"), QStringLiteral("采购退货单"), QStringLiteral("SS"), -1};
+    k.storedValue = receipt;
+    k.partnerWord = receipt ? QStringLiteral("客户") : QStringLiteral("供货商");
+    return k;
+}
+
+}  // namespace
+
 const SettlementKind& ReceiptSettlement()
 {
-    static const SettlementKind kind = [] {
-        SettlementKind k;
-        k.tables = {QStringLiteral("skd_zb"), QStringLiteral("skd_mx"), DocumentType::Receipt};
-        k.partnerTable = QStringLiteral("bm_kh");
-        k.partnerCodeField = QStringLiteral("KHBM");
-        k.partnerNameField = QStringLiteral("KHMC");
-        k.documentPartnerField = QStringLiteral("KHBM");
-        k.debts = {QStringLiteral("xsd_zb"), QStringLiteral("销售出库单"), QStringLiteral("SS"), 1};
-        k.returns = {QStringLiteral("xtd_zb"), QStringLiteral("销售退货单"), QStringLiteral("SF"), -1};
-        k.storedValue = true;
-        k.partnerWord = QStringLiteral("客户");
-        return k;
-    }();
+    static const SettlementKind kind = sideKind(true);
     return kind;
 }
 
 const SettlementKind& PaymentSettlement()
 {
-    static const SettlementKind kind = [] {
-        SettlementKind k;
-        k.tables = {QStringLiteral("fkd_zb"), QStringLiteral("fkd_mx"), DocumentType::Payment};
-        k.partnerTable = QStringLiteral("bm_ghs");
-        k.partnerCodeField = QStringLiteral("GHSBM");
-        k.partnerNameField = QStringLiteral("GHSMC");
-        k.documentPartnerField = QStringLiteral("GHSBM");
-        k.debts = {QStringLiteral("rkd_zb"), QStringLiteral("采购入库单"), QStringLiteral("SF"), 1};
-        k.returns = {QStringLiteral("thd_zb"), QStringLiteral("采购退货单"), QStringLiteral("SS"), -1};
-        k.storedValue = false;
-        k.partnerWord = QStringLiteral("供货商");
-        return k;
-    }();
+    static const SettlementKind kind = sideKind(false);
     return kind;
 }
 

@@ -9,6 +9,7 @@
 #include "settings_catalog.h"
 #include "support/fake_dialogs.h"
 #include "support/grid_typing.h"
+#include "settlement_amounts.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
@@ -102,19 +103,7 @@ protected:
     }
     QString text(QWidget& w, const char* name) { return child<QLineEdit>(w, name)->text(); }
     double num(const QString& sql, const QVariantList& params = {}) { return scalar(sql, params).toDouble(); }
-    // Every amount a settlement can touch.
-    QStringList amounts()
-    {
-        QStringList rows;
-        for (const char* sql : {"SELECT ID, QK, HK FROM xsd_zb ORDER BY ID", "SELECT ID, QK, HK FROM xtd_zb ORDER BY ID",
-                                "SELECT ID, QK, HK FROM rkd_zb ORDER BY ID", "SELECT ID, QK, HK FROM thd_zb ORDER BY ID",
-                                "SELECT BM, ZHQK, ZHYE FROM bm_kh ORDER BY BM", "SELECT BM, ZHQK, 0 FROM bm_ghs ORDER BY BM"}) {
-            Statement s = database().prepare(QString::fromLatin1(sql));
-            while (s.step())
-                rows << QStringLiteral("%1 %2 %3").arg(s.value(0).toString(), s.value(1).toString(), s.value(2).toString());
-        }
-        return rows;
-    }
+    QStringList amounts() { return SettlementAmounts(database()); }
 
     std::unique_ptr<FakeDialogs> dialogs;
 };
@@ -296,6 +285,7 @@ TEST_F(SettlementWindowTest, UnknownCodesAndMissingDocumentsStopWithTheirMessage
     dialogs->clear();
     click(w, QStringLiteral("BitBtn_fsh"));
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("您没有权限取消审核，请联系管理员！")});
+    EXPECT_EQ(dialogs->shown()[0].caption, QString());
     EXPECT_EQ(amounts(), approved);
     EXPECT_EQ(scalar(QStringLiteral("SELECT SH FROM skd_zb WHERE ID=?"), {w.number()}).toString(), QStringLiteral("T"));
 }

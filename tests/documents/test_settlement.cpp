@@ -3,6 +3,7 @@
 // settled documents and the partner.
 #include "settlement.h"
 
+#include "settlement_amounts.h"
 #include "support/test_env.h"
 
 #include <cmath>
@@ -76,19 +77,7 @@ protected:
     }
     double arrears(const QString& code) { return num(QStringLiteral("SELECT ZHQK FROM bm_kh WHERE BM=?"), {code}); }
     double balance(const QString& code) { return num(QStringLiteral("SELECT ZHYE FROM bm_kh WHERE BM=?"), {code}); }
-    // Every amount the settlement can touch.
-    QStringList snapshot()
-    {
-        QStringList rows;
-        for (const char* sql : {"SELECT ID, QK, HK FROM xsd_zb ORDER BY ID", "SELECT ID, QK, HK FROM xtd_zb ORDER BY ID",
-                                "SELECT ID, QK, HK FROM rkd_zb ORDER BY ID", "SELECT ID, QK, HK FROM thd_zb ORDER BY ID",
-                                "SELECT BM, ZHQK, ZHYE FROM bm_kh ORDER BY BM", "SELECT BM, ZHQK, 0 FROM bm_ghs ORDER BY BM"}) {
-            Statement s = database().prepare(QString::fromLatin1(sql));
-            while (s.step())
-                rows << QStringLiteral("%1 %2 %3").arg(s.value(0).toString(), s.value(1).toString(), s.value(2).toString());
-        }
-        return rows;
-    }
+    QStringList snapshot() { return SettlementAmounts(database()); }
 
     const QString Sale = QStringLiteral("销售出库单");
     const QString Return = QStringLiteral("销售退货单");

@@ -23,20 +23,21 @@ const QString Caption = QStringLiteral("提示");
 const QString ReceiptTag = QStringLiteral("TSKD");
 const QString PaymentTag = QStringLiteral("TFKD");
 
-void SettleReceipt(ApprovalContext& c)
-{
-    SettleDocuments(c, ReceiptSettlement());
-}
-
-void SettlePayment(ApprovalContext& c)
-{
-    SettleDocuments(c, PaymentSettlement());
-}
-
-// What the two windows share; the caller fills in its side.
-DocumentKind SettlementDocumentKind()
+// The two windows differ only in their side.
+DocumentKind SettlementDocumentKind(bool receipt)
 {
     DocumentKind k;
+    k.windowClass = receipt ? QStringLiteral("Tskd") : QStringLiteral("Tfkd");
+    k.caption = receipt ? QStringLiteral("收款单") : QStringLiteral("付款单");
+    k.menuItem = receipt ? QStringLiteral("YW_SKD") : QStringLiteral("YW_FKD");
+    k.tables = (receipt ? ReceiptSettlement() : PaymentSettlement()).tables;
+    k.templateCode = receipt ? QStringLiteral("skd") : QStringLiteral("fkd");
+    k.partner = receipt ? PartnerKind::Customer : PartnerKind::Supplier;
+    k.partnerLabel = receipt ? QStringLiteral("客    户：") : QStringLiteral("供货商：");
+    k.pickerTags = {receipt ? ReceiptTag : PaymentTag};
+    k.approvalRule = [receipt](ApprovalContext& c) {
+        SettleDocuments(c, receipt ? ReceiptSettlement() : PaymentSettlement());
+    };
     k.browsingKeys = false;
     k.scanBox = ScanBoxMode::Absent;
     k.colourSizePickLists = false;
@@ -46,6 +47,7 @@ DocumentKind SettlementDocumentKind()
     k.newNumberTest = NewNumberTest::NoLines;
     k.lineCodeField = QStringLiteral("DJ_ID");
     k.approvalMessageCaption = Caption;
+    k.rightRefusalCaption = QString();  // a plain box
     return k;
 }
 
@@ -58,32 +60,12 @@ QString amountText(const QVariant& value)
 
 DocumentKind ReceiptKind()
 {
-    DocumentKind k = SettlementDocumentKind();
-    k.windowClass = QStringLiteral("Tskd");
-    k.caption = QStringLiteral("收款单");
-    k.menuItem = QStringLiteral("YW_SKD");
-    k.tables = ReceiptSettlement().tables;
-    k.templateCode = QStringLiteral("skd");
-    k.partner = PartnerKind::Customer;
-    k.partnerLabel = QStringLiteral("客    户：");
-    k.pickerTags = {ReceiptTag};
-    k.approvalRule = SettleReceipt;
-    return k;
+    return SettlementDocumentKind(true);
 }
 
 DocumentKind PaymentKind()
 {
-    DocumentKind k = SettlementDocumentKind();
-    k.windowClass = QStringLiteral("Tfkd");
-    k.caption = QStringLiteral("付款单");
-    k.menuItem = QStringLiteral("YW_FKD");
-    k.tables = PaymentSettlement().tables;
-    k.templateCode = QStringLiteral("fkd");
-    k.partner = PartnerKind::Supplier;
-    k.partnerLabel = QStringLiteral("供货商：");
-    k.pickerTags = {PaymentTag};
-    k.approvalRule = SettlePayment;
-    return k;
+    return SettlementDocumentKind(false);
 }
 
 SettlementWindow::SettlementWindow(bool receipt, QWidget* parent)
