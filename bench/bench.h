@@ -87,7 +87,9 @@ struct Bench {
 
 // Subsystem 1 and the look-ups every window makes.
 void AddShellEntries(Bench& bench);
-// Documents, lists, reports and reminders, as their code exists.
+// Documents: opening, approvals, the windows that load big tables, as their code exists.
+void AddDocumentEntries(Bench& bench);
+// Lists, reports and reminders, as their code exists.
 void AddBusinessEntries(Bench& bench);
 
 }  // namespace zq::bench

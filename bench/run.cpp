@@ -487,6 +487,7 @@ int main(int argc, char* argv[])
     bench.db = &zq::dm().db();
     zq::RegisterAllWindows();
     AddShellEntries(bench);
+    AddDocumentEntries(bench);
     AddBusinessEntries(bench);
 
     for (const Entry& e : bench.entries) {
