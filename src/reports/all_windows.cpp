@@ -10,6 +10,7 @@
 #include "windows/report_windows.h"
 #include "windows/settings_windows.h"
 #include "windows/shell_windows.h"
+#include "windows/statistics_windows.h"
 
 namespace zq {
 
@@ -24,6 +25,7 @@ void RegisterAllWindows()
     RegisterDocumentWindows();
     RegisterReminderWindows();
     RegisterQueryWindows();
+    RegisterStatisticsWindows();
     InstallDeviceSettings();
 }
 

@@ -179,6 +179,43 @@ void RecordSet::requery(Database& db)
     load(db, sql, params, true);
 }
 
+void RecordSet::openRows(const QStringList& fields, const QStringList& declaredTypes, std::vector<QVariantList> rows)
+{
+    emit aboutToReset();
+    resetState();
+    table_.clear();
+    sql_.clear();
+    params_.clear();
+    for (int f = 0; f < fields.size(); ++f) {
+        fields_.push_back(fields[f]);
+        declared_.push_back(declaredTypes.value(f));
+    }
+    writable_.assign(fields_.size(), false);
+    rows_.reserve(rows.size());
+    for (QVariantList& values : rows) {
+        Row r;
+        r.serial = nextSerial_++;
+        while (values.size() < qsizetype(fields_.size()))
+            values.append(QVariant());
+        r.values = std::move(values);
+        r.original = r.values;
+        rows_.push_back(std::move(r));
+    }
+    open_ = true;
+    ++generation_;
+    numeric_.assign(fields_.size(), false);
+    for (int f = 0; f < fieldCount(); ++f)
+        numeric_[f] = computeNumeric(f);
+    for (int i = 0; i < int(rows_.size()); ++i)
+        if (!filter_ || filter_(rows_[i].values))
+            visible_.push_back(i);
+    current_ = visible_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = visible_.empty();
+    emit resetDone();
+    emit currentRowChanged(current_);
+}
+
 void RecordSet::close()
 {
     emit aboutToReset();

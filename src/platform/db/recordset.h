@@ -72,6 +72,9 @@ public:
     // Read-only query read in steps: the first `firstRows` rows now, the rest through
     // fetchMore(), so a long list shows its first screen at once.
     void openQueryStreaming(Database& db, const QString& sql, const QVariantList& params, int firstRows);
+    // Read-only rows held in memory (a report's own table shown in a grid): the fields
+    // with their declared types ("TEXT", "REAL", "INTEGER"), then the rows in field order.
+    void openRows(const QStringList& fields, const QStringList& declaredTypes, std::vector<QVariantList> rows);
     // Reads up to maxRows more rows of a streaming query, appended after the loaded ones
     // (the filter applies to them). True while rows remain. Throws DbError; the read is
     // then over and the rows read before stay.

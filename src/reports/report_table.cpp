@@ -1,0 +1,275 @@
+#include "report_table.h"
+
+#include "db/recordset.h"
+#include "money/decimal.h"
+#include "text/gbk.h"
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
+namespace zq {
+
+namespace {
+
+bool IsNull(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+// A number read exactly; a text that is no number (an import's leftover) counts 0.
+Decimal ExactNumber(const QVariant& value)
+{
+    try {
+        return Decimal::fromVariant(value);
+    } catch (const std::invalid_argument&) {
+        return Decimal();
+    } catch (const std::overflow_error&) {
+        return Decimal();
+    }
+}
+
+int CompareValues(ReportFieldKind kind, const QVariant& a, const QVariant& b)
+{
+    const bool na = IsNull(a), nb = IsNull(b);
+    if (na || nb)
+        return na == nb ? 0 : (na ? -1 : 1);
+    if (kind == ReportFieldKind::Text)
+        return a.toString().compare(b.toString(), Qt::CaseInsensitive);
+    const double x = a.toDouble(), y = b.toDouble();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+report::FieldType DataSetType(ReportFieldKind kind)
+{
+    switch (kind) {
+    case ReportFieldKind::Float:
+        return report::FieldType::Float;
+    case ReportFieldKind::Integer:
+        return report::FieldType::Integer;
+    case ReportFieldKind::Text:
+        break;
+    }
+    return report::FieldType::Text;
+}
+
+}  // namespace
+
+QString ShortNumberText(const QVariant& value)
+{
+    return ExactNumber(value).toPlainString();
+}
+
+ReportTable::ReportTable(QList<ReportTableField> fields, QObject* parent) : QObject(parent), fields_(std::move(fields))
+{
+    view_ = new RecordSet(this);
+    publish();
+}
+
+ReportTable::~ReportTable() = default;
+
+int ReportTable::fieldIndex(const QString& name) const
+{
+    for (int f = 0; f < fields_.size(); ++f)
+        if (fields_[f].name.compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    return -1;
+}
+
+void ReportTable::setFieldVisible(const QString& name, bool visible)
+{
+    const int f = fieldIndex(name);
+    if (f >= 0 && fields_[f].visible != visible) {
+        fields_[f].visible = visible;
+        changed();
+    }
+}
+
+void ReportTable::setFieldLabel(const QString& name, const QString& label)
+{
+    const int f = fieldIndex(name);
+    if (f >= 0)
+        fields_[f].label = label;
+}
+
+QVariant ReportTable::normalized(int field, const QVariant& value) const
+{
+    if (IsNull(value))
+        return {};
+    const ReportTableField& f = fields_[field];
+    switch (f.kind) {
+    case ReportFieldKind::Text: {
+        const QString text = value.toString();
+        if (f.width <= 0)
+            return text;
+        // Whole characters only: a character the width would split goes entirely
+        // (GbkLeft puts a blank in its place).
+        QString cut = GbkLeft(text, f.width);
+        if (!text.startsWith(cut))
+            cut.chop(1);
+        return cut;
+    }
+    case ReportFieldKind::Float:
+        return ExactNumber(value).toDouble();
+    case ReportFieldKind::Integer:
+        return qlonglong(ExactNumber(value).toDouble());
+    }
+    return value;
+}
+
+int ReportTable::append(const QVariantList& values)
+{
+    QVariantList row;
+    row.reserve(fields_.size());
+    for (int f = 0; f < fields_.size(); ++f)
+        row.append(normalized(f, values.value(f)));
+    rows_.push_back(std::move(row));
+    const int stored = int(rows_.size()) - 1;
+    changed();
+    if (batch_ > 0)
+        return -1;
+    const auto it = std::find(ordered().begin(), ordered().end(), stored);
+    return it == ordered().end() ? -1 : int(it - ordered().begin());
+}
+
+int ReportTable::storageRow(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        throw std::out_of_range("report table row");
+    return ordered()[size_t(row)];
+}
+
+QVariant ReportTable::value(int row, int field) const
+{
+    if (row < 0 || row >= rowCount() || field < 0 || field >= fields_.size())
+        return {};
+    return rows_[size_t(ordered()[size_t(row)])][field];
+}
+
+QVariant ReportTable::value(int row, const QString& field) const
+{
+    return value(row, fieldIndex(field));
+}
+
+void ReportTable::setValue(int row, const QString& field, const QVariant& value)
+{
+    const int f = fieldIndex(field);
+    if (f < 0)
+        throw std::invalid_argument("report table field");
+    rows_[size_t(storageRow(row))][f] = normalized(f, value);
+    // Row numbers move only when the order's field or a filtered value changes.
+    changed(filter_ || fieldIndex(order_) == f);
+}
+
+void ReportTable::clear()
+{
+    rows_.clear();
+    changed();
+}
+
+void ReportTable::setOrder(const QString& field)
+{
+    order_ = field;
+    changed();
+}
+
+int ReportTable::locate(const QString& field, const QVariant& key) const
+{
+    const int f = fieldIndex(field);
+    if (f < 0)
+        return -1;
+    const QVariant k = normalized(f, key);
+    for (int r = 0; r < rowCount(); ++r) {
+        const QVariant& v = rows_[size_t(ordered()[size_t(r)])][f];
+        if (IsNull(k) ? IsNull(v) : (!IsNull(v) && CompareValues(fields_[f].kind, v, k) == 0))
+            return r;
+    }
+    return -1;
+}
+
+void ReportTable::setFilter(Predicate accept)
+{
+    filter_ = std::move(accept);
+    changed();
+}
+
+ReportTable::Batch::Batch(ReportTable& table) : table_(table)
+{
+    ++table_.batch_;
+}
+
+ReportTable::Batch::~Batch()
+{
+    if (--table_.batch_ == 0 && table_.dirty_)
+        table_.publish();
+}
+
+void ReportTable::changed(bool reorder)
+{
+    if (reorder)
+        stale_ = true;
+    if (batch_ > 0)
+        dirty_ = true;
+    else
+        publish();
+}
+
+const std::vector<int>& ReportTable::ordered() const
+{
+    if (!stale_)
+        return visible_;
+    stale_ = false;
+    std::vector<int> order(rows_.size());
+    std::iota(order.begin(), order.end(), 0);
+    const int f = order_.isEmpty() ? -1 : fieldIndex(order_);
+    if (f >= 0) {
+        const ReportFieldKind kind = fields_[f].kind;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return CompareValues(kind, rows_[size_t(a)][f], rows_[size_t(b)][f]) < 0;
+        });
+    }
+    visible_.clear();
+    for (int r : order)
+        if (!filter_ || filter_(*this, rows_[size_t(r)]))
+            visible_.push_back(r);
+    return visible_;
+}
+
+void ReportTable::publish()
+{
+    dirty_ = false;
+    QStringList names, types;
+    for (const ReportTableField& field : fields_) {
+        names << field.name;
+        types << (field.kind == ReportFieldKind::Text
+                      ? QStringLiteral("TEXT")
+                      : (field.kind == ReportFieldKind::Float ? QStringLiteral("REAL") : QStringLiteral("INTEGER")));
+    }
+    std::vector<QVariantList> shown;
+    shown.reserve(ordered().size());
+    for (int r : ordered())
+        shown.push_back(rows_[size_t(r)]);
+    view_->openRows(names, types, std::move(shown));
+}
+
+report::DataSetPtr ReportTable::dataSet() const
+{
+    auto ds = std::make_shared<report::MemoryDataSet>();
+    std::vector<int> taken;
+    for (int f = 0; f < fields_.size(); ++f) {
+        const ReportTableField& field = fields_[f];
+        if (!field.visible)
+            continue;  // hidden for the operator's rights: never printed or exported
+        taken.push_back(f);
+        ds->addField({field.name, field.label, DataSetType(field.kind), true, QString()});
+    }
+    for (int r : ordered()) {
+        QVariantList row;
+        for (int f : taken)
+            row << rows_[size_t(r)][f];
+        ds->addRow(row);
+    }
+    return ds;
+}
+
+}  // namespace zq

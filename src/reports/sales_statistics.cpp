@@ -1,0 +1,184 @@
+#include "sales_statistics.h"
+
+#include "db/database.h"
+
+#include <stdexcept>
+
+namespace zq {
+
+namespace {
+
+QString DateText(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+ReportTableField Text(const char* name, int width, const char* label, int shown = 0)
+{
+    return {QString::fromLatin1(name), ReportFieldKind::Text, width, QString::fromUtf8(label), shown, true};
+}
+
+ReportTableField Number(const char* name, ReportFieldKind kind, const char* label)
+{
+    return {QString::fromLatin1(name), kind, 0, QString::fromUtf8(label), 0, true};
+}
+
+// Copies every result row into the table, columns in field order.
+void CopyRows(Statement& st, ReportTable& table)
+{
+    const int columns = st.columnCount();
+    ReportTable::Batch batch(table);
+    while (st.step()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << st.value(c);
+        table.append(row);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- ranking
+
+QList<ReportTableField> SalesRankingFields()
+{
+    return {Text("SPBM", 10, "商品编码"),
+            Text("SPMC", 20, "商品名称", 15),
+            Text("TXM", 10, "条形码", 8),
+            Text("XH", 10, "型号"),
+            Text("DW", 10, "单位"),
+            Text("SCCJ", 10, "生产厂家", 10),
+            Number("SXSL", ReportFieldKind::Float, "销售数量"),
+            Number("SXJE", ReportFieldKind::Float, "销售金额"),
+            Number("SXML", ReportFieldKind::Float, "销售利润"),
+            Number("MC", ReportFieldKind::Integer, "名次")};
+}
+
+QString SalesRankingSql()
+{
+    return QStringLiteral(
+        "SELECT M.SPBM, M.SPMC, M.TXM, M.XH, M.DW, NULL, SUM(M.SL), SUM(M.JE), SUM(M.ML) "
+        "FROM xsd_zb Z JOIN xsd_mx M ON Z.ID = M.ID "
+        "WHERE Z.SH = 'T' AND Z.RQ >= ? AND Z.RQ <= ? "
+        "GROUP BY M.SPBM, M.SPMC, M.TXM, M.XH, M.DW");
+}
+
+void FillSalesRanking(Database& db, ReportTable& table, const QDate& from, const QDate& to)
+{
+    ReportTable::Batch batch(table);
+    table.clear();
+    table.setOrder(QStringLiteral("SPBM"));
+    Statement st = db.prepare(SalesRankingSql());
+    st.bindAll({DateText(from), DateText(to)});
+    CopyRows(st, table);
+}
+
+void RankSalesBy(ReportTable& table, const QString& measureField)
+{
+    ReportTable::Batch batch(table);
+    table.setOrder(measureField);
+    // Ascending, numbered from the end: the largest value gets 名次 1.
+    for (int row = table.rowCount() - 1, rank = 1; row >= 0; --row, ++rank)
+        table.setValue(row, QStringLiteral("MC"), rank);
+    table.setOrder(QStringLiteral("MC"));
+}
+
+// ---------------------------------------------------------------- totals
+
+QString SalesTotalsColumn(const QString& choice)
+{
+    if (choice == QStringLiteral("客户"))
+        return QStringLiteral("KHMC");
+    if (choice == QStringLiteral("经办人"))
+        return QStringLiteral("JBR");
+    if (choice == QStringLiteral("制单人"))
+        return QStringLiteral("ZDR");
+    return {};
+}
+
+QString SalesTotalsSql(const QString& column)
+{
+    // The column comes from the fixed list above, never from the operator's text.
+    if (column != QStringLiteral("KHMC") && column != QStringLiteral("JBR") && column != QStringLiteral("ZDR"))
+        throw std::invalid_argument("sales totals column");
+    return QStringLiteral("SELECT %1, SUM(ZSL), SUM(ZJE), SUM(QK) FROM xsd_zb "
+                          "WHERE SH = 'T' AND RQ BETWEEN ? AND ? GROUP BY %1 ORDER BY %1")
+        .arg(column);
+}
+
+QList<ReportTableField> SalesTotalsFields(const QString& column, const QString& label)
+{
+    return {{column, ReportFieldKind::Text, 0, label, 0, true},
+            Number("ZSL", ReportFieldKind::Float, "总数量"),
+            Number("ZJE", ReportFieldKind::Float, "总金额"),
+            Number("QK", ReportFieldKind::Float, "总欠款")};
+}
+
+void FillSalesTotals(Database& db, ReportTable& table, const QString& column, const QDate& from, const QDate& to)
+{
+    ReportTable::Batch batch(table);
+    table.clear();
+    Statement st = db.prepare(SalesTotalsSql(column));
+    st.bindAll({DateText(from), DateText(to)});
+    CopyRows(st, table);
+}
+
+// ---------------------------------------------------------------- rental statistics
+
+QList<ReportTableField> RentalStatisticsFields()
+{
+    return {Text("SPBM", 10, "商品编码"),   Text("SPMC", 20, "商品名称", 15), Text("TXM", 10, "条形码", 8),
+            Text("SCPH", 10, "颜色"),       Text("SCPH1", 10, "尺码"),         Text("SL", 10, "数量")};
+}
+
+QString RentalStatisticsSql(RentalState state)
+{
+    QString condition;
+    switch (state) {
+    case RentalState::BookedOnly:
+        condition = QStringLiteral("Z.YYSH = 'T' AND Z.SH = 'F'");
+        break;
+    case RentalState::RentedOut:
+        condition = QStringLiteral("Z.SH = 'T' AND (Z.QX IS NULL OR Z.QX = 'F')");
+        break;
+    case RentalState::AwaitingWash:
+        condition = QStringLiteral("M.ZT = '待清洗'");
+        break;
+    case RentalState::Damaged:
+        condition = QStringLiteral("M.ZT = '损坏'");
+        break;
+    }
+    return QStringLiteral("SELECT M.SPBM, M.SPMC, M.TXM, M.SCPH, M.SCPH1, SUM(M.SL) "
+                          "FROM czghd_zb Z JOIN czghd_mx M ON Z.ID = M.ID "
+                          "WHERE %1 AND Z.RQ >= ? AND Z.RQ <= ? "
+                          "GROUP BY M.SPBM, M.SPMC, M.TXM, M.SCPH, M.SCPH1")
+        .arg(condition);
+}
+
+void FillRentalStatistics(Database& db, ReportTable& table, RentalState state, const QDate& from, const QDate& to)
+{
+    ReportTable::Batch batch(table);
+    table.clear();
+    table.setOrder(QStringLiteral("SPBM"));
+    Statement st = db.prepare(RentalStatisticsSql(state));
+    st.bindAll({DateText(from), DateText(to)});
+    while (st.step()) {
+        table.append({st.value(0), st.value(1), st.value(2), st.value(3), st.value(4),
+                      ShortNumberText(st.value(5))});
+    }
+}
+
+ReportTable::Predicate CodeOrNameContains(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    return [text](const ReportTable& table, const QVariantList& values) {
+        const int code = table.fieldIndex(QStringLiteral("SPBM"));
+        const int name = table.fieldIndex(QStringLiteral("SPMC"));
+        return values.value(code).toString().contains(text, Qt::CaseInsensitive) ||
+               values.value(name).toString().contains(text, Qt::CaseInsensitive);
+    };
+}
+
+}  // namespace zq

@@ -1,0 +1,131 @@
+#include "windows/report_table_window.h"
+
+#include "db/database.h"
+#include "document_query_form.h"
+#include "report_table.h"
+#include "shell/clock.h"
+#include "table_print.h"
+#include "ui/data_grid.h"
+#include "ui/dialogs.h"
+#include "ui/tool_button.h"
+
+#include <QDateEdit>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zq {
+
+void ShowReportTable(DataGrid& grid, ReportTable& table)
+{
+    grid.setReadOnly(true);
+    grid.setFooterVisible(false);
+    QStringList fields;
+    for (const ReportTableField& f : table.fields())
+        fields << f.name;
+    grid.setColumns(fields);
+    const int charWidth = QFontMetrics(grid.font()).averageCharWidth();
+    for (const ReportTableField& f : table.fields()) {
+        grid.setColumnTitle(f.name, f.label);
+        grid.setColumnHidden(f.name, !f.visible);
+        if (f.displayWidth > 0)
+            grid.setColumnWidth(f.name, f.displayWidth * charWidth + 8);
+    }
+    grid.view()->verticalHeader()->hide();
+    if (grid.recordSet() != table.recordSet())
+        grid.setRecordSet(table.recordSet());
+}
+
+ReportTableWindow::ReportTableWindow(const QString& objectName, const QString& caption, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    outer_ = new QVBoxLayout(this);
+    outer_->setContentsMargins(2, 2, 2, 2);
+    outer_->setSpacing(2);
+    tools_ = new QHBoxLayout;
+    tools_->addStretch(1);
+    outer_->addLayout(tools_);
+}
+
+QToolButton* ReportTableWindow::addToolButton(const char* name, const char* text)
+{
+    QToolButton* b = MakeToolButton(this, QString::fromLatin1(name), QString::fromUtf8(text));
+    tools_->insertWidget(tools_->count() - 1, b);
+    return b;
+}
+
+QHBoxLayout* ReportTableWindow::addBar()
+{
+    auto* bar = new QHBoxLayout;
+    outer_->addLayout(bar);
+    return bar;
+}
+
+void ReportTableWindow::addDateRange(QHBoxLayout* bar, const QString& caption)
+{
+    bar->addWidget(new QLabel(caption, this));
+    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker2 = new QDateEdit(this);
+    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
+    const QDate today = Clock::instance().today();
+    for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setDate(today);
+    }
+    bar->addWidget(DateTimePicker1);
+    bar->addWidget(new QLabel(QStringLiteral("至"), this));
+    bar->addWidget(DateTimePicker2);
+}
+
+void ReportTableWindow::addGrid()
+{
+    BusyLabel = new QLabel(this);
+    BusyLabel->setObjectName(QStringLiteral("BusyLabel"));
+    BusyLabel->hide();
+    outer_->addWidget(BusyLabel);
+    DBGridEh1 = new DataGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    outer_->addWidget(DBGridEh1, 1);
+}
+
+bool ReportTableWindow::runBusy(const std::function<void()>& work, QList<QWidget*> waiting)
+{
+    if (busy_)
+        return false;
+    busy_ = true;
+    QString failure;
+    {
+        QueryBusyState busy(BusyLabel, QStringLiteral("正在汇总…"), std::move(waiting));
+        try {
+            work();
+        } catch (const DbError& e) {
+            failure = e.message();
+        }
+    }
+    busy_ = false;
+    if (failure.isNull())
+        return true;
+    dialogs().message(this, windowTitle(), failure, MsgIcon::Error);
+    return false;
+}
+
+void ReportTableWindow::printTable(const ReportTable& table, bool landscape)
+{
+    const QString today = Clock::instance().today().toString(QStringLiteral("yyyy-MM-dd"));
+    PrintDataSetAsTable(windowTitle(), QString(), today, *table.dataSet(), 9, landscape, 0, 0, this);
+}
+
+void ReportTableWindow::exportTable(const ReportTable& table)
+{
+    ExportDataSetToExcel(*table.dataSet(), windowTitle(), QStringLiteral("黑体"), 18, this);
+}
+
+}  // namespace zq

@@ -1,0 +1,75 @@
+#pragma once
+// The common parts of the statistics windows that show a ReportTable: the tool bar,
+// the date range, the busy line, the grid, and print and export of the table.
+#include <QDate>
+#include <QToolButton>
+#include <functional>
+#include <QString>
+#include <QWidget>
+
+class QBoxLayout;
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace zq {
+
+class DataGrid;
+class ReportTable;
+
+// Shows the table's visible fields in order with their labels and display widths,
+// read-only and without a footer.
+void ShowReportTable(DataGrid& grid, ReportTable& table);
+
+class ReportTableWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    QDateEdit* DateTimePicker1 = nullptr;
+    QDateEdit* DateTimePicker2 = nullptr;
+    QLabel* BusyLabel = nullptr;  // "正在汇总…" while a statement runs
+    DataGrid* DBGridEh1 = nullptr;
+
+protected:
+    ReportTableWindow(const QString& objectName, const QString& caption, QWidget* parent);
+
+    // A tool-bar button (in the order called), connected to the slot.
+    template <typename C, typename R>
+    QToolButton* addTool(const char* name, const char* text, R (C::*slot)());
+    QToolButton* addToolButton(const char* name, const char* text);
+    // "日期范围：" (or the given caption) from … "至" … to, both today.
+    void addDateRange(QHBoxLayout* bar, const QString& caption = QStringLiteral("日期范围："));
+    // A condition bar under the tool bar.
+    QHBoxLayout* addBar();
+    // The busy line and the grid, last in the window.
+    void addGrid();
+
+    // Runs work in the busy state (wait cursor, the line, waiting disabled). A failure of
+    // the data layer is shown with its message and returns false; a press while busy is
+    // ignored (returns false).
+    bool runBusy(const std::function<void()>& work, QList<QWidget*> waiting);
+    bool isBusy() const { return busy_; }
+
+    // The table as a ruled table: caption as title, no header, footer today.
+    void printTable(const ReportTable& table, bool landscape);
+    void exportTable(const ReportTable& table);
+
+    QVBoxLayout* outer_ = nullptr;
+    QHBoxLayout* tools_ = nullptr;
+
+private:
+    bool busy_ = false;
+};
+
+template <typename C, typename R>
+QToolButton* ReportTableWindow::addTool(const char* name, const char* text, R (C::*slot)())
+{
+    QToolButton* b = addToolButton(name, text);
+    C* receiver = static_cast<C*>(this);
+    connect(b, &QToolButton::clicked, receiver, [receiver, slot] { (receiver->*slot)(); });
+    return b;
+}
+
+}  // namespace zq

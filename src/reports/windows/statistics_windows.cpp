@@ -1,0 +1,18 @@
+#include "windows/statistics_windows.h"
+
+#include "window_registry.h"
+#include "windows/tbbczghtj.h"
+#include "windows/tbbxsdhz.h"
+#include "windows/tbbxsdmxtj.h"
+
+namespace zq {
+
+void RegisterStatisticsWindows()
+{
+    WindowRegistry& registry = WindowRegistry::instance();
+    registry.add(QStringLiteral("BB_XSPH"), [] { return new Tbbxsdmxtj; }, Placement::Fill);
+    registry.add(QStringLiteral("BB_XSYJCX"), [] { return new Tbbxsdhz; }, Placement::Fill);
+    registry.add(QStringLiteral("N4"), [] { return new Tbbczghtj; }, Placement::Fill);
+}
+
+}  // namespace zq

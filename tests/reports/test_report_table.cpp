@@ -1,0 +1,124 @@
+// The in-memory table of the statistics windows: widths, NULL, order, locate, filter,
+// and what the grid, print and export get.
+#include "db/recordset.h"
+#include "report_table.h"
+
+#include <gtest/gtest.h>
+
+namespace zq::test {
+
+namespace {
+
+QList<ReportTableField> Fields()
+{
+    return {{"CODE", ReportFieldKind::Text, 10, QStringLiteral("编码"), 0, true},
+            {"NAME", ReportFieldKind::Text, 20, QStringLiteral("名称"), 15, true},
+            {"QTY", ReportFieldKind::Float, 0, QStringLiteral("数量"), 0, true},
+            {"RANK", ReportFieldKind::Integer, 0, QStringLiteral("名次"), 0, true}};
+}
+
+QStringList Column(const ReportTable& t, const char* field)
+{
+    QStringList out;
+    for (int r = 0; r < t.rowCount(); ++r) {
+        const QVariant v = t.value(r, QString::fromLatin1(field));
+        out << (v.isValid() ? v.toString() : QStringLiteral("<null>"));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ReportTable, TextsAreCutToTheirByteWidthAtWholeCharacters)
+{
+    ReportTable t(Fields());
+    struct Case {
+        QString name;
+        QString kept;
+    } cases[] = {
+        {QStringLiteral("一二三四五六七八九十壹"), QStringLiteral("一二三四五六七八九十")},  // 11 characters: 10 kept
+        {QStringLiteral("a一二三四五六七八九十"), QStringLiteral("a一二三四五六七八九")},    // 21 bytes: no half character
+        {QStringLiteral("short"), QStringLiteral("short")},
+        {QString(""), QString("")},
+    };
+    for (const Case& c : cases) {
+        t.clear();
+        t.append({QStringLiteral("C"), c.name});
+        EXPECT_EQ(t.value(0, QStringLiteral("NAME")).toString(), c.kept) << c.name.toStdString();
+    }
+}
+
+TEST(ReportTable, NullStaysDistinctFromZeroAndBadNumbersCountZero)
+{
+    ReportTable t(Fields());
+    t.append({QStringLiteral("A"), QVariant(), QVariant(), QVariant()});
+    t.append({QStringLiteral("B"), QString(), 0, 0});
+    t.append({QStringLiteral("C"), QString(), QStringLiteral("abc"), QStringLiteral("x")});
+    t.append({QStringLiteral("D"), QString(), 0.1 + 0.2, 2});
+    EXPECT_FALSE(t.value(0, QStringLiteral("QTY")).isValid());
+    EXPECT_FALSE(t.value(0, QStringLiteral("NAME")).isValid());
+    EXPECT_TRUE(t.value(1, QStringLiteral("QTY")).isValid());
+    EXPECT_EQ(t.value(1, QStringLiteral("NAME")).toString(), QString());
+    EXPECT_EQ(t.value(2, QStringLiteral("QTY")).toDouble(), 0.0);
+    EXPECT_EQ(t.value(3, QStringLiteral("QTY")).toDouble(), 0.3);  // read exactly
+
+    // A filter "QTY <> 0" lets no NULL through.
+    t.setFilter([](const ReportTable& table, const QVariantList& v) {
+        const QVariant q = v.value(table.fieldIndex(QStringLiteral("QTY")));
+        return q.isValid() && q.toDouble() != 0;
+    });
+    EXPECT_EQ(Column(t, "CODE"), QStringList{"D"});
+    t.setFilter({});
+    EXPECT_EQ(t.rowCount(), 4);
+}
+
+TEST(ReportTable, OrderIsStableSwitchableAndLocateIsExact)
+{
+    ReportTable t(Fields());
+    {
+        ReportTable::Batch batch(t);
+        t.append({QStringLiteral("100"), QStringLiteral("x"), 2});
+        t.append({QStringLiteral("b"), QStringLiteral("y"), 1});
+        t.append({QStringLiteral("10"), QStringLiteral("z"), 2});
+        t.append({QStringLiteral("A"), QStringLiteral("w"), QVariant()});
+        EXPECT_EQ(t.recordSet()->rowCount(), 0);  // the view waits for the batch
+    }
+    EXPECT_EQ(t.recordSet()->rowCount(), 4);
+    t.setOrder(QStringLiteral("QTY"));
+    EXPECT_EQ(Column(t, "CODE"), (QStringList{"A", "b", "100", "10"}));  // NULL first, equal keep their order
+    t.setOrder(QStringLiteral("CODE"));
+    EXPECT_EQ(Column(t, "CODE"), (QStringList{"10", "100", "A", "b"}));
+    EXPECT_EQ(t.recordSet()->value(0, QStringLiteral("CODE")).toString(), QStringLiteral("10"));
+    t.setOrder(QString());
+    EXPECT_EQ(Column(t, "CODE"), (QStringList{"100", "b", "10", "A"}));
+
+    EXPECT_EQ(t.locate(QStringLiteral("CODE"), QStringLiteral("10")), 2);
+    EXPECT_EQ(t.locate(QStringLiteral("CODE"), QStringLiteral("1")), -1);
+    EXPECT_EQ(t.locate(QStringLiteral("CODE"), QStringLiteral("B")), 1);  // case as the database
+    EXPECT_EQ(t.locate(QStringLiteral("QTY"), QVariant()), 3);
+}
+
+TEST(ReportTable, DataSetCarriesVisibleFieldsAndFilteredRows)
+{
+    ReportTable t(Fields());
+    t.append({QStringLiteral("A"), QStringLiteral("甲"), 1.5, 1});
+    t.append({QStringLiteral("B"), QStringLiteral("乙"), 2, 2});
+    t.setFieldVisible(QStringLiteral("QTY"), false);
+    t.setFilter([](const ReportTable&, const QVariantList& v) { return v.value(0).toString() == QStringLiteral("B"); });
+    const report::DataSetPtr ds = t.dataSet();
+    EXPECT_EQ(ds->fieldNames(), (QStringList{"CODE", "NAME", "RANK"}));
+    EXPECT_EQ(ds->fields()[1].label, QStringLiteral("名称"));
+    ASSERT_EQ(ds->rowCount(), 1);
+    EXPECT_EQ(ds->value(0, QStringLiteral("NAME")).toString(), QStringLiteral("乙"));
+}
+
+TEST(ReportTable, ShortNumberTextIsTheShortestForm)
+{
+    EXPECT_EQ(ShortNumberText(2.5), QStringLiteral("2.5"));
+    EXPECT_EQ(ShortNumberText(2.0), QStringLiteral("2"));
+    EXPECT_EQ(ShortNumberText(0.1 + 0.2), QStringLiteral("0.3"));
+    EXPECT_EQ(ShortNumberText(QVariant()), QStringLiteral("0"));
+    EXPECT_EQ(ShortNumberText(-0.0), QStringLiteral("0"));
+}
+
+}  // namespace zq::test
