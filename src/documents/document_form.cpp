@@ -1087,17 +1087,8 @@ QList<QVariantMap> DocumentForm::scanLookup(const QString& text)
     pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
         .replace(QLatin1Char('%'), QStringLiteral("\\%"))
         .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    Statement s = db().prepare(QStringLiteral(
-        "SELECT * FROM bm_sp WHERE BM=? OR TXM=? OR JP LIKE ? ESCAPE '\\' ORDER BY BM"));
-    s.bindAll({text, text, QLatin1Char('%') + pattern + QLatin1Char('%')});
-    QList<QVariantMap> rows;
-    while (s.step()) {
-        QVariantMap row;
-        for (int i = 0; i < s.columnCount(); ++i)
-            row.insert(s.columnName(i).toUpper(), s.value(i));
-        rows << row;
-    }
-    return rows;
+    return QueryRows(db(), {QStringLiteral("SELECT * FROM bm_sp WHERE BM=? OR TXM=? OR JP LIKE ? ESCAPE '\\' ORDER BY BM"),
+                            {text, text, QLatin1Char('%') + pattern + QLatin1Char('%')}});
 }
 
 void DocumentForm::fillLineFromScan(int row, const QVariantMap& goods)

@@ -172,4 +172,18 @@ QStringList RunApproval(Database& db, const ApprovalRule& rule, ApprovalContext&
     return context.warnings;
 }
 
+QList<QVariantMap> QueryRows(Database& db, const BoundStatement& query)
+{
+    Statement s = db.prepare(query.sql);
+    s.bindAll(query.params);
+    QList<QVariantMap> rows;
+    while (s.step()) {
+        QVariantMap row;
+        for (int i = 0; i < s.columnCount(); ++i)
+            row.insert(s.columnName(i).toUpper(), s.value(i));
+        rows << row;
+    }
+    return rows;
+}
+
 }  // namespace zq

@@ -1,20 +1,11 @@
 #include "purchase_rules.h"
 
 #include "stock_posting.h"
+#include "voucher_rules.h"
 
 namespace zq {
 
 namespace {
-
-// A LIKE pattern that finds the text anywhere, its own "%", "_" and "\" taken literally.
-QString containsPattern(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
 
 const QString StockRowColumns = QStringLiteral(
     "SELECT k.SPBM AS SPBM, s.MC AS SPMC, s.TXM AS TXM, s.XH AS XH, s.JX AS JX, s.SCCJ AS SCCJ, s.PZWH AS PZWH, "
@@ -67,20 +58,6 @@ Decimal OwedAmount(const Decimal& total, const std::optional<Decimal>& paid)
     return d < Decimal(0) ? Decimal(0) : d;
 }
 
-QList<QVariantMap> QueryRows(Database& db, const BoundQuery& query)
-{
-    Statement s = db.prepare(query.sql);
-    s.bindAll(query.params);
-    QList<QVariantMap> rows;
-    while (s.step()) {
-        QVariantMap row;
-        for (int i = 0; i < s.columnCount(); ++i)
-            row.insert(s.columnName(i).toUpper(), s.value(i));
-        rows << row;
-    }
-    return rows;
-}
-
 std::optional<QVariantMap> FirstStockRow(Database& db, const QString& code)
 {
     const QList<QVariantMap> rows =
@@ -90,25 +67,25 @@ std::optional<QVariantMap> FirstStockRow(Database& db, const QString& code)
     return rows.first();
 }
 
-BoundQuery ReceiptScanQuery(const QString& text)
+BoundStatement ReceiptScanQuery(const QString& text)
 {
-    const QString pattern = containsPattern(text);
+    const QString pattern = LikeContainsPattern(text);
     return {QStringLiteral("SELECT * FROM bm_sp WHERE JP LIKE ? ESCAPE '\\' OR BM=? OR TXM LIKE ? ESCAPE '\\' "
                            "ORDER BY rowid"),
             {pattern, text, pattern}};
 }
 
-BoundQuery ReturnScanQuery(const QString& text)
+BoundStatement ReturnScanQuery(const QString& text)
 {
-    const QString pattern = containsPattern(text);
+    const QString pattern = LikeContainsPattern(text);
     return {StockRowColumns + QStringLiteral("AND (s.JP LIKE ? ESCAPE '\\' OR k.SPBM LIKE ? ESCAPE '\\' "
                                              "OR s.TXM LIKE ? ESCAPE '\\') ORDER BY k.rowid"),
             {pattern, pattern, pattern}};
 }
 
-BoundQuery ReturnMatchListQuery(const QString& text)
+BoundStatement ReturnMatchListQuery(const QString& text)
 {
-    const QString pattern = containsPattern(text);
+    const QString pattern = LikeContainsPattern(text);
     return {StockRowColumns + QStringLiteral("AND (s.JP LIKE ? ESCAPE '\\' OR k.SPBM=? "
                                              "OR s.TXM LIKE ? ESCAPE '\\') ORDER BY k.SPBM ASC"),
             {pattern, text, pattern}};

@@ -23,14 +23,6 @@ Decimal PurchaseLineAmount(const Decimal& quantity, const Decimal& price);
 // not recorded.
 Decimal OwedAmount(const Decimal& total, const std::optional<Decimal>& paid);
 
-// A statement with its bound values (scan text is never spliced into SQL).
-struct BoundQuery {
-    QString sql;
-    QVariantList params;
-};
-// Runs a query; every row's fields under their upper-case names.
-QList<QVariantMap> QueryRows(Database& db, const BoundQuery& query);
-
 // The stock row a return line of that goods code takes its price and expiry from:
 // the first row of the code in table order.
 std::optional<QVariantMap> FirstStockRow(Database& db, const QString& code);
@@ -38,17 +30,17 @@ std::optional<QVariantMap> FirstStockRow(Database& db, const QString& code);
 // Receipt scan box: initials and barcode contain the text, the code equals it
 // (without regard to case); "%" and "_" are taken literally. An empty text
 // matches every goods. Goods in table order.
-BoundQuery ReceiptScanQuery(const QString& text);
+BoundStatement ReceiptScanQuery(const QString& text);
 
 // The stock rows a return can take (quantity not 0), joined with their goods:
 // SPBM, SPMC, TXM, XH, JX, SCCJ, PZWH, SCPH, SCPH1, YXQZ, BZ, KCSL, YJ, ZJ, CBJJ,
 // KCJE, LSJ, SJ1..SJ5, LB, JP.
 // The scan count and the one-row fill: initials, code and barcode contain the text.
-BoundQuery ReturnScanQuery(const QString& text);
+BoundStatement ReturnScanQuery(const QString& text);
 // The return's match list: initials and barcode contain the text, the code equals
 // it; ordered by code. (It can list nothing where the scan counted several rows by
 // a part of their code: the list then opens empty.)
-BoundQuery ReturnMatchListQuery(const QString& text);
+BoundStatement ReturnMatchListQuery(const QString& text);
 
 // The goods whose opening stock QCKC is not 0, in table order.
 QList<QVariantMap> OpeningStockGoods(Database& db);

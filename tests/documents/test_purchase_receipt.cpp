@@ -7,7 +7,7 @@
 #include "settings_catalog.h"
 #include "shell/program_dir.h"
 #include "startup.h"
-#include "support/fake_dialogs.h"
+#include "test_purchase_support.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
@@ -62,12 +62,11 @@ void typeSize(TXSDCM& d, const QString& size, const QString& quantity)
     g->model()->setData(g->model()->index(row, g->columnOf(QStringLiteral("SL"))), quantity, Qt::EditRole);
 }
 
-class PurchaseReceiptTest : public DbTest {
+class PurchaseReceiptTest : public PurchaseWindowTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        dialogs = std::make_unique<FakeDialogs>();
+        PurchaseWindowTest::SetUp();
         database().exec(QStringLiteral(
             "INSERT INTO bm_sp (BM, MC, TXM, XH, DW, SCCJ, JX, JJ, JP, QCKC) VALUES "
             "('A', '婚纱', '690001', 'X1', '件', '春款', 'j', 50, 'HS', 2), "
@@ -79,11 +78,6 @@ protected:
         database().exec(QStringLiteral("INSERT INTO bm_CM (BM, MC, SL) VALUES ('02', 'S', 0), ('03', 'M', 1), "
                                        "('04', 'L', 0)"));
         SizeDialogConfirmed = QStringLiteral("F");
-    }
-    void TearDown() override
-    {
-        dialogs.reset();
-        DbTest::TearDown();
     }
     // A new receipt; the size dialog off unless asked for.
     std::unique_ptr<Trkd> open(bool sizeDialog = false)
@@ -99,16 +93,6 @@ protected:
         w.show();
         QApplication::setActiveWindow(&w);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    }
-    void type(Trkd& w, int row, const QString& field, const QString& text)
-    {
-        DataGrid* g = w.grid();
-        g->model()->setData(g->model()->index(row, g->columnOf(field)), text, Qt::EditRole);
-    }
-    void scan(Trkd& w, const QString& text)
-    {
-        w.scanBox()->setText(text);
-        click(w, QStringLiteral("BitBtn1"));
     }
     QString line(Trkd& w, int row)
     {
@@ -127,9 +111,6 @@ protected:
             out << line(w, row);
         return out;
     }
-    QString text(Trkd& w, const char* name) { return child<QLineEdit>(w, name)->text(); }
-
-    std::unique_ptr<FakeDialogs> dialogs;
 };
 
 }  // namespace

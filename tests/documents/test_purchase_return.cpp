@@ -2,7 +2,7 @@
 // by scan, the received box, approval and cancel.
 #include "windows/tthd.h"
 
-#include "support/fake_dialogs.h"
+#include "test_purchase_support.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
@@ -16,12 +16,11 @@ namespace zq::test {
 
 namespace {
 
-class PurchaseReturnTest : public DbTest {
+class PurchaseReturnTest : public PurchaseWindowTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        dialogs = std::make_unique<FakeDialogs>();
+        PurchaseWindowTest::SetUp();
         database().exec(QStringLiteral(
             "INSERT INTO bm_sp (BM, MC, TXM, XH, DW, SCCJ, JX, JJ, JP) VALUES "
             "('A', '婚纱', '690001', 'X1', '件', '春款', 'j', 60, 'HS'), "
@@ -35,27 +34,12 @@ protected:
             "('AB', '通用', '均码', '2027-06-01', 2, 20, 10)"));
         database().exec(QStringLiteral("INSERT INTO bm_ghs (BM, MC, LJJE, ZHQK) VALUES ('G1', '布料行', 500, 300)"));
     }
-    void TearDown() override
-    {
-        dialogs.reset();
-        DbTest::TearDown();
-    }
     std::unique_ptr<Tthd> open()
     {
         auto w = std::make_unique<Tthd>();
         click(*w, QStringLiteral("SpeedButton2"));
         dialogs->clear();
         return w;
-    }
-    void type(Tthd& w, int row, const QString& field, const QString& text)
-    {
-        DataGrid* g = w.grid();
-        g->model()->setData(g->model()->index(row, g->columnOf(field)), text, Qt::EditRole);
-    }
-    void scan(Tthd& w, const QString& text)
-    {
-        w.scanBox()->setText(text);
-        click(w, QStringLiteral("BitBtn1"));
     }
     QString line(Tthd& w, int row)
     {
@@ -68,9 +52,6 @@ protected:
                  Decimal::fromVariant(l.value(row, QStringLiteral("DJ"))).toString(2),
                  Decimal::fromVariant(l.value(row, QStringLiteral("JE"))).toString(2));
     }
-    QString text(Tthd& w, const char* name) { return child<QLineEdit>(w, name)->text(); }
-
-    std::unique_ptr<FakeDialogs> dialogs;
 };
 
 }  // namespace

@@ -200,7 +200,7 @@ TEST_F(PurchaseRulesTest, ScanQueriesBindTheTextAndTakeWildcardsLiterally)
     database().exec(QStringLiteral("INSERT INTO bm_sp (BM, MC, TXM, JP, QCKC) VALUES "
                                    "('A1', '婚纱', '690100', 'HS', 2), ('a10', '礼服', '690200', 'LF', 0), "
                                    "('50%', '折扣', '', 'ZK', -1.5)"));
-    auto codes = [this](const BoundQuery& q) {
+    auto codes = [this](const BoundStatement& q) {
         QStringList out;
         for (const QVariantMap& r : QueryRows(database(), q))
             out << r.value(r.contains(QStringLiteral("BM")) ? QStringLiteral("BM") : QStringLiteral("SPBM")).toString();

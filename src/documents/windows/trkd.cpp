@@ -169,7 +169,7 @@ void Trkd::fillLineFromScan(int row, const QVariantMap& goods)
 
 void Trkd::showScanMatches(const QString& text)
 {
-    const BoundQuery q = ReceiptScanQuery(text);
+    const BoundStatement q = ReceiptScanQuery(text);
     ShowMatchList(QStringLiteral("trkd"), q.sql, q.params);
 }
 

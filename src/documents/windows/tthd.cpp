@@ -77,7 +77,7 @@ void Tthd::fillLineFromScan(int row, const QVariantMap& stockRow)
 
 void Tthd::showScanMatches(const QString& text)
 {
-    const BoundQuery q = ReturnMatchListQuery(text);
+    const BoundStatement q = ReturnMatchListQuery(text);
     ShowStockMatchList(QStringLiteral("tthd"), q.sql, q.params);
 }
 

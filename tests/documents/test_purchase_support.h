@@ -1,0 +1,44 @@
+#pragma once
+// What the purchase receipt and return tests share: a recorded-dialogs fixture,
+// typing into the line grid and the scan box as the clerk does.
+#include "document_form.h"
+#include "support/fake_dialogs.h"
+#include "support/test_env.h"
+#include "support/widget_find.h"
+#include "ui/data_grid.h"
+
+#include <QLineEdit>
+#include <memory>
+
+namespace zq::test {
+
+class PurchaseWindowTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        dialogs = std::make_unique<FakeDialogs>();
+    }
+    void TearDown() override
+    {
+        dialogs.reset();
+        DbTest::TearDown();
+    }
+    // Types into a cell of the line grid.
+    static void type(DocumentForm& w, int row, const QString& field, const QString& text)
+    {
+        DataGrid* g = w.grid();
+        g->model()->setData(g->model()->index(row, g->columnOf(field)), text, Qt::EditRole);
+    }
+    // Writes the scan box and presses "选择商品".
+    static void scan(DocumentForm& w, const QString& text)
+    {
+        w.scanBox()->setText(text);
+        click(w, QStringLiteral("BitBtn1"));
+    }
+    static QString text(QWidget& w, const char* name) { return child<QLineEdit>(w, name)->text(); }
+
+    std::unique_ptr<FakeDialogs> dialogs;
+};
+
+}  // namespace zq::test
