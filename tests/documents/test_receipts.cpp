@@ -9,15 +9,20 @@
 #include "settings_catalog.h"
 #include "support/fake_dialogs.h"
 #include "support/grid_typing.h"
+#include "support/main_window_harness.h"
 #include "settlement_amounts.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
+#include "window_registry.h"
+#include "windows/document_windows.h"
 #include "windows/pickers.h"
 #include "windows/txzghs.h"
 #include "windows/txzkh.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
@@ -435,6 +440,54 @@ TEST_F(SettlementWindowTest, PrintChecksSavesAndPrintsTheTemplate)
     click(w, QStringLiteral("SpeedButton6"));
     ASSERT_EQ(output.entries.size(), 2);
     EXPECT_TRUE(output.entries[1].direct);
+}
+
+// Both windows from the menu, a stored receipt opened by its number as the lists
+// do, and the question before closing an unsaved one.
+TEST_F(SettlementWindowTest, TheMenuOpensBothWindowsAndClosingAsksWhileUnsaved)
+{
+    database().exec(QStringLiteral("INSERT INTO skd_zb (ID, RQ, KHBM, KHMC, SS, SH) "
+                                   "VALUES ('2026011400000002', '2026-01-14', 'C1', '张三', 300, 'F')"));
+    database().exec(QStringLiteral("INSERT INTO skd_mx (ID, DJLX, DJ_ID, QK, BCSK) "
+                                   "VALUES ('2026011400000002', '销售出库单', 'XS1', 300, 300)"));
+    std::unique_ptr<Tform1> main = OpenMainWindow([] {
+        RegisterPickers();
+        RegisterDocumentWindows();
+    });
+    for (const auto& [item, windowClass] : {std::pair{QStringLiteral("YW_SKD"), QStringLiteral("Tskd")},
+                                            std::pair{QStringLiteral("YW_FKD"), QStringLiteral("Tfkd")}}) {
+        SCOPED_TRACE(item.toStdString());
+        auto* action = main->findChild<QAction*>(item);
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->isEnabled());
+        click(*main, item);
+        QWidget* w = WindowRegistry::instance().live(item);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName(), windowClass);
+        EXPECT_EQ(WindowRegistry::instance().placement(item), Placement::Fill);
+    }
+
+    auto* receipt = static_cast<SettlementWindow*>(WindowRegistry::instance().live(QStringLiteral("YW_SKD")));
+    receipt->openNumber(QStringLiteral("2026011400000002"));
+    EXPECT_EQ(text(*receipt, "KHMC"), QStringLiteral("张三"));
+    EXPECT_EQ(text(*receipt, "SS"), QStringLiteral("300.00"));
+    EXPECT_EQ(text(*receipt, "TYE"), QStringLiteral("100.00"));
+    EXPECT_EQ(receipt->lines().rowCount(), 1);
+
+    click(*receipt, QStringLiteral("SpeedButton2"));
+    pick(QStringLiteral("TSKD"), QStringLiteral("C2"));
+    auto* sub = qobject_cast<QMdiSubWindow*>(receipt->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    dialogs->clear();
+    dialogs->answer(Answer::No);
+    sub->close();
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("当前还没有保存，是否关闭当前窗口？")});
+    EXPECT_EQ(WindowRegistry::instance().live(QStringLiteral("YW_SKD")), receipt);
+    dialogs->answer(Answer::Yes);
+    sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(WindowRegistry::instance().live(QStringLiteral("YW_SKD")), nullptr);
+    CloseMainWindow(main);
 }
 
 }  // namespace zq::test
