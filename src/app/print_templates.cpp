@@ -102,7 +102,8 @@ PrintOutcome printFile(const QString& fileName, const TemplatePrint& job)
     }
     if (previewed)
         out.preview(doc, job.caption, job.parent);
-    dialogs().message(job.parent, QStringLiteral("提示"), QStringLiteral("打印成功"), MsgIcon::Information);
+    if (job.successMessage)
+        dialogs().message(job.parent, QStringLiteral("提示"), QStringLiteral("打印成功"), MsgIcon::Information);
     return PrintOutcome::Printed;
 }
 

@@ -28,11 +28,12 @@ struct TemplatePrint {
     QHash<QString, QVariant> variables;
     bool directPrintSetting = false;       // documents that print at once when [xsd] yl is "T"
     QString caption;                       // the window's caption: title of the fallback table
+    bool successMessage = true;            // false: the caller says "打印成功" once after a chain of prints
     QWidget* parent = nullptr;
 };
 
 enum class PrintOutcome {
-    Printed,         // previewed or sent to the printer; "打印成功" was shown
+    Printed,         // previewed or sent to the printer; "打印成功" was shown unless left out
     PrintedAsTable,  // the template failed and the list went out as a plain table
     Failed,          // reported to the operator; nothing printed
 };

@@ -583,11 +583,27 @@ void DocumentForm::startNewDocument()
     openNumber(next);
     if (kind_.newSkipsUsedNumbers) {
         // A number that already holds lines (stored by an older counter) is passed over.
-        for (int guard = 0; guard < 100000 && filledLineCount() > 0; ++guard) {
-            const QString stepped = steppedNumber(number(), 1);
-            if (stepped.isEmpty())
+        // The counter digits are the last five (four in short mode); past the last
+        // number the day's numbers are used up, as the numbering says.
+        const bool isShort = dm().login.ShortNumberMode == QLatin1String("T");
+        const int digits = isShort ? 4 : 5;
+        const int capacity = isShort ? 9999 : 99999;
+        for (int guard = 0; guard <= capacity && filledLineCount() > 0; ++guard) {
+            const QString current = number();
+            const QString tail = current.right(digits);
+            bool ok = current.size() > digits;
+            for (const QChar c : tail)
+                ok = ok && c >= u'0' && c <= u'9';
+            if (!ok)
                 break;
-            openNumber(stepped);
+            const int next = tail.toInt() + 1;
+            if (next > capacity) {
+                dialogs().message(this, Caption,
+                                  QStringLiteral("今天本操作员的此类单据编号已用完（每天最多 %1 张），不能再新建单据！").arg(capacity),
+                                  MsgIcon::Warning);
+                break;
+            }
+            openNumber(current.left(current.size() - digits) + QString::number(next).rightJustified(digits, QLatin1Char('0')));
         }
     }
     if (newDocument_ && scanBox_ && scanBox_->isVisibleTo(this))
@@ -853,9 +869,9 @@ void DocumentForm::deleteClicked()
     if (doc.isEmpty() || !header_.isOpen())
         return;
     try {
-        if (kind_.hasApproval && !kind_.deleteWhenApproved &&
-            StoredApprovalFlag(db(), kind_.tables.header, doc) == QLatin1String("T")) {
-            dialogs().message(this, Caption, kind_.deleteRefusal, MsgIcon::Warning);
+        const QString refusal = deleteRefusalText();
+        if (!refusal.isEmpty()) {
+            dialogs().message(this, Caption, refusal, MsgIcon::Warning);
             return;
         }
         DeleteDocument(db(), kind_.tables, doc);
@@ -873,6 +889,14 @@ void DocumentForm::deleteClicked()
     loading_ = false;
     showHeader();
     RefreshAuditState();
+}
+
+QString DocumentForm::deleteRefusalText()
+{
+    if (kind_.hasApproval && !kind_.deleteWhenApproved &&
+        StoredApprovalFlag(db(), kind_.tables.header, number()) == QLatin1String("T"))
+        return kind_.deleteRefusal;
+    return {};
 }
 
 void DocumentForm::designClicked()
@@ -1111,11 +1135,13 @@ void DocumentForm::onScan()
     if (!scanBox_ || !header_.isOpen() || !lines_.isOpen() || approved_)
         return;
     const QString text = scanBox_->text().trimmed();
-    if (text.isEmpty() && !kind_.emptyScanSearches)
+    if (text.isEmpty() && !kind_.emptyScanSearches) {
+        emptyScan();
         return;
+    }
     try {
         const int current = lines_.currentRow();
-        if (current >= 0 && lines_.hasField(QStringLiteral("SL"))) {
+        if (kind_.scanQuantityRule && current >= 0 && lines_.hasField(QStringLiteral("SL"))) {
             const Decimal quantity = Decimal::fromVariant(lines_.value(current, QStringLiteral("SL")));
             if (const auto q = ScanBoxQuantityRule(text, quantity)) {
                 setLineField(current, QStringLiteral("SL"), q->toDouble());

@@ -49,6 +49,8 @@
 //      fillLineFromScan(row, goods) fills a line from one match
 //      showScanMatches(text)        several matches: the document's match list
 //      printChecks()                the checks of "打印" (default: saveChecks)
+//      emptyScan()                  Enter on an empty scan box
+//      deleteRefusalText()          why "删除" is refused (default: SH "T")
 //      print()                      "打印" after the checks and the save
 //      hasUnsavedChanges()          whether closing asks first
 //
@@ -147,6 +149,7 @@ struct DocumentKind {
     bool colourSizePickLists = true;    // SCPH / SCPH1 pick lists
     bool removeEmptyLines = true;       // lines without a goods code go at the save
     bool emptyScanSearches = false;     // an empty scan box is looked up too (Trkd: every goods)
+    bool scanQuantityRule = true;       // a small number in the scan box sets the quantity (not in Tczghd)
     QString deleteRefusal = QStringLiteral("当前单据已“审核”不能删除！");
     bool deleteWhenApproved = false;    // "删除" in every state (the recharge)
     bool saveShowsSuccess = true;       // "保存" reports "保存成功！"
@@ -249,6 +252,11 @@ protected:
     virtual void fillLineFromScan(int row, const QVariantMap& goods);
     virtual void showScanMatches(const QString& text) { Q_UNUSED(text); }
     virtual QString scanNotFoundMessage() const { return QStringLiteral("商品不存在！"); }
+    // Enter (or the scan button) on an empty scan box: the rental shows its stock picker.
+    virtual void emptyScan() {}
+    // Why the stored document may not be deleted (empty: it may); default: SH "T"
+    // gives kind.deleteRefusal. Throws DbError when the header cannot be read.
+    virtual QString deleteRefusalText();
     // The partner's "..." button (khxz): the document shows its picker with its tag.
     virtual void choosePartner() {}
     virtual void print();
@@ -355,6 +363,10 @@ struct DocumentHooks {
     std::function<void(QWidget* owner)> openGroupedStockTotals;
     // The stock view (Ctrl+Numpad0 in the single-record vouchers).
     std::function<void(QWidget* owner)> openStockView;
+    // The text ticket of a document on the ticket printer ([xsd] gdxp "T"): the header's
+    // and every line's placeholder values by name. True when it was printed; false when
+    // it failed (the hook has said why) or no ticket printing is installed.
+    std::function<bool(QWidget* owner, const QVariantMap& header, const QList<QVariantMap>& lines)> printTextTicket;
 
     static DocumentHooks& instance();
 };

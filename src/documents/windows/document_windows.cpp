@@ -4,6 +4,7 @@
 #include "startup.h"
 #include "window_registry.h"
 #include "windows/tczd.h"
+#include "windows/tczghd.h"
 #include "windows/tkc_kcdtb.h"
 #include "windows/tpdd.h"
 #include "windows/trkd.h"
@@ -40,6 +41,7 @@ void RegisterDocumentWindows()
     RegisterStartupDialog(QStringLiteral("TXSDCM"), [](QWidget* main) { return new TXSDCM(main); });
     AddDocumentWindow(ReceiptKind(), [] { return new SettlementWindow(true); });
     AddDocumentWindow(PaymentKind(), [] { return new SettlementWindow(false); });
+    AddDocumentWindow(RentalKind(), [] { return new Tczghd; });
 
     WindowRegistry::instance().add(QStringLiteral("BB_KCMX"), [] { return new TKC_KCDTB; }, Placement::Fill);
     // Ctrl+Numpad0 of the vouchers clicks the stock view's menu item, so its right gates it.

@@ -1,0 +1,92 @@
+#include "rental_customer.h"
+
+#include "money/decimal.h"
+#include "rental_lines.h"
+
+namespace zq {
+
+QString EscapeLike(const QString& text)
+{
+    QString pattern = text;
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return pattern;
+}
+
+namespace {
+
+QList<QVariantMap> rowsOf(Statement& s)
+{
+    QList<QVariantMap> rows;
+    while (s.step()) {
+        QVariantMap row;
+        for (int i = 0; i < s.columnCount(); ++i)
+            row.insert(s.columnName(i).toUpper(), s.value(i));
+        rows << row;
+    }
+    return rows;
+}
+
+QString dateText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    return value.toString().left(10);
+}
+
+}  // namespace
+
+QList<QVariantMap> FindRentalCustomers(Database& db, const QString& text, bool exact)
+{
+    if (exact) {
+        Statement s = db.prepare(QStringLiteral("SELECT * FROM bm_kh WHERE BM=? ORDER BY rowid"));
+        s.bindAll({text});
+        return rowsOf(s);
+    }
+    const QString pattern = QLatin1Char('%') + EscapeLike(text) + QLatin1Char('%');
+    Statement s = db.prepare(QStringLiteral(
+        "SELECT * FROM bm_kh WHERE BM LIKE ?1 ESCAPE '\\' OR KH LIKE ?1 ESCAPE '\\' OR MC LIKE ?1 ESCAPE '\\' "
+        "OR JP LIKE ?1 ESCAPE '\\' OR DH LIKE ?1 ESCAPE '\\' ORDER BY rowid"));
+    s.bindAll({pattern});
+    return rowsOf(s);
+}
+
+RentalCustomerFields RentalCustomerFieldsOf(const QVariantMap& row)
+{
+    RentalCustomerFields f;
+    f.KHBM = row.value(QStringLiteral("BM")).toString();
+    f.KHMC = row.value(QStringLiteral("MC")).toString();
+    if (!row.value(QStringLiteral("DH")).isNull())
+        f.KHBZR = row.value(QStringLiteral("DH")).toString();
+    f.HYLX = row.value(QStringLiteral("HYLX")).toString();
+    f.YXQZ = dateText(row.value(QStringLiteral("YXQZ")));
+    if (!row.value(QStringLiteral("HQ")).isNull())
+        f.KHQT = dateText(row.value(QStringLiteral("HQ")));
+    return f;
+}
+
+bool TimeCardRunOut(const RentalCustomerFields& fields, const QDate& today)
+{
+    if (fields.HYLX != RentalTimeCard)
+        return false;
+    const QDate until = QDate::fromString(fields.YXQZ, QStringLiteral("yyyy-MM-dd"));
+    return !until.isValid() || until < today;
+}
+
+CustomerAccountTexts CustomerAccountOf(Database& db, const QString& code)
+{
+    CustomerAccountTexts t;
+    Statement s = db.prepare(QStringLiteral("SELECT ZHYE, ZHQK FROM bm_kh WHERE BM=?"));
+    s.bindAll({code});
+    if (s.step()) {
+        const auto text = [](const QVariant& v) {
+            return v.isNull() ? QStringLiteral("0") : Decimal::fromVariant(v).toPlainString();
+        };
+        t.ZHYE = text(s.value(0));
+        t.ZHQK = text(s.value(1));
+    }
+    return t;
+}
+
+}  // namespace zq
