@@ -1164,6 +1164,10 @@ void DocumentForm::onScan()
             showScanMatches(text);
         } else {
             dialogs().message(this, Caption, scanNotFoundMessage(), MsgIcon::Warning);
+            if (kind_.scanClearsWhenNotFound) {
+                scanBox_->clear();
+                scanBox_->setFocus();
+            }
         }
     } catch (const std::exception& e) {
         dialogs().message(this, Caption, errorText(e), MsgIcon::Warning);

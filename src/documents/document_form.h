@@ -150,6 +150,7 @@ struct DocumentKind {
     bool removeEmptyLines = true;       // lines without a goods code go at the save
     bool emptyScanSearches = false;     // an empty scan box is looked up too (Trkd: every goods)
     bool scanQuantityRule = true;       // a small number in the scan box sets the quantity (not in Tczghd)
+    bool scanClearsWhenNotFound = false;  // a scanned text that finds nothing is emptied (Tczghd)
     QString deleteRefusal = QStringLiteral("当前单据已“审核”不能删除！");
     bool deleteWhenApproved = false;    // "删除" in every state (the recharge)
     bool saveShowsSuccess = true;       // "保存" reports "保存成功！"

@@ -75,6 +75,7 @@ QDateEdit* makeDateBox(QWidget* parent, const char* name)
     d->setObjectName(QString::fromLatin1(name));
     d->setDisplayFormat(DateFormat);
     d->setCalendarPopup(true);
+    d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("2026-01-15")) + 48);
     return d;
 }
 
@@ -112,6 +113,7 @@ DocumentKind RentalKind()
     k.printNeedsApproval = true;
     k.colourSizePickLists = false;
     k.scanQuantityRule = false;
+    k.scanClearsWhenNotFound = true;
     k.deleteRefusal = QStringLiteral("当前单据已“收款确认”不能删除！");
     k.pickerTags = {LineTag, CustomerTag};
     return k;
@@ -198,6 +200,7 @@ void Tczghd::buildRentalControls()
     auto* hints = new QLabel(QStringLiteral("选择客户：F2    出租(归还)审核：/或F5    新  增：F1    快捷选择：F3或Home    "
                                             "收款：F12    修改租金：F11    修改押金：F10    删除行：Delete"),
                              this);
+    hints->setWordWrap(true);
     g->addWidget(hints, 3, 0, 1, 8);
 
     bindText(KHBZR, QStringLiteral("KHBZR"));
@@ -359,7 +362,7 @@ void Tczghd::applyRights()
         for (const char* f : PriceColumns) {
             const QString field = QString::fromLatin1(f);
             grid()->setColumnReadOnly(field, !right14 || is(field, "CBJJ"));
-            grid()->setColumnBackground(field, right14 ? QColor() : Shaded);
+            grid()->setColumnBackground(field, right14 ? grid()->view()->palette().color(QPalette::Base) : Shaded);
         }
     }
     ComboBox1->setEnabled(right14);
