@@ -53,17 +53,6 @@ QString q(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-QList<std::pair<const char*, QString>> awkwardTexts()
-{
-    return {
-        {"quotes", q("O'Brien \"大\" ''; --")},
-        {"backslashes", q("C:\\shop\\ \\\\server\\ \\n")},
-        {"chinese", q("婚纱礼服【特价】")},
-        {"nul inside", QString::fromUtf16(u"ab\u0000cd", 5)},
-        {"10000 chars", QString(10000, QChar(0x7EB1))},
-    };
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ login
@@ -73,9 +62,7 @@ protected:
     void SetUp() override
     {
         home = std::make_unique<TempProgramDir>();
-        homeEnv = std::make_unique<EnvGuard>("HOME", userHome.path().toUtf8());
-        configEnv = std::make_unique<EnvGuard>("XDG_CONFIG_HOME", (userHome.path() + QStringLiteral("/.config")).toUtf8());
-        QDir().mkpath(userHome.path() + QStringLiteral("/Desktop"));
+        userHome = std::make_unique<TempUserHome>();
         dm().reset();
         Tdl::ResetLoginFailureCount();
     }
@@ -83,8 +70,7 @@ protected:
     {
         dm().reset();
         Tdl::ResetLoginFailureCount();
-        configEnv.reset();
-        homeEnv.reset();
+        userHome.reset();
         home.reset();
     }
     QString dataFile() const { return home->file(QStringLiteral("data/data.db")); }
@@ -107,9 +93,7 @@ protected:
     }
 
     std::unique_ptr<TempProgramDir> home;
-    QTemporaryDir userHome;
-    std::unique_ptr<EnvGuard> homeEnv;
-    std::unique_ptr<EnvGuard> configEnv;
+    std::unique_ptr<TempUserHome> userHome;
     FakeDialogs dialogs;
 };
 
@@ -138,7 +122,7 @@ TEST_F(BadLoginTest, DamagedDatabaseFileGivesAClearMessageAndIsLeftAsItWas)
         dialog->FormShow();
         dialog->Edit1->setText(QStringLiteral("sa"));
         dialog->Edit2->setText(QStringLiteral("806"));
-        dialog->BitBtn4Click();
+        click(*dialog, QStringLiteral("BitBtn4"));
         EXPECT_NE(dialog->result(), QDialog::Accepted);
         ASSERT_FALSE(dialogs.shown().isEmpty());
         for (const ShownDialog& shown : dialogs.shown())
@@ -164,7 +148,7 @@ TEST_F(BadLoginTest, DamagedSettingsFileStillLetsTheOperatorIn)
         ASSERT_TRUE(dialog->databaseOpen()) << dialog->openError().toStdString();
         dialog->Edit1->setText(QStringLiteral("sa"));
         dialog->Edit2->setText(QStringLiteral("806"));
-        dialog->BitBtn4Click();
+        click(*dialog, QStringLiteral("BitBtn4"));
         EXPECT_EQ(dialog->result(), QDialog::Accepted) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     };
     for (const QByteArray& ini : {binary, QByteArray("[dbdz]\nsfdz"), QByteArray("[dl]\ndlmc=") + QByteArray(100000, 'x')}) {
@@ -204,19 +188,21 @@ TEST_F(BadLoginTest, AwkwardNamesAndPasswordsAreJustWrong)
     auto dialog = std::make_unique<Tdl>();
     dialog->FormShow();
     ASSERT_TRUE(dialog->databaseOpen());
-    for (const auto& [label, text] : awkwardTexts()) {
+    for (const auto& [label, text] : AwkwardTexts()) {
+        if (text.isEmpty())
+            continue;  // an empty name asks for one first
         SCOPED_TRACE(label);
         Tdl::ResetLoginFailureCount();
         dialogs.clear();
         dialog->Edit1->setText(text);
         dialog->Edit2->setText(text);
-        dialog->BitBtn4Click();
+        click(*dialog, QStringLiteral("BitBtn4"));
         EXPECT_NE(dialog->result(), QDialog::Accepted);
         EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("\"登录名称\"不存在,请重新填写!")});
         dialogs.clear();
         dialog->Edit1->setText(QStringLiteral("sa"));
         dialog->Edit2->setText(text);
-        dialog->BitBtn4Click();
+        click(*dialog, QStringLiteral("BitBtn4"));
         EXPECT_NE(dialog->result(), QDialog::Accepted);
         EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("“登录密码”有误,请重新填写!")});
     }
@@ -503,7 +489,7 @@ TEST_F(BadTransferTest, ListExportToAPlaceThatCannotBeWrittenSaysSoAndLeavesNoFi
     field.name = QStringLiteral("MC");
     field.label = QStringLiteral("名称");
     list->addField(field);
-    for (const auto& [label, text] : awkwardTexts())
+    for (const auto& [label, text] : AwkwardTexts())
         list->addRow({text});
     const QString locked = home->file(QStringLiteral("out/列表.xlsx"));
     QDir().mkpath(locked);  // a folder of the file's name cannot be replaced
@@ -543,7 +529,7 @@ protected:
 
 TEST_F(BadTextBoxTest, CompanyBoxesStoreAwkwardTextsExactly)
 {
-    for (const auto& [label, text] : awkwardTexts()) {
+    for (const auto& [label, text] : AwkwardTexts()) {
         SCOPED_TRACE(label);
         dialogs.clear();
         {
@@ -583,7 +569,7 @@ TEST_F(BadTextBoxTest, CompanyNumbersThatAreNoNumbersAreRefused)
 
 TEST_F(BadTextBoxTest, SettingsBoxesKeepAwkwardTextsOrSayTheyCannot)
 {
-    QList<std::pair<const char*, QString>> texts = awkwardTexts();
+    QList<std::pair<const char*, QString>> texts = AwkwardTexts();
     texts << std::pair<const char*, QString>{"line break", QStringLiteral("a\nb")};
     for (const auto& [label, text] : texts) {
         SCOPED_TRACE(label);
@@ -614,14 +600,16 @@ TEST_F(BadTextBoxTest, SettingsBoxesKeepAwkwardTextsOrSayTheyCannot)
 TEST_F(BadTextBoxTest, AwkwardPasswordsAreHashedWholeAndLogIn)
 {
     QString current = QStringLiteral("806");
-    for (const auto& [label, text] : awkwardTexts()) {
+    for (const auto& [label, text] : AwkwardTexts()) {
+        if (text.isEmpty())
+            continue;  // refused with "新密码不能为空！"
         SCOPED_TRACE(label);
         dialogs.clear();
         Tggmm window;
         window.LabeledEdit_OLD->setText(current);
         window.LabeledEdit_NEW->setText(text);
         window.LabeledEdit_V->setText(text);
-        window.BitBtn1Click();
+        click(window, QStringLiteral("BitBtn1"));
         EXPECT_EQ(dialogs.lastText(), QStringLiteral("密码修改成功！"));
         const QString stored = scalar(QStringLiteral("SELECT MM FROM bm_yg WHERE BM = '000'")).toString();
         EXPECT_TRUE(VerifyPassword(stored, text));

@@ -38,18 +38,14 @@ protected:
     void SetUp() override
     {
         home = std::make_unique<TempProgramDir>();
-        userHome = std::make_unique<QTemporaryDir>();
-        homeEnv = std::make_unique<EnvGuard>("HOME", userHome->path().toUtf8());
-        configEnv = std::make_unique<EnvGuard>("XDG_CONFIG_HOME", (userHome->path() + QStringLiteral("/.config")).toUtf8());
-        QDir().mkpath(userHome->path() + QStringLiteral("/Desktop"));
+        userHome = std::make_unique<TempUserHome>();
         dm().reset();
         Tdl::ResetLoginFailureCount();
     }
     void TearDown() override
     {
         dm().reset();
-        configEnv.reset();
-        homeEnv.reset();
+        userHome.reset();
         home.reset();
     }
 
@@ -82,9 +78,7 @@ protected:
     }
 
     std::unique_ptr<TempProgramDir> home;
-    std::unique_ptr<QTemporaryDir> userHome;
-    std::unique_ptr<EnvGuard> homeEnv;
-    std::unique_ptr<EnvGuard> configEnv;
+    std::unique_ptr<TempUserHome> userHome;
     FakeDialogs dialogs;
 };
 

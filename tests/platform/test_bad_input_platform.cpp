@@ -44,24 +44,6 @@ QString q(const char* utf8)
 {
     return QString::fromUtf8(utf8);
 }
-
-// Texts that reach SQL and files from the text boxes.
-QList<std::pair<const char*, QString>> awkwardTexts()
-{
-    return {
-        {"empty", QString()},
-        {"quotes", q("O'Brien \"大\" `x` ''; --")},
-        {"backslashes", q("C:\\shop\\data\\ \\\\server\\share\\ \\n \\0")},
-        {"chinese", q("婚纱礼服 租售 ￥1,000.00【特价】")},
-        {"nul inside", QString::fromUtf16(u"ab\u0000cd", 5)},
-        {"sql", q("x'); DROP TABLE t; --")},
-        {"like wildcards", q("100% _a_ [b]")},
-        {"emoji outside GBK", q("婚纱👰🏻 \u20AC")},
-        {"10000 ascii", QString(10000, QLatin1Char('a'))},
-        {"10000 chinese", QString(10000, QChar(0x7EB1))},
-    };
-}
-
 // ------------------------------------------------------------------ database
 
 class BadDatabaseTest : public ::testing::Test {
@@ -80,7 +62,7 @@ TEST_F(BadDatabaseTest, AwkwardTextsRoundTripThroughBoundValuesUnchanged)
 {
     auto db = Database::create(options());
     db->exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT COLLATE NOCASE)"));
-    for (const auto& [label, text] : awkwardTexts()) {
+    for (const auto& [label, text] : AwkwardTexts()) {
         SCOPED_TRACE(label);
         db->exec(QStringLiteral("INSERT INTO t (name) VALUES (?)"), {text});
         const qint64 id = db->lastInsertRowId();
@@ -98,7 +80,7 @@ TEST_F(BadDatabaseTest, AwkwardTextsRoundTripThroughTheRecordCache)
     db->exec(QStringLiteral("INSERT INTO t (name, amount) VALUES ('x', 1)"));
     RecordSet rs;
     rs.openQuery(*db, QStringLiteral("SELECT rowid AS __rowid, * FROM t"), {}, QStringLiteral("t"));
-    const auto texts = awkwardTexts();
+    const auto texts = AwkwardTexts();
     for (const auto& [label, text] : texts)
         rs.setValue(rs.append(), QStringLiteral("name"), text);
     rs.setValue(0, QStringLiteral("name"), texts.last().second);
@@ -268,7 +250,7 @@ TEST(BadSettingsFile, AwkwardValuesRoundTrip)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Default.ini"));
-    for (const auto& [label, text] : awkwardTexts()) {
+    for (const auto& [label, text] : AwkwardTexts()) {
         SCOPED_TRACE(label);
         if (text.contains(QChar(0)))
             continue;  // a NUL cannot live in a line of text; refused or cut, never a crash
@@ -315,11 +297,11 @@ TEST(BadNumbers, DecimalTextsThatAreNoAmountAreRefused)
 
 TEST(BadText, GbkHelpersTakeAnyText)
 {
-    for (const auto& [label, text] : awkwardTexts()) {
+    for (const auto& [label, text] : AwkwardTexts()) {
         SCOPED_TRACE(label);
         bool ok = true;
         const QByteArray bytes = ToGbk(text, &ok);
-        EXPECT_EQ(ok, !QString(label).contains(QLatin1String("emoji")));
+        EXPECT_EQ(ok, !QString(label).contains(QLatin1String("outside GBK")));
         EXPECT_EQ(GbkLength(text), bytes.size());
         for (int width : {-5, 0, 1, 3, 40, 100000}) {
             const QString left = GbkLeft(text, width);
@@ -439,7 +421,7 @@ TEST(BadTableFiles, LongAndAwkwardValuesRoundTripThroughADatFile)
     data.table = QStringLiteral("t");
     data.columns = {QStringLiteral("id"), QStringLiteral("text")};
     data.types = {QStringLiteral("INTEGER"), QStringLiteral("TEXT")};
-    for (const auto& [label, text] : awkwardTexts())
+    for (const auto& [label, text] : AwkwardTexts())
         data.rows << QVariantList{qlonglong(data.rows.size() + 1), text};
     data.rows << QVariantList{qlonglong(99), QString(1000000, QChar(0x5A5A))};
     WriteDatFile(path, data);
@@ -524,7 +506,7 @@ TEST(BadTableFiles, ListExportsTheWorkbookCannotHoldFailAndKeepTheOldFile)
     field.name = QStringLiteral("MC");
     field.label = q("名称");
     list->addField(field);
-    for (const auto& [label, text] : awkwardTexts())
+    for (const auto& [label, text] : AwkwardTexts())
         list->addRow({text});
     QString error;
     ASSERT_TRUE(office::WriteTableXlsx(path, *list, office::XlsxTable(), &error)) << error.toStdString();

@@ -99,9 +99,7 @@ protected:
     void SetUp() override
     {
         home = std::make_unique<TempProgramDir>();
-        userHome = std::make_unique<QTemporaryDir>();
-        homeEnv = std::make_unique<EnvGuard>("HOME", userHome->path().toUtf8());
-        configEnv = std::make_unique<EnvGuard>("XDG_CONFIG_HOME", (userHome->path() + QStringLiteral("/.config")).toUtf8());
+        userHome = std::make_unique<TempUserHome>();
         clock = std::make_unique<FixedClock>(QDateTime(QDate(2026, 1, 15), QTime(9, 0)));  // a Thursday
         Clock::setInstance(clock.get());
         dm().reset();
@@ -122,8 +120,7 @@ protected:
         dm().reset();
         Clock::setInstance(nullptr);
         clock.reset();
-        configEnv.reset();
-        homeEnv.reset();
+        userHome.reset();
         home.reset();
     }
 
@@ -197,9 +194,7 @@ protected:
     }
 
     std::unique_ptr<TempProgramDir> home;
-    std::unique_ptr<QTemporaryDir> userHome;
-    std::unique_ptr<EnvGuard> homeEnv;
-    std::unique_ptr<EnvGuard> configEnv;
+    std::unique_ptr<TempUserHome> userHome;
     std::unique_ptr<FixedClock> clock;
     std::unique_ptr<Tform1> main;
     bool lastLoginOpen = false;

@@ -25,6 +25,30 @@ void TempProgramDir::write(const QString& name, const QByteArray& content) const
     writeAll(file(name), content);
 }
 
+TempUserHome::TempUserHome()
+    : home_("HOME", dir_.path().toUtf8()),
+      config_("XDG_CONFIG_HOME", (dir_.path() + QStringLiteral("/.config")).toUtf8()),
+      data_("XDG_DATA_HOME", (dir_.path() + QStringLiteral("/.local/share")).toUtf8())
+{
+    QDir().mkpath(dir_.path() + QStringLiteral("/Desktop"));
+}
+
+QList<std::pair<const char*, QString>> AwkwardTexts()
+{
+    return {
+        {"empty", QString()},
+        {"quotes", QStringLiteral("O'Brien \"大\" `x` ''; --")},
+        {"backslashes", QStringLiteral("C:\\shop\\data\\ \\\\server\\share\\ \\n \\0")},
+        {"chinese", QStringLiteral("婚纱礼服 租售 ￥1,000.00【特价】")},
+        {"nul inside", QString::fromUtf16(u"ab\u0000cd", 5)},
+        {"sql", QStringLiteral("x'); DROP TABLE t; --")},
+        {"like wildcards", QStringLiteral("100% _a_ [b]")},
+        {"outside GBK", QStringLiteral("婚纱👰🏻 \u20AC")},
+        {"10000 ascii", QString(10000, QLatin1Char('a'))},
+        {"10000 chinese", QString(10000, QChar(0x7EB1))},
+    };
+}
+
 void DbTest::SetUp()
 {
     home = std::make_unique<TempProgramDir>();

@@ -5,7 +5,9 @@
 #include "shell/clock.h"
 #include "support/test_helpers.h"
 
+#include <QList>
 #include <QTemporaryDir>
+#include <utility>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -25,6 +27,26 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<EnvGuard> home_;
 };
+
+// A temporary user home ($HOME, $XDG_CONFIG_HOME, $XDG_DATA_HOME below it, with a
+// Desktop folder) for the lifetime of the object: the desktop launcher, the
+// toolkit's settings and the per-user data folder never touch the real home.
+class TempUserHome {
+public:
+    TempUserHome();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.path() + QLatin1Char('/') + name; }
+
+private:
+    QTemporaryDir dir_;
+    EnvGuard home_;
+    EnvGuard config_;
+    EnvGuard data_;
+};
+
+// Texts that reach SQL, files and boxes from the operator's typing: quotes,
+// backslashes, NUL, SQL, wildcards, characters GBK cannot encode, very long texts.
+QList<std::pair<const char*, QString>> AwkwardTexts();
 
 // Test fixture: program folder + fresh database (schema and seed rows) as the
 // data module's connection, logged in as operator "000", clock at 2026-01-15 10:00.
