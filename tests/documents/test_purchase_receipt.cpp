@@ -14,6 +14,7 @@
 #include "window_registry.h"
 #include "windows/document_windows.h"
 #include "windows/pickers.h"
+#include "windows/tnewbm_sp.h"
 #include "windows/txspx.h"
 #include "windows/txzghs.h"
 #include "windows/tform1.h"
@@ -78,6 +79,8 @@ protected:
         database().exec(QStringLiteral("INSERT INTO bm_CM (BM, MC, SL) VALUES ('02', 'S', 0), ('03', 'M', 1), "
                                        "('04', 'L', 0)"));
         SizeDialogConfirmed = QStringLiteral("F");
+        // The one size dialog keeps its colour from test to test, as from showing to showing.
+        SizeDialog()->TYS->setCurrentText(QStringLiteral("通用"));
     }
     // A new receipt; the size dialog off unless asked for.
     std::unique_ptr<Trkd> open(bool sizeDialog = false)
@@ -207,6 +210,7 @@ TEST_F(PurchaseReceiptTest, ScanBoxFindsGoodsAndTakesAQuantity)
 
 TEST_F(PurchaseReceiptTest, SizeDialogTurnsTheLineIntoOneLinePerSize)
 {
+    EXPECT_EQ(TXSDCM().TYS->currentText(), QStringLiteral("通用"));  // at first
     auto w = open(true);
     SizeDialogAnswer first([](TXSDCM& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("数量选择"));
@@ -387,6 +391,49 @@ TEST_F(PurchaseReceiptTest, PickersWriteTheSupplierAndTheGoodsOfSeveralMatches)
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(list->recordSet()->rowCount(), 4);
     list->close();
+}
+
+TEST_F(PurchaseReceiptTest, QuickAddEntersTheNewGoodsAsALine)
+{
+    database().exec(QStringLiteral("INSERT INTO bm_splb (BM, MC) VALUES ('K3', '礼服')"));
+    auto w = open();
+    bool added = false;
+    QTimer::singleShot(0, [&added] {
+        auto* d = qobject_cast<TNEWBM_SP*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d) << "no quick-add dialog";
+        const int index = d->TJ_LB->findText(QStringLiteral("礼服"));
+        d->TJ_LB->setCurrentIndex(index);
+        emit d->TJ_LB->activated(index);
+        d->TJ_BM->setText(QStringLiteral("K30001"));
+        d->TJ_MC->setText(QStringLiteral("鱼尾礼服"));
+        d->TJ_JJ->setText(QStringLiteral("88"));
+        click(*d, QStringLiteral("BitBtn1"));
+        added = true;
+    });
+    click(*w, QStringLiteral("SpeedButton7"));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(lines(*w), QStringList{QStringLiteral("K30001 鱼尾礼服 通用/均码 1.00 x 88.00 = 88.00")});
+    EXPECT_TRUE(w->scanBox()->text().isEmpty());
+}
+
+TEST_F(PurchaseReceiptTest, SizeListRowsComeAndGoForThisShowingOnly)
+{
+    auto w = open(true);
+    SizeDialogAnswer answer([](TXSDCM& d) {
+        RecordSet* sizes = d.DBGridEh1->recordSet();
+        d.DBGridEh1->setCurrentCell(sizes->find(QStringLiteral("MC"), QStringLiteral("M")), QStringLiteral("SL"));
+        click(d, QStringLiteral("nbDelete"));  // no question
+        EXPECT_EQ(d.sizes().size(), 3);
+        click(d, QStringLiteral("nbInsert"));
+        EXPECT_EQ(d.sizes().size(), 4);
+        typeSize(d, QStringLiteral("S"), QStringLiteral("2"));
+        click(d, QStringLiteral("Button1"));
+    });
+    scan(*w, QStringLiteral("A"));
+    ASSERT_TRUE(answer.shown);
+    EXPECT_EQ(lines(*w), QStringList{QStringLiteral("A 婚纱 通用/S 2.00 x 50.00 = 100.00")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM bm_CM")).toInt(), 4);
+    EXPECT_TRUE(dialogs->shown().isEmpty());
 }
 
 TEST_F(PurchaseReceiptTest, LeftButtonOpensTheReceiptWhichIsEnteredWithSizesApprovedAndCancelled)
