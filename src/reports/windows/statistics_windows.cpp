@@ -1,6 +1,9 @@
 #include "windows/statistics_windows.h"
 
+#include "document_form.h"
 #include "window_registry.h"
+#include "windows/tbbkcdtbhz.h"
+#include "windows/tbbkchz.h"
 #include "windows/tbbczghtj.h"
 #include "windows/tbbxsdhz.h"
 #include "windows/tbbxsdmxtj.h"
@@ -13,6 +16,8 @@ void RegisterStatisticsWindows()
     registry.add(QStringLiteral("BB_XSPH"), [] { return new Tbbxsdmxtj; }, Placement::Fill);
     registry.add(QStringLiteral("BB_XSYJCX"), [] { return new Tbbxsdhz; }, Placement::Fill);
     registry.add(QStringLiteral("N4"), [] { return new Tbbczghtj; }, Placement::Fill);
+    registry.add(QStringLiteral("N2"), [] { return new TBBKCHZ; }, Placement::Fill);
+    DocumentHooks::instance().openGroupedStockTotals = [](QWidget* owner) { TBBKCDTBHZ::Open(owner); };
 }
 
 }  // namespace zq

@@ -1,0 +1,221 @@
+#include "stock_figures.h"
+
+#include "db/database.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace zq {
+
+namespace {
+
+Decimal Exact(const QVariant& v)
+{
+    try {
+        return Decimal::fromVariant(v);
+    } catch (const std::exception&) {
+        return Decimal();
+    }
+}
+
+QVariant Shown(const std::optional<Decimal>& d)
+{
+    return d ? QVariant(d->toDouble()) : QVariant();
+}
+
+QString DateText(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- grouped totals
+
+QString GroupedStockColumn(const QString& choice)
+{
+    if (choice == QStringLiteral("按类别"))
+        return QStringLiteral("b.LB");
+    if (choice == QStringLiteral("按其他属性"))
+        return QStringLiteral("b.SCCJ");
+    if (choice == QStringLiteral("按备注"))
+        return QStringLiteral("b.BZ");
+    return {};
+}
+
+QString GroupedStockSql(const QString& column)
+{
+    if (column == QStringLiteral("b.LB")) {
+        // The category names in the same statement, not one look-up per row.
+        return QStringLiteral("SELECT b.LB, SUM(k.KCSL), SUM(k.KCJE), MAX(c.MC) "
+                              "FROM bm_sp b JOIN kc_kcdtb k ON b.BM = k.SPBM "
+                              "LEFT JOIN bm_splb c ON c.BM = b.LB GROUP BY b.LB");
+    }
+    if (column != QStringLiteral("b.SCCJ") && column != QStringLiteral("b.BZ"))
+        throw std::invalid_argument("grouped stock column");
+    return QStringLiteral("SELECT %1, SUM(k.KCSL), SUM(k.KCJE), NULL "
+                          "FROM bm_sp b JOIN kc_kcdtb k ON b.BM = k.SPBM GROUP BY %1")
+        .arg(column);
+}
+
+QList<ReportTableField> GroupedStockFields(const QString& label)
+{
+    return {{QStringLiteral("MC"), ReportFieldKind::Text, 50, label, 20, true},
+            {QStringLiteral("ZSL"), ReportFieldKind::Float, 0, QStringLiteral("库存数量"), 0, true},
+            {QStringLiteral("ZJE"), ReportFieldKind::Float, 0, QStringLiteral("库存金额"), 0, true}};
+}
+
+void FillGroupedStockTotals(Database& db, ReportTable& table, const QString& column)
+{
+    const bool category = column == QStringLiteral("b.LB");
+    ReportTable::Batch batch(table);
+    table.clear();
+    table.setOrder(QStringLiteral("MC"));
+    Statement st = db.prepare(GroupedStockSql(column));
+    while (st.step()) {
+        QString name = st.value(0).toString();
+        if (category)
+            name += QLatin1Char(':') + st.value(3).toString();
+        table.append({name, st.value(1), st.value(2)});
+    }
+}
+
+// ---------------------------------------------------------------- movement
+
+QList<ReportTableField> StockMovementFields()
+{
+    auto text = [](const char* name, int width, const char* label) {
+        return ReportTableField{QString::fromLatin1(name), ReportFieldKind::Text, width, QString::fromUtf8(label), 0, true};
+    };
+    auto number = [](const char* name, const char* label) {
+        return ReportTableField{QString::fromLatin1(name), ReportFieldKind::Float, 0, QString::fromUtf8(label), 0, true};
+    };
+    // The remark is wide enough for the deleted-goods note in full.
+    return {text("SPBM", 10, "商品编码"),        text("SPMC", 20, "商品名称"),   text("XH", 5, "型号"),
+            text("SCCJ", 10, "其他属性"),        number("QCSL", "日期范围之前数量"), number("RKSL", "增加数量"),
+            number("CKSL", "减少数量"),          number("JCSL", "剩余数量"),     text("BZ", 20, "备注")};
+}
+
+const QString& AllCategoriesKey()
+{
+    static const QString key = QStringLiteral("%");
+    return key;
+}
+
+StockMovement::StockMovement(QString categoryKey) : category_(std::move(categoryKey)) {}
+
+QString StockMovement::CategoryPattern(const QString& code)
+{
+    QString escaped;
+    for (const QChar c : code) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return escaped + QLatin1Char('%');
+}
+
+StockMovement::Row& StockMovement::rowFor(const QString& code)
+{
+    const QString key = code.toCaseFolded();
+    auto it = index_.constFind(key);
+    if (it != index_.constEnd())
+        return rows_[size_t(*it)];
+    index_.insert(key, int(rows_.size()));
+    rows_.push_back(Row{code, {}, {}, {}, {}, {}, {}, {}, {}});
+    return rows_.back();
+}
+
+// direction: +1 added, -1 removed, 0 by the sign of the code's sum (stocktaking).
+void StockMovement::addSource(Database& db, const QString& sql, const QVariantList& params, int direction)
+{
+    Statement st = db.prepare(sql);
+    st.bindAll(params);
+    while (st.step()) {
+        Row& row = rowFor(st.value(0).toString());
+        const Decimal q = Exact(st.value(1));
+        const bool adds = direction > 0 || (direction == 0 && q > Decimal());
+        if (adds)
+            row.added = row.added.value_or(Decimal()) + q;
+        else
+            row.removed = row.removed.value_or(Decimal()) + (direction == 0 ? q.abs() : q);
+    }
+}
+
+void StockMovement::Calculate(Database& db, const QDate& from, const QDate& to)
+{
+    const bool all = category_.isEmpty() || category_ == AllCategoriesKey();
+    QVariantList params{DateText(from), DateText(to)};
+    QString filter;
+    if (!all) {
+        filter = QStringLiteral(" AND M.SPBM IN (SELECT BM FROM bm_sp WHERE LB LIKE ? ESCAPE '\\')");
+        params << CategoryPattern(category_);
+    }
+    struct Source {
+        const char* header;
+        const char* lines;
+        const char* quantity;
+        int direction;
+    } sources[] = {{"rkd_zb", "rkd_mx", "SL", 1},
+                   {"xtd_zb", "xtd_mx", "SL", 1},
+                   {"xsd_zb", "xsd_mx", "SL", -1},
+                   {"thd_zb", "thd_mx", "SL", -1},
+                   {"pdd_zb", "pdd_mx", "YKSL", 0}};
+    for (const Source& s : sources) {
+        const QString sql = QStringLiteral("SELECT M.SPBM, SUM(M.%3) FROM %1 Z JOIN %2 M ON Z.ID = M.ID "
+                                           "WHERE Z.SH = 'T' AND Z.RQ BETWEEN ? AND ?%4 GROUP BY M.SPBM")
+                                .arg(QLatin1String(s.header), QLatin1String(s.lines), QLatin1String(s.quantity), filter);
+        addSource(db, sql, params, s.direction);
+    }
+}
+
+void StockMovement::Summarize(Database& db, const QDate& from, const QDate& to)
+{
+    rows_.clear();
+    index_.clear();
+    Calculate(db, QDate(1905, 1, 1), from.addDays(-1));
+    for (Row& r : rows_) {
+        r.before = r.added.value_or(Decimal()) - r.removed.value_or(Decimal());
+        r.added.reset();
+        r.removed.reset();
+    }
+    Calculate(db, from, to);
+
+    // One pass over the goods instead of one look-up per code.
+    Statement st = db.prepare(QStringLiteral("SELECT BM, MC, XH, SCCJ, BZ FROM bm_sp"));
+    QHash<QString, std::array<QVariant, 4>> goods;
+    while (st.step())
+        goods.insert(st.value(0).toString().toCaseFolded(), {st.value(1), st.value(2), st.value(3), st.value(4)});
+    for (Row& r : rows_) {
+        auto it = goods.constFind(r.code.toCaseFolded());
+        if (it == goods.constEnd()) {
+            r.remark = QStringLiteral("该商品可能已删除！");
+        } else {
+            r.name = (*it)[0].toString();
+            r.model = (*it)[1].toString();
+            r.attribute = (*it)[2].toString();
+            r.remark = (*it)[3].toString();
+        }
+        r.remaining = r.before.value_or(Decimal()) + r.added.value_or(Decimal()) - r.removed.value_or(Decimal());
+    }
+}
+
+void StockMovement::fillTable(ReportTable& table) const
+{
+    ReportTable::Batch batch(table);
+    table.setFilter({});
+    table.clear();
+    table.setOrder(QStringLiteral("SPBM"));
+    for (const Row& r : rows_) {
+        table.append({r.code, r.name, r.model, r.attribute, Shown(r.before), Shown(r.added), Shown(r.removed),
+                      Shown(r.remaining), r.remark});
+    }
+    // The totals row carries no figure; the filter below hides it (NULL <> 0 is false).
+    table.append({QVariant(), QStringLiteral("合  计")});
+    table.setFilter([](const ReportTable& t, const QVariantList& values) {
+        const QVariant v = values.value(t.fieldIndex(QStringLiteral("JCSL")));
+        return v.isValid() && !v.isNull() && !Exact(v).isZero();
+    });
+}
+
+}  // namespace zq
