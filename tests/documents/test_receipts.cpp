@@ -473,6 +473,7 @@ TEST_F(SettlementWindowTest, TheMenuOpensBothWindowsAndClosingAsksWhileUnsaved)
     EXPECT_EQ(text(*receipt, "SS"), QStringLiteral("300.00"));
     EXPECT_EQ(text(*receipt, "TYE"), QStringLiteral("100.00"));
     EXPECT_EQ(receipt->lines().rowCount(), 1);
+    SaveTestShot(*receipt);
 
     click(*receipt, QStringLiteral("SpeedButton2"));
     pick(QStringLiteral("TSKD"), QStringLiteral("C2"));
