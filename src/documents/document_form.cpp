@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -1064,6 +1065,7 @@ int DocumentForm::appendLine()
         return -1;
     if (grid_)
         grid_->commitEdit();
+    lineDropped_ = false;
     const int row = lines_.append();  // the after-insert event gives the defaults
     if (row >= 0 && grid_)
         grid_->setCurrentCell(row, kind_.lineCodeField);
@@ -1072,13 +1074,31 @@ int DocumentForm::appendLine()
 
 void DocumentForm::setLineField(int row, const QString& field, const QVariant& value)
 {
-    if (!lines_.isOpen() || row < 0 || row >= lines_.rowCount())
+    if (lineDropped_ || !lines_.isOpen() || row < 0 || row >= lines_.rowCount())
         return;
     lines_.setValue(row, field, value);
 }
 
+void DocumentForm::removeLineByRule(int row)
+{
+    if (!lines_.isOpen() || row < 0 || row >= lines_.rowCount())
+        return;
+    if (grid_)
+        grid_->cancelEdit();
+    if (!lines_.deleteRow(row))
+        return;
+    lineDropped_ = true;
+    // The round ends when control is back in the event loop.
+    QTimer::singleShot(0, this, [this] { lineDropped_ = false; });
+    updateTotals();
+}
+
 void DocumentForm::postLine()
 {
+    if (lineDropped_) {
+        updateTotals();
+        return;
+    }
     if (!lines_.isOpen())
         return;
     if (grid_)
@@ -1133,6 +1153,8 @@ void DocumentForm::fillLineFromScan(int row, const QVariantMap& goods)
 void DocumentForm::onScan()
 {
     if (!scanBox_ || !header_.isOpen() || !lines_.isOpen() || approved_)
+        return;
+    if (quickEntry())
         return;
     const QString text = scanBox_->text().trimmed();
     if (text.isEmpty() && !kind_.emptyScanSearches) {

@@ -52,6 +52,8 @@
 //      emptyScan()                  Enter on an empty scan box
 //      deleteRefusalText()          why "删除" is refused (default: SH "T")
 //      print()                      "打印" after the checks and the save
+//      quickEntry()                 the scan box's Enter and "选择商品" done by the
+//                                   window itself (true: handled; the sales window)
 //      hasUnsavedChanges()          whether closing asks first
 //
 // 3. Picker sinks. For each caller tag of the window (exact case) call
@@ -258,6 +260,9 @@ protected:
     // Why the stored document may not be deleted (empty: it may); default: SH "T"
     // gives kind.deleteRefusal. Throws DbError when the header cannot be read.
     virtual QString deleteRefusalText();
+    // The scan box's Enter and "选择商品" (even with an empty box): true when the window
+    // did the whole entry itself, false for the framework's scan.
+    virtual bool quickEntry() { return false; }
     // The partner's "..." button (khxz): the document shows its picker with its tag.
     virtual void choosePartner() {}
     virtual void print();
@@ -293,6 +298,10 @@ protected:
     // The partner check of "保存": "请输入客户编码和姓名!" when the code or name is empty.
     bool checkPartner();
     void markDirty() { dirty_ = true; }
+    // Removes a line from inside its own rule (a fill that failed). The writes a picker
+    // or the scan box still make for that line in the same round are dropped instead
+    // of landing on the neighbouring line that became current.
+    void removeLineByRule(int row);
 
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -333,6 +342,7 @@ private:
     bool approved_ = false;
     bool loading_ = false;
     int ruleDepth_ = 0;
+    bool lineDropped_ = false;  // removeLineByRule in this round: line writes are dropped
 
     QHBoxLayout* toolBar_ = nullptr;
     QGridLayout* headerGrid_ = nullptr;

@@ -12,6 +12,7 @@
 #include "windows/tsrd.h"
 #include "windows/tthd.h"
 #include "windows/txsdcm.h"
+#include "windows/txsd.h"
 
 namespace zq {
 
@@ -42,6 +43,7 @@ void RegisterDocumentWindows()
     AddDocumentWindow(ReceiptKind(), [] { return new SettlementWindow(true); });
     AddDocumentWindow(PaymentKind(), [] { return new SettlementWindow(false); });
     AddDocumentWindow(RentalKind(), [] { return new Tczghd; });
+    AddDocumentWindow(SalesKind(), [] { return new Txsd; });
 
     WindowRegistry::instance().add(QStringLiteral("BB_KCMX"), [] { return new TKC_KCDTB; }, Placement::Fill);
     // Ctrl+Numpad0 of the vouchers clicks the stock view's menu item, so its right gates it.

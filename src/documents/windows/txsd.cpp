@@ -1,0 +1,900 @@
+#include "windows/txsd.h"
+
+#include "add_member.h"
+#include "company_record.h"
+#include "data_module.h"
+#include "document_numbering.h"
+#include "cash_drawer.h"
+#include "reservation_check.h"
+#include "rights.h"
+#include "sales_lines.h"
+#include "settings_catalog.h"
+#include "shell/clock.h"
+#include "shell_hooks.h"
+#include "stocktaking_rules.h"
+#include "ui/data_grid.h"
+#include "ui/dialogs.h"
+#include "ui/tool_button.h"
+#include "windows/picture_label.h"
+#include "windows/pickers.h"
+#include "windows/tbm_tp.h"
+#include "windows/ttjkh.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zq {
+
+namespace {
+
+const QString Caption = QStringLiteral("提示");
+const QString SinkTag = QStringLiteral("txsd");
+const QString CustomerTag = QStringLiteral("TXSD");
+const QString WalkIn = QStringLiteral("999");
+// The shade of the price columns an operator without right 14 may not change.
+const QColor Shaded(0xD8, 0xD8, 0xD8);
+// No quantity, price or factor of a shop comes near this; beyond it a figure is a slip.
+const Decimal EntryLimit(100000000000LL);
+
+bool is(const QString& field, const char* name)
+{
+    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+QLabel* caption(QWidget* parent, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QLineEdit* box(QWidget* parent, const char* name, bool readOnly)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+SalesLine lineOf(const RecordSet& mx, int row)
+{
+    const auto d = [&](const char* f) { return Decimal::fromVariant(mx.value(row, QString::fromLatin1(f))); };
+    SalesLine l;
+    l.ZQDJ = d("ZQDJ");
+    l.SL = d("SL");
+    l.ZK = d("ZK");
+    l.DJ = d("DJ");
+    l.JE = d("JE");
+    l.JJ = d("JJ");
+    l.ML = d("ML");
+    l.TJFJE = d("TJFJE");
+    l.MXJF = d("MXJF");
+    l.TDZ = mx.value(row, QStringLiteral("TDZ")).toInt() != 0;
+    l.TJF = mx.value(row, QStringLiteral("TJF")).toInt() != 0;
+    l.JFGZ = mx.value(row, QStringLiteral("JFGZ")).toString();
+    return l;
+}
+
+void writeFigures(RecordSet& mx, int row, const SalesLine& l)
+{
+    const auto set = [&](const char* f, const Decimal& v) { mx.setValue(row, QString::fromLatin1(f), v.toDouble()); };
+    set("ZQDJ", l.ZQDJ);
+    set("SL", l.SL);
+    set("ZK", l.ZK);
+    set("DJ", l.DJ);
+    set("JE", l.JE);
+    set("JJ", l.JJ);
+    set("ML", l.ML);
+    set("TJFJE", l.TJFJE);
+    set("MXJF", l.MXJF);
+}
+
+}  // namespace
+
+DocumentKind SalesKind()
+{
+    DocumentKind k;
+    k.windowClass = QStringLiteral("Txsd");
+    k.caption = QStringLiteral("销售出库单");
+    k.menuItem = QStringLiteral("YW_XSD");
+    k.tables = {QStringLiteral("xsd_zb"), QStringLiteral("xsd_mx"), DocumentType::Sale};
+    k.templateCode = QStringLiteral("xsd");
+    k.partner = PartnerKind::Customer;
+    k.newSkipsUsedNumbers = true;
+    k.lostLinesCheck = true;
+    k.printNeedsApproval = true;
+    k.pickerTags = {SinkTag, CustomerTag};
+    return k;
+}
+
+Txsd::Txsd(QWidget* parent) : DocumentForm(SalesKind(), parent)
+{
+    buildSalesControls();
+    finishSetup();
+    AddMemberSinks::instance().add(CustomerTag, {this, [this](const QString& code) {
+                                                      partnerCodeBox()->setText(code);
+                                                      LookupCustomer(true);
+                                                  }});
+    readStoreFactors();
+    applyRights();
+}
+
+Txsd::~Txsd()
+{
+    AddMemberSinks::instance().remove(CustomerTag, this);
+}
+
+void Txsd::buildSalesControls()
+{
+    // Tool bar: the customer's balance and arrears.
+    E_zhye = box(this, "E_zhye", true);
+    E_zhqk = box(this, "E_zhqk", true);
+    toolBar()->insertWidget(toolBar()->count() - 1, caption(this, QStringLiteral("账户余额：")));
+    toolBar()->insertWidget(toolBar()->count() - 1, E_zhye);
+    toolBar()->insertWidget(toolBar()->count() - 1, caption(this, QStringLiteral("账户欠款：")));
+    toolBar()->insertWidget(toolBar()->count() - 1, E_zhqk);
+
+    // Header: time, price column, add member, unapproved list.
+    SJ = box(this, "SJ", true);
+    bindText(SJ, QStringLiteral("SJ"));
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                         QStringLiteral("4"), QStringLiteral("5")});
+    TTJKH = MakeToolButton(this, QStringLiteral("TTJKH"), QStringLiteral("添加新客户"), nullptr);
+    BitBtn4 = MakeToolButton(this, QStringLiteral("BitBtn4"), QStringLiteral("未审核单据列表"), nullptr);
+    auto* extra = new QHBoxLayout;
+    extra->addWidget(caption(this, QStringLiteral("时间：")));
+    extra->addWidget(SJ);
+    extra->addWidget(caption(this, QStringLiteral("价格：")));
+    extra->addWidget(ComboBox1);
+    extra->addWidget(TTJKH);
+    extra->addWidget(BitBtn4);
+    extra->addStretch();
+    headerGrid()->addLayout(extra, 2, 0, 1, 8);
+    auto* hint = new QLabel(QStringLiteral("选择商品：  可直接输入编码、条码、简拼进行选择！也可直接输入数量！"), this);
+    hint->setObjectName(QStringLiteral("Label_hint"));
+    headerGrid()->addWidget(hint, 3, 0, 1, 8);
+
+    // Bottom panel.
+    YS = box(this, "YS", true);
+    JF = box(this, "JF", false);
+    Button1 = new QPushButton(QStringLiteral("双倍积分"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("取消双倍"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button1->setEnabled(false);
+    Button2->setEnabled(false);
+    BitBtn2 = MakeToolButton(this, QStringLiteral("BitBtn2"), QStringLiteral("结　账 (/或F5)"), nullptr);
+    BitBtn2->setMinimumSize(150, 48);
+    BitBtn2->setEnabled(false);
+    BitBtn3 = MakeToolButton(this, QStringLiteral("BitBtn3"), QStringLiteral("打印设置"), nullptr);
+    CheckBox3 = new QCheckBox(QStringLiteral("显示预览图"), this);
+    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    Panel5 = new QWidget(this);
+    Panel5->setObjectName(QStringLiteral("Panel5"));
+    Panel5->setFixedSize(160, 160);
+    auto* panelLayout = new QVBoxLayout(Panel5);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    Image1 = new PictureLabel(Panel5);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    panelLayout->addWidget(Image1);
+
+    auto* legend = new QGridLayout;
+    const char* const keys[] = {"选择客户：F2", "快捷选择：F3或Home", "弹出钱箱：F6", "结  账：/或F5",
+                                "新  增：F1",   "删除行：Delete",     "修改金额：F12", "修改折扣：F11"};
+    for (int i = 0; i < 8; ++i)
+        legend->addWidget(new QLabel(QString::fromUtf8(keys[i]), this), i % 4, i / 4);
+
+    auto* totals = new QGridLayout;
+    totals->addWidget(caption(this, QStringLiteral("应收：")), 0, 0);
+    totals->addWidget(YS, 0, 1);
+    totals->addWidget(caption(this, QStringLiteral("本单积分:")), 1, 0);
+    totals->addWidget(JF, 1, 1);
+    auto* pointsButtons = new QHBoxLayout;
+    pointsButtons->addWidget(Button1);
+    pointsButtons->addWidget(Button2);
+    totals->addLayout(pointsButtons, 2, 0, 1, 2);
+
+    // Present for the checkout, never shown.
+    SS = box(this, "SS", true);
+    SS_CZ = box(this, "SS_CZ", true);
+    SS_SK = box(this, "SS_SK", true);
+    SS_DJQ = box(this, "SS_DJQ", true);
+    ZL = box(this, "ZL", true);
+    WF = box(this, "WF", true);
+    ZSL = box(this, "ZSL", true);
+    ZML = box(this, "ZML", true);
+    for (QLineEdit* e : {SS, SS_CZ, SS_SK, SS_DJQ, ZL, WF, ZSL, ZML})
+        e->hide();
+    BitBtn_sh = approveButton();
+    BitBtn_sh->hide();
+
+    QHBoxLayout* bar = approvalBar();
+    int at = 0;
+    bar->insertLayout(at++, totals);
+    bar->insertWidget(at++, BitBtn2);
+    bar->insertLayout(at++, legend);
+    auto* side = new QVBoxLayout;
+    side->addWidget(BitBtn3);
+    side->addWidget(CheckBox3);
+    bar->insertLayout(at++, side);
+    bar->insertWidget(at++, Panel5);
+
+    const bool pictures = SettingIsT(settings::xsd_YLTP);
+    CheckBox3->setChecked(pictures);
+    Panel5->setVisible(pictures);
+
+    connect(partnerNameBox(), &QLineEdit::textChanged, this, [this] { ShowCustomerAccount(); });
+    connect(TTJKH, &QToolButton::clicked, this, [this] {
+        ShowAddMember(this, CustomerTag);
+    });
+    BitBtn4->setEnabled(bool(DocumentHooks::instance().showUnapprovedList));
+    connect(BitBtn4, &QToolButton::clicked, this, [] {
+        if (DocumentHooks::instance().showUnapprovedList)
+            DocumentHooks::instance().showUnapprovedList(QStringLiteral("BB_XSDCX"));
+    });
+    connect(BitBtn3, &QToolButton::clicked, this, [] {
+        if (ShellHooks::instance().openMenuItem)
+            ShellHooks::instance().openMenuItem(QStringLiteral("XT_XTSZ"));
+    });
+    connect(CheckBox3, &QCheckBox::toggled, this, [this](bool on) {
+        Panel5->setVisible(on);
+        WriteSetting(settings::xsd_YLTP, on ? QStringLiteral("T") : QStringLiteral("F"));
+    });
+    connect(JF, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // The double-points buttons come alive with the first points and stay so.
+        if (text != QLatin1String("0") && !text.isEmpty() && !pointsButtonsArmed_) {
+            pointsButtonsArmed_ = true;
+            refreshExtraControls(state().approved);
+        }
+    });
+    connect(JF, &QLineEdit::editingFinished, this, &Txsd::pointsEdited);
+    connect(Button1, &QPushButton::clicked, this, [this] { doublePoints(true); });
+    connect(Button2, &QPushButton::clicked, this, [this] { doublePoints(false); });
+}
+
+void Txsd::configureLineGrid(DataGrid& grid)
+{
+    const QList<std::pair<const char*, const char*>> columns = {
+        {"ID", "单号"},       {"SPBM", "商品编码"}, {"SPMC", "商品名称"}, {"TXM", "条形码"},
+        {"XH", "型号"},       {"DW", "单位"},       {"SCCJ", "其他属性"}, {"ZQDJ", "原价"},
+        {"SCPH", "颜色"},     {"SCPH1", "尺码"},    {"SL", "数量"},       {"ZK", "折扣率（%）"},
+        {"DJ", "单价"},       {"JE", "金额"},       {"JJ", "进价"},       {"ML", "毛利"},
+        {"BZ", "备注"},       {"TJFJE", "积分金额"}, {"MXJF", "单品积分"},
+    };
+    setLineColumns(grid, columns);
+    grid.setColumnHidden(QStringLiteral("ID"));
+    grid.setColumnHidden(QStringLiteral("TJFJE"));
+    for (const char* f : {"SPMC", "TXM", "XH", "DW", "SCCJ", "JJ", "ML"})
+        grid.setColumnReadOnly(QString::fromLatin1(f));
+    for (const char* f : {"ZQDJ", "SL", "ZK", "DJ", "JE", "JJ", "ML", "TJFJE", "MXJF"})
+        grid.setNumberFormat(QString::fromLatin1(f), QStringLiteral("#0.00"));
+    grid.setEditButton(QStringLiteral("SPBM"));
+    connect(&grid, &DataGrid::editButtonClicked, this, [this](int, int) { chooseStockRow(); });
+    grid.setFooterVisible(true);
+    grid.setFooterText(QStringLiteral("SPBM"), QStringLiteral("合 计："));
+    for (const char* f : {"SL", "JE", "JJ", "ML", "TJFJE", "MXJF"})
+        grid.setFooterSum(QString::fromLatin1(f));
+    connect(grid.view(), &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.row() >= 0 && index.row() < lines().rowCount())
+            showPicture(lines().value(index.row(), QStringLiteral("SPBM")).toString());
+    });
+    connect(grid.view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.row() < 0 || index.row() >= lines().rowCount())
+            return;
+        PictureProductCode = lines().value(index.row(), QStringLiteral("SPBM")).toString();
+        if (!PictureProductCode.isEmpty())
+            OpenPictureWindow(PictureProductCode, QStringLiteral("XSD"));
+    });
+}
+
+// ---- rights and store factors ---------------------------------------------------------
+
+void Txsd::applyRights()
+{
+    bool costs = false, prices = false, print = false, number = false;
+    try {
+        costs = SqlQxHasRight(QStringLiteral("10"));
+        prices = CurrentOperatorHasRight(QStringLiteral("14"));
+        print = LoginHasRight(QStringLiteral("16"));
+        number = LoginHasRight(QStringLiteral("17"));
+    } catch (const std::exception&) {
+        // Rights that cannot be read are not granted.
+    }
+    grid()->setColumnHidden(QStringLiteral("JJ"), !costs);
+    grid()->setColumnHidden(QStringLiteral("ML"), !costs);
+    for (const char* f : {"ZQDJ", "ZK", "DJ", "JE"}) {
+        grid()->setColumnReadOnly(QString::fromLatin1(f), !prices);
+        grid()->setColumnBackground(QString::fromLatin1(f), prices ? QColor() : Shaded);
+    }
+    if (auto* printButton = findChild<QToolButton*>(QStringLiteral("SpeedButton6")))
+        printButton->setEnabled(print);
+    numberBox()->setReadOnly(!number);
+}
+
+void Txsd::readStoreFactors()
+{
+    try {
+        const CompanyInfo info = ReadCompanyInfo(db());
+        storeFactor_ = CustomerDiscountFactor(info.TZK, {});
+        dm().AmountPerPoint = info.XJF.isNull() ? Decimal() : Decimal::fromVariant(info.XJF);
+    } catch (const std::exception&) {
+        storeFactor_ = 1;
+    }
+    discountFactor_ = storeFactor_;
+}
+
+void Txsd::showEvent(QShowEvent* event)
+{
+    readStoreFactors();
+    applyRights();
+    ShowCustomerAccount();
+    DocumentForm::showEvent(event);
+}
+
+// ---- customer -----------------------------------------------------------------------------
+
+void Txsd::LookupCustomer(bool exact)
+{
+    QLineEdit* code = partnerCodeBox();
+    QLineEdit* name = partnerNameBox();
+    const QString typed = code->text().trimmed();
+    if (typed.isEmpty())
+        return;
+    QList<QVariantMap> rows;
+    try {
+        rows = FindCustomers(db(), typed, exact);
+    } catch (const std::exception& e) {
+        dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
+        return;
+    }
+    if (rows.isEmpty()) {
+        dialogs().message(this, Caption, QStringLiteral("您所输入的编码不存在！"), MsgIcon::Information);
+        code->clear();
+        name->clear();
+        code->setFocus();
+        return;
+    }
+    QVariantMap customer = rows.first();
+    if (rows.size() > 1) {
+        code->clear();
+        const std::optional<QVariantMap> chosen = ShowCustomerPicker(CustomerTag, typed);
+        const QString chosenCode = code->text();
+        if (!chosen || chosenCode.isEmpty())
+            return;
+        try {
+            const QList<QVariantMap> again = FindCustomers(db(), chosenCode, true);
+            if (again.isEmpty())
+                return;
+            customer = again.first();
+        } catch (const std::exception&) {
+            return;
+        }
+    }
+    const QString bm = customer.value(QStringLiteral("BM")).toString();
+    code->setText(bm);
+    code->setModified(false);
+    name->setText(customer.value(QStringLiteral("MC")).toString());
+    if (const auto column = PriceColumnOfLevel(customer.value(QStringLiteral("JG")).toString()))
+        ComboBox1->setCurrentText(*column);
+    if (bm == WalkIn) {
+        ComboBox1->setCurrentText(QStringLiteral("0"));
+        name->setEnabled(true);
+        name->setReadOnly(false);
+        name->setStyleSheet(QStringLiteral("background-color: #FFFFC0;"));
+        name->setFocus();
+    } else {
+        name->setReadOnly(true);
+        name->setStyleSheet(QString());
+        name->setEnabled(false);
+    }
+    if (filledLineCount() > 0)
+        updateTotals();
+}
+
+void Txsd::ShowCustomerAccount()
+{
+    if (partnerNameBox()->text().isEmpty())
+        return;
+    Decimal balance, arrears;
+    discountFactor_ = storeFactor_;
+    try {
+        const QList<QVariantMap> rows = FindCustomers(db(), partnerCodeBox()->text(), true);
+        if (!rows.isEmpty()) {
+            const QVariantMap& c = rows.first();
+            discountFactor_ = CustomerDiscountFactor(storeFactor_.toDouble(), c.value(QStringLiteral("ZK")));
+            balance = Decimal::fromVariant(c.value(QStringLiteral("ZHYE")));
+            arrears = Decimal::fromVariant(c.value(QStringLiteral("ZHQK")));
+        }
+    } catch (const std::exception&) {
+        // A row that cannot be read shows nothing owed.
+    }
+    E_zhye->setText(FormatMoney(balance));
+    E_zhqk->setText(FormatMoney(arrears));
+}
+
+void Txsd::choosePartner()
+{
+    if (!header().isOpen())
+        return;
+    ShowCustomerPicker(CustomerTag, {});
+    LookupCustomer(true);
+}
+
+// ---- starting, loading, saving -------------------------------------------------------------
+
+void Txsd::newDocumentDefaults()
+{
+    // The default customer's own price column (its JG; "0" when it has none).
+    QString column = QStringLiteral("0");
+    try {
+        const QList<QVariantMap> rows = FindCustomers(db(), partnerCodeBox()->text(), true);
+        if (!rows.isEmpty())
+            column = PriceColumnOfLevel(rows.first().value(QStringLiteral("JG")).toString()).value_or(column);
+    } catch (const std::exception&) {
+    }
+    ComboBox1->setCurrentText(column);
+    partnerNameBox()->setEnabled(partnerCodeBox()->text() == WalkIn);
+    partnerNameBox()->setReadOnly(partnerCodeBox()->text() != WalkIn);
+    ShowCustomerAccount();
+    if (!state().newDocument)
+        return;
+    if (SettingIsT(settings::xsd_KH_SK))
+        partnerCodeBox()->setFocus();
+    else if (scanBox())
+        scanBox()->setFocus();
+}
+
+void Txsd::afterLoad()
+{
+    if (state().newDocument && header().isOpen())
+        setHeaderValue(QStringLiteral("SJ"), Clock::instance().now().toString(QStringLiteral("hh:mm")));
+    installLineChecks();
+    showMoneyBoxes();
+    ShowCustomerAccount();
+}
+
+void Txsd::afterSave()
+{
+    // The customer as stored now (another counter may have moved the balance).
+    ShowCustomerAccount();
+}
+
+void Txsd::showMoneyBoxes()
+{
+    const auto money = [this](const char* field) {
+        try {
+            return FormatMoney(Decimal::fromVariant(headerValue(QString::fromLatin1(field))));
+        } catch (const std::exception&) {
+            return QStringLiteral("0.00");
+        }
+    };
+    YS->setText(money("ZJE"));
+    SS->setText(money("SS"));
+    SS_CZ->setText(money("SS_CZ"));
+    SS_SK->setText(money("SS_SK"));
+    SS_DJQ->setText(money("SS_DJQ"));
+    ZL->setText(money("ZL"));
+    WF->setText(money("QK"));
+    ZSL->setText(money("ZSL"));
+    ZML->setText(money("ZML"));
+    QString points;
+    try {
+        points = Decimal::fromVariant(headerValue(QStringLiteral("JF"))).toPlainString();
+    } catch (const std::exception&) {
+        points = QStringLiteral("0");
+    }
+    showPointsBox(points);
+}
+
+bool Txsd::hasUnsavedChanges() const
+{
+    // Any loaded document counts as being edited.
+    return const_cast<Txsd*>(this)->header().isOpen() && const_cast<Txsd*>(this)->header().rowCount() == 1;
+}
+
+void Txsd::refreshExtraControls(bool approved)
+{
+    const bool open = header().isOpen();
+    TTJKH->setEnabled(open && !approved);
+    BitBtn2->setEnabled(open && !approved && filledLineCount() > 0);
+    JF->setReadOnly(approved);
+    Button1->setEnabled(pointsButtonsArmed_ && !approved);
+    Button2->setEnabled(pointsButtonsArmed_ && !approved);
+    if (approved && partnerNameBox())
+        partnerNameBox()->setEnabled(false);
+}
+
+// ---- points box --------------------------------------------------------------------------
+
+void Txsd::showPointsBox(const QString& text)
+{
+    shownPoints_ = text;
+    JF->setText(text);
+}
+
+void Txsd::pointsEdited()
+{
+    if (JF->isReadOnly() || !header().isOpen() || JF->text() == shownPoints_)
+        return;
+    const QString typed = JF->text().trimmed();
+    const std::optional<Decimal> v = Decimal::parse(typed);
+    if (typed.isEmpty() || !v || v->abs() >= EntryLimit) {
+        dialogs().message(this, Caption, QStringLiteral("“%1”不是有效的积分数！").arg(JF->text()), MsgIcon::Warning);
+        showPointsBox(shownPoints_);
+        return;
+    }
+    setHeaderValue(QStringLiteral("JF"), v->toDouble());
+    markDirty();
+    showPointsBox(v->toPlainString());
+}
+
+void Txsd::doublePoints(bool twice)
+{
+    if (!header().isOpen() || JF->isReadOnly())
+        return;
+    const std::optional<QString> text = twice ? DoublePointsText(JF->text()) : HalvePointsText(JF->text());
+    const std::optional<Decimal> v = text ? Decimal::parse(*text) : std::nullopt;
+    if (!v || v->abs() >= EntryLimit) {
+        dialogs().message(this, Caption, QStringLiteral("“%1”不是有效的积分数！").arg(JF->text()), MsgIcon::Warning);
+        return;
+    }
+    setHeaderValue(QStringLiteral("JF"), v->toDouble());
+    showPointsBox(*text);
+}
+
+// ---- lines --------------------------------------------------------------------------------
+
+void Txsd::installLineChecks()
+{
+    // A typed figure: a number, not empty, in range, and one whose line still computes;
+    // else the old value stays and the totals are untouched.
+    struct Check {
+        const char* field;
+        const char* label;
+    };
+    for (const Check c : {Check{"SL", "数量"}, Check{"ZK", "折扣率"}, Check{"DJ", "单价"}, Check{"JE", "金额"},
+                          Check{"ZQDJ", "原价"}, Check{"JJ", "进价"}}) {
+        const QString field = QString::fromLatin1(c.field);
+        const QString label = QString::fromUtf8(c.label);
+        lines().setTextCheck(field, [this, field, label](int row, const QString& typed) {
+            const QString text = typed.trimmed();
+            if (text.isEmpty()) {
+                dialogs().message(this, Caption, QStringLiteral("“%1”不能为空，请输入数值！").arg(label), MsgIcon::Warning);
+                return false;
+            }
+            QVariant value;
+            if (!RecordSet::typedTextValue(text, true, false, value)) {
+                dialogs().message(this, Caption, QStringLiteral("“%1”不是有效的数值！").arg(typed), MsgIcon::Warning);
+                return false;
+            }
+            try {
+                const Decimal v = Decimal::fromVariant(value);
+                if (v.abs() >= EntryLimit)
+                    throw std::overflow_error("entry out of range");
+                SalesLine l = lineOf(lines(), row);
+                SalesLineChange change = SalesLineChange::ListPrice;
+                if (is(field, "SL")) {
+                    l.SL = v;
+                    change = SalesLineChange::QuantityOrPrice;
+                } else if (is(field, "DJ")) {
+                    l.DJ = v;
+                    change = SalesLineChange::QuantityOrPrice;
+                } else if (is(field, "ZK")) {
+                    l.ZK = v;
+                    change = SalesLineChange::Discount;
+                } else if (is(field, "JE")) {
+                    l.JE = v;
+                    change = SalesLineChange::Amount;
+                } else if (is(field, "JJ")) {
+                    l.JJ = v;
+                    change = SalesLineChange::Cost;
+                } else {
+                    l.ZQDJ = v;
+                }
+                try {
+                    RecomputeSalesLine(l, change, dm().AmountPerPoint);
+                } catch (const SalesLineIncomplete&) {
+                    // The points divisor is the goods' matter; the figure itself is fine.
+                }
+                // The sums the totals will make must stay in range too.
+                Decimal sum = l.JE;
+                for (int r = 0; r < lines().rowCount(); ++r) {
+                    if (r != row)
+                        sum += Decimal::fromVariant(lines().value(r, QStringLiteral("JE")));
+                }
+            } catch (const std::exception&) {
+                dialogs().message(this, Caption, QStringLiteral("“%1”超出范围！").arg(typed), MsgIcon::Warning);
+                return false;
+            }
+            return true;
+        });
+    }
+}
+
+void Txsd::lineFieldSet(int row, const QString& field)
+{
+    DocumentForm::lineFieldSet(row, field);
+    if (is(field, "SPBM"))
+        fillLine(row);
+    else if (is(field, "SL") || is(field, "DJ") || is(field, "ZK") || is(field, "JE") || is(field, "JJ"))
+        recompute(row, field);
+}
+
+void Txsd::fillLine(int row)
+{
+    RecordSet& mx = lines();
+    const QString code = mx.value(row, QStringLiteral("SPBM")).toString();
+    if (code.isEmpty())
+        return;
+    try {
+        const std::optional<StockRow> stock = FirstStockRowOf(db(), code);
+        if (!stock) {
+            dialogs().message(this, Caption, QStringLiteral("您输入的编码不存在！"), MsgIcon::Information);
+            removeLineByRule(row);
+            return;
+        }
+        const QVariantMap goods = GoodsRowOf(db(), code);
+        if (goods.isEmpty())
+            throw SalesLineIncomplete();
+        const auto g = [&](const char* f) { return goods.value(QString::fromLatin1(f)); };
+        SalesLine l = lineOf(mx, row);
+        l.TDZ = g("TDZ").toInt() != 0;
+        l.TJF = g("TJF").toInt() != 0;
+        l.JFGZ = g("JFGZ").toString();
+        const QString priceField = PriceColumnField(ComboBox1->currentText());
+        const Decimal listPrice = priceField.isEmpty() ? Decimal() : Decimal::fromVariant(goods.value(priceField));
+        FillSalesLinePrices(l, listPrice, Decimal::fromVariant(stock->value(QStringLiteral("CBJJ"))), discountFactor_,
+                            dm().AmountPerPoint);
+        mx.setValue(row, QStringLiteral("ID"), number());
+        mx.setValue(row, QStringLiteral("SPMC"), g("MC"));
+        for (const char* f : {"TXM", "XH", "DW", "JX", "SCCJ"})
+            mx.setValue(row, QString::fromLatin1(f), g(f));
+        mx.setValue(row, QStringLiteral("YXQZ"), stock->value(QStringLiteral("YXQZ")));
+        mx.setValue(row, QStringLiteral("TDZ"), l.TDZ ? 1 : 0);
+        mx.setValue(row, QStringLiteral("TJF"), l.TJF ? 1 : 0);
+        mx.setValue(row, QStringLiteral("JFGZ"), l.JFGZ);
+        writeFigures(mx, row, l);
+        // The pickers and the quick entry write the chosen row's colour and size after this.
+        mx.setValue(row, QStringLiteral("SCPH"), QStringLiteral("通用"));
+        mx.setValue(row, QStringLiteral("SCPH1"), QStringLiteral("均码"));
+        if (const auto warning = ReservationWarning(db(), code, stock->value(QStringLiteral("SCPH")).toString(),
+                                                    stock->value(QStringLiteral("SCPH1")).toString()))
+            dialogs().message(this, Caption, *warning, MsgIcon::Warning);
+        showPicture(code);
+    } catch (const std::exception&) {
+        dialogs().message(this, Caption, QStringLiteral("您选择的商品部分资料未输入完整！"), MsgIcon::Information);
+        removeLineByRule(row);
+    }
+}
+
+void Txsd::recompute(int row, const QString& field)
+{
+    RecordSet& mx = lines();
+    SalesLine l = lineOf(mx, row);
+    SalesLineChange change = SalesLineChange::QuantityOrPrice;
+    if (is(field, "ZK"))
+        change = SalesLineChange::Discount;
+    else if (is(field, "JE"))
+        change = SalesLineChange::Amount;
+    else if (is(field, "JJ"))
+        change = SalesLineChange::Cost;
+    try {
+        RecomputeSalesLine(l, change, dm().AmountPerPoint);
+    } catch (const SalesLineIncomplete& e) {
+        dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Information);
+    }
+    writeFigures(mx, row, l);
+}
+
+void Txsd::updateTotals()
+{
+    if (!lines().isOpen() || !header().isOpen() || header().rowCount() != 1)
+        return;
+    try {
+        QList<SalesLine> all;
+        for (int r = 0; r < lines().rowCount(); ++r)
+            all << lineOf(lines(), r);
+        const SalesTotals t = ComputeSalesTotals(all, partnerCodeBox()->text(),
+                                                 Decimal::fromVariant(headerValue(QStringLiteral("SS"))));
+        setHeaderValue(QStringLiteral("ZJE"), t.ZJE.toDouble());
+        setHeaderValue(QStringLiteral("ZSL"), t.ZSL.toDouble());
+        setHeaderValue(QStringLiteral("ZML"), t.ZML.toDouble());
+        setHeaderValue(QStringLiteral("JF"), Decimal::fromString(t.JF).toDouble());
+        setHeaderValue(QStringLiteral("QK"), t.QK.toDouble());
+        setHeaderValue(QStringLiteral("ZL"), t.ZL.toDouble());
+    } catch (const std::exception&) {
+        // A total beyond the money range stays as it was; the line itself was refused.
+    }
+    showMoneyBoxes();
+    refreshExtraControls(state().approved);
+    if (grid())
+        grid()->refreshFooter();
+}
+
+void Txsd::chooseStockRow()
+{
+    if (!lines().isOpen() || state().approved)
+        return;
+    const int row = grid()->currentRow();
+    if (row >= 0 && row < lines().rowCount())
+        lines().setCurrentRow(row);
+    StockPickerTag = SinkTag;
+    ShowStockPicker(SinkTag);
+}
+
+bool Txsd::quickEntry()
+{
+    RecordSet& mx = lines();
+    const QString text = scanBox()->text().trimmed();
+    if (text.isEmpty()) {
+        if (mx.rowCount() > 0)
+            appendLine();
+        StockPickerTag = SinkTag;
+        ShowStockPicker(SinkTag);
+        return true;
+    }
+    try {
+        const int current = mx.currentRow();
+        if (current >= 0) {
+            if (const auto q = ScanBoxQuantityRule(text, Decimal::fromVariant(mx.value(current, QStringLiteral("SL"))))) {
+                setLineField(current, QStringLiteral("SL"), q->toDouble());
+                scanBox()->clear();
+                postLine();
+                return true;
+            }
+        }
+        const int count = CountSalesStockMatches(db(), text);
+        if (count == 1) {
+            const std::optional<QVariantMap> match = FirstSalesStockMatch(db(), text);
+            if (!match)
+                throw DbError(QStringLiteral("stock row gone"));
+            const bool reuse = current >= 0 && mx.value(current, QStringLiteral("SPBM")).toString().isEmpty();
+            const int row = reuse ? current : appendLine();
+            if (row < 0)
+                return true;
+            const auto m = [&](const char* f) { return match->value(QString::fromLatin1(f)); };
+            mx.setValue(row, QStringLiteral("ID"), number());
+            setLineField(row, QStringLiteral("SPBM"), m("SPBM"));
+            setLineField(row, QStringLiteral("SCPH"), m("SCPH"));
+            setLineField(row, QStringLiteral("SCPH1"), m("SCPH1"));
+            setLineField(row, QStringLiteral("YXQZ"), m("YXQZ"));
+            setLineField(row, QStringLiteral("JJ"), m("CBJJ"));
+            setLineField(row, QStringLiteral("SL"), 1);
+            postLine();
+            scanBox()->clear();
+            scanBox()->setFocus();
+        } else if (count > 1) {
+            const BoundQuery q = SalesStockMatchListQuery(text);
+            StockMatchListTag = SinkTag;
+            ShowStockMatchList(SinkTag, q.sql, q.params);
+        } else {
+            dialogs().message(this, Caption, QStringLiteral("您输入的商品不存在！"), MsgIcon::Information);
+        }
+    } catch (const std::exception&) {
+        dialogs().message(this, Caption, QStringLiteral("您输入的编码不存！"), MsgIcon::Information);
+        deleteCurrentLine();
+    }
+    return true;
+}
+
+void Txsd::deleteCurrentLine()
+{
+    RecordSet& mx = lines();
+    if (!mx.isOpen() || mx.currentRow() < 0 || state().approved)
+        return;
+    grid()->cancelEdit();
+    if (mx.deleteRow(mx.currentRow()))
+        updateTotals();
+}
+
+// ---- pictures ------------------------------------------------------------------------------
+
+void Txsd::showPicture(const QString& goodsCode)
+{
+    if (goodsCode.isEmpty())
+        return;
+    QString path;
+    try {
+        path = GoodsRowOf(db(), goodsCode).value(QStringLiteral("TP")).toString();
+    } catch (const std::exception&) {
+        path.clear();
+    }
+    if (path.isEmpty())
+        return;
+    PicturePath = path;
+    if (!Image1->showFile(path))
+        Image1->clearPicture();
+}
+
+// ---- keys ----------------------------------------------------------------------------------
+
+void Txsd::openCashDrawer()
+{
+    if (dm().login.CurrentUserCode != QLatin1String("000")) {
+        dialogs().message(this, Caption, QStringLiteral("本功能仅管理员可用！"), MsgIcon::Information);
+        return;
+    }
+    try {
+        OpenCashDrawerFromSettings();
+    } catch (const std::exception& e) {
+        dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
+    }
+}
+
+void Txsd::focusGrid(const QString& field)
+{
+    if (!grid() || !lines().isOpen())
+        return;
+    const int row = lines().currentRow() >= 0 ? lines().currentRow() : 0;
+    if (!field.isEmpty() && lines().rowCount() > 0)
+        grid()->setCurrentCell(row, field);
+    grid()->view()->setFocus();
+}
+
+bool Txsd::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving a customer code the operator typed looks it up by any part.
+    if (event->type() == QEvent::FocusOut && watched == partnerCodeBox() && partnerCodeBox()->isModified() &&
+        !partnerCodeBox()->text().trimmed().isEmpty()) {
+        partnerCodeBox()->setModified(false);
+        LookupCustomer(false);
+    }
+    if (event->type() != QEvent::KeyPress)
+        return DocumentForm::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier)
+        return DocumentForm::eventFilter(watched, event);
+    switch (key->key()) {
+    case Qt::Key_F1:
+        startNewDocument();
+        return true;
+    case Qt::Key_F2:
+        if (auto* picker = findChild<QToolButton*>(QStringLiteral("khxz")); picker && picker->isEnabled())
+            picker->click();
+        return true;
+    case Qt::Key_F3:
+    case Qt::Key_Home:
+        if (scanBox() && scanBox()->isEnabled())
+            scanBox()->setFocus();
+        return true;
+    case Qt::Key_F6:
+        openCashDrawer();
+        return true;
+    case Qt::Key_F11:
+        focusGrid(QStringLiteral("ZK"));
+        return true;
+    case Qt::Key_F12:
+        focusGrid(QStringLiteral("JE"));
+        return true;
+    case Qt::Key_End:
+        focusGrid({});
+        return true;
+    case Qt::Key_Delete: {
+        // Inside the grid (not in an open cell editor) Delete removes the line, asking nothing.
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (grid() && w && (w == grid()->view() || w == grid()->view()->viewport()) && !grid()->isEditorOpen()) {
+            deleteCurrentLine();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return DocumentForm::eventFilter(watched, event);
+}
+
+}  // namespace zq
