@@ -160,15 +160,6 @@ std::optional<QString> HalvePointsText(const QString& points)
 
 namespace {
 
-QString escapedForLike(const QString& text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return t;
-}
-
 QVariantMap upperRow(const Statement& s)
 {
     QVariantMap row;
@@ -186,14 +177,10 @@ const QString StockMatchFields = QStringLiteral(
 
 }  // namespace
 
-QString LikeContainsPattern(const QString& text)
-{
-    return QLatin1Char('%') + escapedForLike(text) + QLatin1Char('%');
-}
-
 QString LikeExactPattern(const QString& text)
 {
-    return escapedForLike(text);
+    const QString contains = LikeContainsPattern(text);
+    return contains.mid(1, contains.size() - 2);
 }
 
 int CountSalesStockMatches(Database& db, const QString& text)

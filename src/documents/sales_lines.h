@@ -10,6 +10,7 @@
 // edit rounds half up (RoundHalfUp2).
 #include "db/database.h"
 #include "money/decimal.h"
+#include "voucher_rules.h"  // LikeContainsPattern
 
 #include <QList>
 #include <QString>
@@ -103,8 +104,6 @@ BoundQuery SalesStockMatchListQuery(const QString& text);
 // name, initials or telephone contain the text.
 QList<QVariantMap> FindCustomers(Database& db, const QString& text, bool exact);
 
-// "%text%" for LIKE ... ESCAPE '\'.
-QString LikeContainsPattern(const QString& text);
 // The text itself for LIKE ... ESCAPE '\' (an equality that ignores case as the look-ups do).
 QString LikeExactPattern(const QString& text);
 
