@@ -288,9 +288,9 @@ TEST_F(ScenarioTest, RightsGivenInTheEditorAreWhatTheEmployeeGetsAtLogin)
     ASSERT_TRUE(start(QStringLiteral("xw"), QStringLiteral("123")));
     EXPECT_EQ(dm().login.CurrentUserCode, QStringLiteral("001"));
     EXPECT_EQ(main->OperatorPanel->text(), QStringLiteral("操作员：小王"));
-    // YW_XSD is granted but has no window in this program yet.
+    // Exactly the granted items that have a window.
     const std::set<QString> expected{QStringLiteral("XT_ZTBF"), QStringLiteral("XT_XTSZ"), QStringLiteral("XT_MM"),
-                                     QStringLiteral("JC_GSXX")};
+                                     QStringLiteral("JC_GSXX"), QStringLiteral("YW_XSD")};
     EXPECT_EQ(enabledItems(), expected);
     main->ClickMenuItem(QStringLiteral("XT_QXSZ"));
     main->ShowImportExport();
