@@ -13,6 +13,7 @@
 #include "ui/data_grid.h"
 #include "window_registry.h"
 #include "windows/document_windows.h"
+#include "windows/tkc_kcdtb.h"
 #include "windows/pickers.h"
 #include "windows/tnewbm_sp.h"
 #include "windows/txspx.h"
@@ -475,6 +476,17 @@ TEST_F(PurchaseReceiptTest, LeftButtonOpensTheReceiptWhichIsEnteredWithSizesAppr
         // M keeps its stored default of 1.
         EXPECT_EQ(stock(), (QStringList{QStringLiteral("A/通用/L 1.0"), QStringLiteral("A/通用/M 1.0"),
                                         QStringLiteral("A/通用/S 2.0")}));
+        // The stock view, from its left button, lists the three rows.
+        click(main, QStringLiteral("BitBtn4"));
+        auto* view = qobject_cast<TKC_KCDTB*>(WindowRegistry::instance().live(QStringLiteral("BB_KCMX")));
+        ASSERT_TRUE(view);
+        QStringList listed;
+        for (int row = 0; row < view->ADOQuery1.rowCount(); ++row)
+            listed << view->ADOQuery1.value(row, QStringLiteral("SCPH1")).toString() + QLatin1Char(' ') +
+                          Decimal::fromVariant(view->ADOQuery1.value(row, QStringLiteral("KCSL"))).toString(2);
+        listed.sort();
+        EXPECT_EQ(listed, (QStringList{QStringLiteral("L 1.00"), QStringLiteral("M 1.00"), QStringLiteral("S 2.00")}));
+        view->close();
         click(*w, QStringLiteral("BitBtn_fsh"));
         EXPECT_EQ(stock(), (QStringList{QStringLiteral("A/通用/L 0.0"), QStringLiteral("A/通用/M 0.0"),
                                         QStringLiteral("A/通用/S 0.0")}));
