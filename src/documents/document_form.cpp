@@ -103,6 +103,8 @@ QString DocumentKind::partnerCodeField() const
 
 QString DocumentKind::partnerNameField() const
 {
+    if (!partnerNameColumn.isEmpty() && partner != PartnerKind::None)
+        return partnerNameColumn;
     return partnerFields(partner).second;
 }
 
@@ -836,7 +838,9 @@ bool DocumentForm::runApprovalStep(const ApprovalStep& step)
         const QString failure = !step.failureText.isEmpty() ? step.failureText
                                 : step.approve              ? QStringLiteral("审核通过失败！")
                                                             : QStringLiteral("取消审核失败！");
-        dialogs().message(this, Caption, withReason(failure, e), MsgIcon::Warning);
+        // A rule that names its own message (which posting failed) is shown as it is.
+        const bool own = dynamic_cast<const ApprovalFailure*>(&e) != nullptr;
+        dialogs().message(this, Caption, own ? errorText(e) : withReason(failure, e), MsgIcon::Warning);
         return false;
     }
     dirty_ = false;

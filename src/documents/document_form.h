@@ -163,6 +163,7 @@ struct DocumentKind {
     QString lineCodeField = QStringLiteral("SPBM");  // the goods (or document) column of a line
     QStringList pickerTags;  // caller tags whose choices this window receives
     QString partnerLabel;    // label of the partner boxes; empty: "客户：" / "供货商："
+    QString partnerNameColumn;  // header column of the partner's name; empty: KHMC / GHSMC
     QString approvalMessageCaption = QStringLiteral("提示：");  // caption of the approval's success message
     QString rightRefusalCaption = QStringLiteral("提示");  // of "您没有权限取消审核…"; empty: a plain box
     ApprovalRule approvalRule;  // or the window overrides approvalRule()

@@ -75,6 +75,13 @@ struct ApprovalContext {
 // caller rolls everything back and shows the text.
 using ApprovalRule = std::function<void(ApprovalContext& context)>;
 
+// A rule's refusal that carries the whole message to show (which posting failed,
+// and why): the window shows it instead of its step's failure text.
+class ApprovalFailure : public DbError {
+public:
+    explicit ApprovalFailure(const QString& message) : DbError(message) {}
+};
+
 // The stored header row by number, every column by name (as the table spells it).
 // Throws DbError when the number has no header (deleted by another installation).
 QVariantMap ReadStoredHeader(Database& db, const QString& table, const QString& number);

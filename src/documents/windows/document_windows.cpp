@@ -3,8 +3,11 @@
 #include "shell_hooks.h"
 #include "startup.h"
 #include "window_registry.h"
+#include "windows/tbm_kh.h"
 #include "windows/tczd.h"
 #include "windows/tczghd.h"
+#include "windows/tdxjfd.h"
+#include "windows/tjfxg.h"
 #include "windows/tkc_kcdtb.h"
 #include "windows/tpdd.h"
 #include "windows/trkd.h"
@@ -54,6 +57,9 @@ void RegisterDocumentWindows()
     AddDocumentWindow(TSRD::Kind(VoucherSide::Income), [] { return new TSRD(VoucherSide::Income); });
     AddDocumentWindow(TSRD::Kind(VoucherSide::Expense), [] { return new TZCD; });
     AddDocumentWindow(TCZD::Kind(), [] { return new TCZD; });
+    AddDocumentWindow(TDXJFD::Kind(), [] { return new TDXJFD; });
+    // The member list's "积分修改" opens the points adjustment.
+    SetPointsAdjustmentOpener(OpenPointsAdjustment);
 }
 
 }  // namespace zq

@@ -1,0 +1,50 @@
+#include "points_adjustment.h"
+
+namespace zq {
+
+std::optional<Decimal> PointsFigureValue(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    return Decimal::parse(t);
+}
+
+QString PointsFigureText(const Decimal& value)
+{
+    return value.toPlainString();
+}
+
+Decimal RemainingFromTotal(const Decimal& total, const Decimal& redeemed)
+{
+    return total - redeemed;
+}
+
+Decimal RedeemedFromRemaining(const Decimal& total, const Decimal& remaining)
+{
+    return total - remaining;
+}
+
+bool PointsFiguresConsistent(const PointsFigures& f)
+{
+    return f.SYJF == f.ZJF - f.DXJF;
+}
+
+void StorePointsAdjustment(Database& db, const PointsAdjustment& a)
+{
+    if (!PointsFiguresConsistent(a.after))
+        throw DbError(QStringLiteral("总积分减去兑现积分应该等于剩余积分！"));
+    Transaction t(db);
+    db.exec(QStringLiteral("INSERT INTO jf_xg (ID, RQ, KHBM, KHMC, ZJF, DXJF, SYJF, X_ZJF, X_DXJF, X_SYJF) "
+                           "VALUES (?,?,?,?,?,?,?,?,?,?)"),
+            {a.number, a.date.toString(QStringLiteral("yyyy-MM-dd")), a.memberCode, a.memberName,
+             a.before.ZJF.toDouble(), a.before.DXJF.toDouble(), a.before.SYJF.toDouble(), a.after.ZJF.toDouble(),
+             a.after.DXJF.toDouble(), a.after.SYJF.toDouble()});
+    const int changed = db.exec(QStringLiteral("UPDATE bm_kh SET ZJF=?, DXJF=?, SYJF=? WHERE BM=?"),
+                                {a.after.ZJF.toDouble(), a.after.DXJF.toDouble(), a.after.SYJF.toDouble(), a.memberCode});
+    if (changed == 0)
+        throw DbError(QStringLiteral("客户“%1”不存在。").arg(a.memberCode));
+    t.commit();
+}
+
+}  // namespace zq
