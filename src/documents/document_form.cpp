@@ -675,6 +675,17 @@ int DocumentForm::filledLineCount() const
     return n;
 }
 
+bool DocumentForm::prepareLinePicker()
+{
+    if (!lines_.isOpen() || approved_ || !grid_)
+        return false;
+    grid_->cancelEdit();
+    const int row = grid_->currentRow();
+    if (row >= 0 && row < lines_.rowCount())
+        lines_.setCurrentRow(row);
+    return true;
+}
+
 bool DocumentForm::checkPartner()
 {
     if (kind_.partner == PartnerKind::None)

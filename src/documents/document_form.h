@@ -294,6 +294,11 @@ protected:
     QVariant headerValue(const QString& field) const;
     // The lines that have a goods (document) code.
     int filledLineCount() const;
+    // Before a line picker ("..." of the code cell) writes into the current line: false
+    // while approved or without lines; the cell's editor goes (what was typed in it has
+    // counted already), so that it cannot write its old text over the chosen code, and
+    // the grid's row becomes the set's current line.
+    bool prepareLinePicker();
     // The line grid's columns in order with their titles (field, title in UTF-8).
     static void setLineColumns(DataGrid& grid, const QList<std::pair<const char*, const char*>>& columns);
     // The partner check of "保存": "请输入客户编码和姓名!" when the code or name is empty.

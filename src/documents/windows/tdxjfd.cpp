@@ -164,14 +164,8 @@ void TDXJFD::choosePartner()
 
 void TDXJFD::chooseGift()
 {
-    if (!lines().isOpen() || state().approved)
-        return;
-    // The cell's editor goes, so that it cannot write its old text over the chosen code.
-    grid()->cancelEdit();
-    const int row = grid()->currentRow();
-    if (row >= 0 && row < lines().rowCount())
-        lines().setCurrentRow(row);
-    ShowPointsGoodsPicker();
+    if (prepareLinePicker())
+        ShowPointsGoodsPicker();
 }
 
 bool TDXJFD::approvalChecks(bool approve)

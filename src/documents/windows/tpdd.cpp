@@ -91,14 +91,8 @@ void Tpdd::configureLineGrid(DataGrid& grid)
 
 void Tpdd::chooseStockRow()
 {
-    if (!lines().isOpen() || state().approved)
+    if (!prepareLinePicker())
         return;
-    // The cell's editor goes (what was typed in it has counted already), so that it
-    // cannot write its old text over the chosen code.
-    grid()->cancelEdit();
-    const int row = grid()->currentRow();
-    if (row >= 0 && row < lines().rowCount())
-        lines().setCurrentRow(row);
     // The picker writes colour, size, expiry, quantities and cost, then the code, into
     // the current line through the "tpdd" sink, and posts it.
     ShowStockPicker(Tag);
