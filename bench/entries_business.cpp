@@ -8,6 +8,8 @@
 #include "document_query_form.h"
 #include "query_kinds.h"
 #include "reminders.h"
+#include "report_table.h"
+#include "sales_statistics.h"
 #include "settings_catalog.h"
 #include "ui/data_grid.h"
 #include "windows/tsrtx.h"
@@ -149,12 +151,78 @@ void AddReminderEntries(Bench& b)
                [greetings](int) { return greetings.params; }, Goal{300, 1.3, 1, {}});
 }
 
+// The statistics for 1 month, 1 year and 5 years: the rule that fills the window's
+// in-memory table (and the grid's view of it), against its statement on the engine.
+void AddReportEntries(Bench& b)
+{
+    const struct {
+        const char* label;
+        int months;
+    } periods[] = {{"1 month", 1}, {"1 year", 12}, {"5 years", 60}};
+    const QString t = QStringLiteral("yyyy-MM-dd");
+    for (const auto& period : periods) {
+        const QDate to = b.today;
+        const QDate from = to.addMonths(-period.months).addDays(1);
+        const QVariantList dates{from.toString(t), to.toString(t)};
+        const QString label = QLatin1String(period.label);
+        const Goal goal{2000, 1.3, 50, {}};
+        const int runs = period.months == 60 ? 3 : 5;
+        {
+            Entry e;
+            e.name = QStringLiteral("sales ranking by amount, %1").arg(label);
+            e.floor = [&b, dates](int) { b.raw->query(SalesRankingSql(), dates); };
+            e.program = [&b, from, to](int) {
+                ReportTable table(SalesRankingFields());
+                FillSalesRanking(*b.db, table, from, to);
+                RankSalesBy(table, QStringLiteral("SXJE"));
+            };
+            e.goal = goal;
+            e.runs = runs;
+            b.entries.push_back(e);
+        }
+        {
+            const QString column = SalesTotalsColumn(QStringLiteral("客户"));
+            Entry e;
+            e.name = QStringLiteral("sales totals per customer, %1").arg(label);
+            e.floor = [&b, dates, column](int) { b.raw->query(SalesTotalsSql(column), dates); };
+            e.program = [&b, from, to, column](int) {
+                ReportTable table(SalesTotalsFields(column, QStringLiteral("客户")));
+                FillSalesTotals(*b.db, table, column, from, to);
+            };
+            e.goal = goal;
+            e.runs = runs;
+            b.entries.push_back(e);
+        }
+        const struct {
+            RentalState state;
+            const char* name;
+        } states[] = {{RentalState::BookedOnly, "booked"},
+                      {RentalState::RentedOut, "rented out"},
+                      {RentalState::AwaitingWash, "awaiting washing"},
+                      {RentalState::Damaged, "damaged"}};
+        for (const auto& st : states) {
+            const RentalState state = st.state;
+            Entry e;
+            e.name = QStringLiteral("rental statistics, %1, %2").arg(QLatin1String(st.name), label);
+            e.floor = [&b, dates, state](int) { b.raw->query(RentalStatisticsSql(state), dates); };
+            e.program = [&b, from, to, state](int) {
+                ReportTable table(RentalStatisticsFields());
+                FillRentalStatistics(*b.db, table, state, from, to);
+            };
+            e.goal = goal;
+            e.runs = runs;
+            b.entries.push_back(e);
+        }
+    }
+}
+
 }  // namespace
 
 void AddBusinessEntries(Bench& b)
 {
     AddReminderEntries(b);
     AddListEntries(b);
+    AddReportEntries(b);
 }
 
 }  // namespace zq::bench

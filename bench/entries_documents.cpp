@@ -8,6 +8,8 @@
 #include "document_form.h"
 #include "document_store.h"
 #include "purchase_rules.h"
+#include "rental_customer.h"
+#include "rental_document.h"
 #include "stock_view.h"
 #include "stocktaking_rules.h"
 #include "window_registry.h"
@@ -175,6 +177,35 @@ void AddDocumentEntries(Bench& b)
         };
         e.goal = Goal{100, 1.3, 1, {}};
         e.runs = 10;
+        b.entries.push_back(e);
+    }
+
+    // The rental window's look-ups: a customer by a part of code, card, name,
+    // initials or phone, and the rental stock by a part of a goods code.
+    {
+        const QStringList phones = b.samples(QStringLiteral("SELECT substr(DH, 4, 6) FROM bm_kh WHERE BM <> '999' ORDER BY rowid DESC"));
+        Entry e;
+        e.name = QStringLiteral("rental customer look-up, text inside code, card, name, initials or phone");
+        e.floor = [&b, phones](int run) {
+            b.raw->query(QStringLiteral("SELECT * FROM bm_kh WHERE BM LIKE ?1 ESCAPE '\\' OR KH LIKE ?1 ESCAPE '\\' "
+                                        "OR MC LIKE ?1 ESCAPE '\\' OR JP LIKE ?1 ESCAPE '\\' OR DH LIKE ?1 ESCAPE '\\' "
+                                        "ORDER BY rowid"),
+                         {QLatin1Char('%') + phones[run % phones.size()] + QLatin1Char('%')});
+        };
+        e.program = [&b, phones](int run) { FindRentalCustomers(*b.db, phones[run % phones.size()], false); };
+        e.goal = Goal{300, 1.3, 1, {}};
+        b.entries.push_back(e);
+    }
+    {
+        const QStringList codes = b.samples(QStringLiteral("SELECT substr(BM, 1, 6) FROM bm_sp WHERE LB LIKE '01%' ORDER BY rowid DESC"));
+        Entry e;
+        e.name = QStringLiteral("rental stock look-up by a part of the code (in stock)");
+        e.floor = [&b, codes](int run) {
+            b.raw->query(RentalStockSelect(true) + RentalStockNarrowing() + QStringLiteral(" ORDER BY k.SPBM, k.rowid"),
+                         {QLatin1Char('%') + codes[run % codes.size()] + QLatin1Char('%')});
+        };
+        e.program = [&b, codes](int run) { FindRentalStock(*b.db, codes[run % codes.size()], true); };
+        e.goal = Goal{300, 1.3, 1, {}};
         b.entries.push_back(e);
     }
 

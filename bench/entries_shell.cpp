@@ -49,7 +49,6 @@ void AddShellEntries(Bench& b)
     const QStringList barcodes = b.samples(QStringLiteral("SELECT TXM FROM bm_sp ORDER BY rowid"));
     const QStringList initials = b.samples(QStringLiteral("SELECT substr(JP, 1, 2) FROM bm_sp ORDER BY rowid"));
     const QStringList words = b.samples(QStringLiteral("SELECT substr(MC, 3, 2) FROM bm_sp ORDER BY rowid"));
-    const QStringList phones = b.samples(QStringLiteral("SELECT DH FROM bm_kh WHERE BM <> '999' ORDER BY rowid DESC"));
     const QStringList members = b.samples(QStringLiteral("SELECT BM FROM bm_kh WHERE BM <> '999' ORDER BY rowid"));
     auto one = [](const QStringList& values, const QString& prefix = {}, const QString& suffix = {}) {
         return [values, prefix, suffix](int run) {
@@ -68,10 +67,6 @@ void AddShellEntries(Bench& b)
                one(codes), LookUp(50));
     b.addQuery(QStringLiteral("customer by code"), QStringLiteral("select * from bm_kh where bm=?"), one(members),
                LookUp(50));
-    // The rental window's typed look-up: the text inside code, card, name, initials or phone.
-    b.addQuery(QStringLiteral("customer look-up, text inside code, card, name, initials or phone"),
-               QStringLiteral("select * from bm_kh where bm like ?1 or kh like ?1 or mc like ?1 or jp like ?1 or DH like ?1"),
-               one(phones, QStringLiteral("%"), QStringLiteral("%")), Goal{300, 1.3, 1.0, {}});
     // What the pickers load when they open on their root node: a window, so with
     // about 50 ms of screen work on top of the statement.
     b.addQuery(QStringLiteral("product picker: all goods"),
