@@ -7,6 +7,7 @@
 #include "cash_drawer.h"
 #include "reservation_check.h"
 #include "rights.h"
+#include "sales_approval.h"
 #include "sales_lines.h"
 #include "settings_catalog.h"
 #include "shell/clock.h"
@@ -114,6 +115,7 @@ DocumentKind SalesKind()
     k.lostLinesCheck = true;
     k.printNeedsApproval = true;
     k.pickerTags = {SinkTag, CustomerTag};
+    k.approvalRule = ApproveSale;
     return k;
 }
 
@@ -797,6 +799,32 @@ void Txsd::deleteCurrentLine()
     grid()->cancelEdit();
     if (mx.deleteRow(mx.currentRow()))
         updateTotals();
+}
+
+// ---- after an approval or a cancel ------------------------------------------------------------
+
+void Txsd::afterApproval(bool approve)
+{
+    Q_UNUSED(approve);
+    // Each reports its own failure; none of them undoes the committed approval.
+    if (SettingIsT(settings::xsd_tcqx)) {
+        try {
+            OpenCashDrawerFromSettings();
+        } catch (const std::exception& e) {
+            dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
+        }
+    }
+    if (SettingIsT(settings::xsd_skdy)) {
+        // Right 16 governs reprinting by hand only: the receipt after the sale is printed.
+        if (auto* printButton = findChild<QToolButton*>(QStringLiteral("SpeedButton6"))) {
+            const bool enabled = printButton->isEnabled();
+            printButton->setEnabled(true);
+            printButton->click();
+            printButton->setEnabled(enabled);
+        }
+    }
+    if (SettingIsT(settings::xsd_zdkd))
+        startNewDocument();
 }
 
 // ---- pictures ------------------------------------------------------------------------------

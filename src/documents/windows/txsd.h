@@ -59,6 +59,7 @@ protected:
     void lineFieldSet(int row, const QString& field) override;
     void updateTotals() override;
     void refreshExtraControls(bool approved) override;
+    void afterApproval(bool approve) override;
     void choosePartner() override;
     bool quickEntry() override;
     bool hasUnsavedChanges() const override;

@@ -1,0 +1,38 @@
+#include "sales_approval.h"
+
+#include "customer_account.h"
+#include "stock_posting.h"
+
+namespace zq {
+
+void ApproveSale(ApprovalContext& c)
+{
+    const QVariantMap header = ReadStoredHeader(c.db, c.tables.header, c.number);
+    const auto money = [&](const char* field) { return Decimal::fromVariant(header.value(QString::fromLatin1(field))); };
+
+    // Each line at the cost it was entered with, never the row's average of today;
+    // the amount is rounded once, so the cancel takes back exactly what went out.
+    StockPosting posting(c.db, NegativeStock::RefuseWhenSet);
+    for (const QVariantMap& line : ReadStoredLines(c.db, c.tables.lines, c.number)) {
+        const Decimal quantity = Decimal::fromVariant(line.value(QStringLiteral("SL")));
+        const Decimal value = RoundHalfUp2(Decimal::fromVariant(line.value(QStringLiteral("JJ"))) * quantity);
+        StockMove move;
+        move.SPBM = line.value(QStringLiteral("SPBM")).toString();
+        move.SCPH = line.value(QStringLiteral("SCPH")).toString();
+        move.SCPH1 = line.value(QStringLiteral("SCPH1")).toString();
+        move.YXQZ = line.value(QStringLiteral("YXQZ")).toString();
+        move.dQ = c.approve ? -quantity : quantity;
+        move.dV = c.approve ? -value : value;
+        posting.post(move);
+    }
+    // The last purchase date is the document's in both directions (the older date is not kept).
+    c.db.exec(QStringLiteral("UPDATE bm_kh SET ZJRQ=(SELECT x.RQ FROM xsd_zb x WHERE x.ID=?) "
+                             "WHERE BM=(SELECT x.KHBM FROM xsd_zb x WHERE x.ID=?)"),
+              {c.number, c.number});
+    PostCustomerAccount(header.value(QStringLiteral("KHBM")).toString(), c.approve, money("ZJE"), money("QK"),
+                        money("SS_CZ"), money("JF"));
+    WriteApprovalFlag(c.db, c.tables.header, c.number, c.approve);
+    c.warnings << posting.warnings();
+}
+
+}  // namespace zq

@@ -1,0 +1,159 @@
+// The sales approval: stock out at the line's cost, the customer's account and last
+// purchase date, refusals that leave nothing, and what follows the commit.
+#include "sales_approval.h"
+
+#include "devices/fake_devices.h"
+#include "settings_catalog.h"
+#include "stock_posting.h"
+#include "support/fake_dialogs.h"
+#include "support/test_env.h"
+#include "support/widget_find.h"
+#include "rights.h"
+#include "windows/txsd.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace zq::test {
+
+namespace {
+
+Decimal D(const char* text)
+{
+    return Decimal::fromString(QString::fromLatin1(text));
+}
+
+class SalesApprovalTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        database().exec(QStringLiteral("INSERT INTO bm_sp (BM, MC, LSJ, TJF) VALUES ('A01', '婚纱A', 100, 1)"));
+        database().exec(QStringLiteral("INSERT INTO kc_kcdtb (SPBM, SCPH, SCPH1, KCSL, KCJE, CBJJ) "
+                                       "VALUES ('A01', '白', 'M', 1, 60, 60)"));
+        database().exec(QStringLiteral("INSERT INTO bm_kh (BM, MC, ZHYE, ZHQK, ZJF, ZJRQ) "
+                                       "VALUES ('K1', '张三', 100, 5, 0, '2025-01-01')"));
+    }
+    // A stored sale of `sl` pieces of A01 at 100, cost 50 each.
+    void sale(const char* sl, const char* qk = "0", const char* cz = "0", const char* jf = "0")
+    {
+        const Decimal q = D(sl);
+        database().exec(QStringLiteral("INSERT INTO xsd_zb (ID, RQ, KHBM, KHMC, ZJE, QK, SS_CZ, JF, SH) "
+                                       "VALUES ('S1', '2026-01-15', 'K1', '张三', ?, ?, ?, ?, 'F')"),
+                        {(q * 100).toDouble(), D(qk).toDouble(), D(cz).toDouble(), D(jf).toDouble()});
+        database().exec(QStringLiteral("INSERT INTO xsd_mx (ID, SPBM, SCPH, SCPH1, SL, DJ, JE, JJ) "
+                                       "VALUES ('S1', 'a01', '白', 'm', ?, 100, ?, 50)"),
+                        {q.toDouble(), (q * 100).toDouble()});
+    }
+    void run(bool approve, const std::function<void()>& saveAgain = [] {})
+    {
+        ApprovalContext c{database(), {QStringLiteral("xsd_zb"), QStringLiteral("xsd_mx"), QStringLiteral("XSD")},
+                          QStringLiteral("S1"), approve, {}};
+        RunApproval(database(), ApproveSale, c, saveAgain);
+    }
+    // "KCSL/KCJE/CBJJ"
+    QString stock()
+    {
+        return QStringLiteral("%1/%2/%3")
+            .arg(Decimal::fromVariant(scalar(QStringLiteral("SELECT KCSL FROM kc_kcdtb"))).toPlainString(),
+                 Decimal::fromVariant(scalar(QStringLiteral("SELECT KCJE FROM kc_kcdtb"))).toPlainString(),
+                 Decimal::fromVariant(scalar(QStringLiteral("SELECT CBJJ FROM kc_kcdtb"))).toPlainString());
+    }
+    // "LJXF/ZHQK/ZHYE/ZJF"
+    QString account()
+    {
+        QStringList v;
+        for (const char* f : {"LJXF", "ZHQK", "ZHYE", "ZJF"})
+            v << Decimal::fromVariant(scalar(QStringLiteral("SELECT %1 FROM bm_kh WHERE BM='K1'").arg(QLatin1String(f))))
+                     .toPlainString();
+        return v.join(QLatin1Char('/'));
+    }
+    QString flag() { return scalar(QStringLiteral("SELECT SH FROM xsd_zb WHERE ID='S1'")).toString(); }
+};
+
+}  // namespace
+
+TEST_F(SalesApprovalTest, TheLastPieceSellsButOneMoreIsRefusedWhenNegativeStockIsOff)
+{
+    WriteSetting(settings::xsd_NOFKC, QStringLiteral("T"));
+    sale("2");
+    EXPECT_THROW(run(true), StockRefused);
+    EXPECT_EQ(stock(), QStringLiteral("1/60/60"));
+    EXPECT_EQ(account(), QStringLiteral("0/5/100/0"));
+    EXPECT_EQ(flag(), QStringLiteral("F"));
+    database().exec(QStringLiteral("UPDATE xsd_mx SET SL=1"));
+    database().exec(QStringLiteral("UPDATE xsd_zb SET ZJE=100"));
+    run(true);
+    // The line's cost 50 leaves, not the row's average 60; the quantity 0 keeps CBJJ.
+    EXPECT_EQ(stock(), QStringLiteral("0/10/60"));
+    EXPECT_EQ(flag(), QStringLiteral("T"));
+}
+
+TEST_F(SalesApprovalTest, CreditStoredValueAndPointsPostAndTheCancelTakesThemBack)
+{
+    sale("1", "30", "20", "12.5");
+    run(true);
+    EXPECT_EQ(account(), QStringLiteral("100/35/80/12"));
+    EXPECT_EQ(stock(), QStringLiteral("0/10/60"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ZJRQ FROM bm_kh WHERE BM='K1'")).toString(), QStringLiteral("2026-01-15"));
+    // The cancel sets the date again rather than bringing back the older one.
+    database().exec(QStringLiteral("UPDATE bm_kh SET ZJRQ='2026-02-01' WHERE BM='K1'"));
+    run(false);
+    EXPECT_EQ(account(), QStringLiteral("0/5/100/0"));
+    EXPECT_EQ(stock(), QStringLiteral("1/60/60"));
+    EXPECT_EQ(flag(), QStringLiteral("F"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ZJRQ FROM bm_kh WHERE BM='K1'")).toString(), QStringLiteral("2026-01-15"));
+}
+
+TEST_F(SalesApprovalTest, AFailingNestedSaveOrAGoneCustomerLeavesNothing)
+{
+    sale("1", "30");
+    EXPECT_THROW(run(true, [] { throw DbError(QStringLiteral("保存失败！")); }), DbError);
+    EXPECT_EQ(stock(), QStringLiteral("1/60/60"));
+    EXPECT_EQ(account(), QStringLiteral("0/5/100/0"));
+    EXPECT_EQ(flag(), QStringLiteral("F"));
+    database().exec(QStringLiteral("DELETE FROM bm_kh WHERE BM='K1'"));
+    EXPECT_THROW(run(true), DbError);
+    EXPECT_EQ(stock(), QStringLiteral("1/60/60"));
+    EXPECT_EQ(flag(), QStringLiteral("F"));
+}
+
+TEST_F(SalesApprovalTest, TheWindowApprovesThenDrawerAndNewDocumentAlsoAfterACancel)
+{
+    FakeDialogs dialogs;
+    FakeRawPrinter printer;
+    dm().login.LoginRights = QStringLiteral("QX-10,11,12,13,14,15,16,17,18,");
+    ReloadSqlQx();
+    WriteSetting(settings::xsd_tcqx, QStringLiteral("T"));
+    WriteSetting(settings::xsd_tcqx1, QStringLiteral("LPT1"));
+    WriteSetting(settings::xsd_tcqx3, QStringLiteral("01"));
+    WriteSetting(settings::xsd_zdkd, QStringLiteral("T"));
+    Txsd w;
+    click(w, QStringLiteral("SpeedButton2"));
+    w.findChild<QLineEdit*>(QStringLiteral("KHBM"))->setText(QStringLiteral("K1"));
+    w.LookupCustomer(true);
+    w.scanBox()->setText(QStringLiteral("A01"));
+    click(w, QStringLiteral("BitBtn1"));
+    ASSERT_EQ(w.lines().rowCount(), 1);
+    const QString sold = w.number();
+    click(w, QStringLiteral("BitBtn_sh"));
+    EXPECT_TRUE(dialogs.saw(QStringLiteral("审核通过成功！")));
+    EXPECT_EQ(printer.jobs.size(), 1u);  // the drawer
+    EXPECT_NE(w.number(), sold);         // a new document
+    EXPECT_EQ(StoredApprovalFlag(database(), QStringLiteral("xsd_zb"), sold), QStringLiteral("T"));
+    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT LJXF FROM bm_kh WHERE BM='K1'"))), Decimal(100));
+
+    w.openNumber(sold);
+    EXPECT_TRUE(w.state().approved);
+    EXPECT_FALSE(w.BitBtn2->isEnabled());
+    EXPECT_TRUE(w.JF->isReadOnly());
+    printer.failWith = QStringLiteral("钱箱端口无法打开");
+    dialogs.clear();
+    click(w, QStringLiteral("BitBtn_fsh"));
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("取消审核成功！"), QStringLiteral("钱箱端口无法打开")}));
+    EXPECT_NE(w.number(), sold);
+    EXPECT_EQ(StoredApprovalFlag(database(), QStringLiteral("xsd_zb"), sold), QStringLiteral("F"));
+    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT LJXF FROM bm_kh WHERE BM='K1'"))), Decimal(0));
+}
+
+}  // namespace zq::test
