@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -85,12 +86,24 @@ void ReportTableWindow::addDateRange(QHBoxLayout* bar, const QString& caption)
     bar->addWidget(DateTimePicker2);
 }
 
-void ReportTableWindow::addGrid()
+void ReportTableWindow::addBusyLine()
 {
     BusyLabel = new QLabel(this);
     BusyLabel->setObjectName(QStringLiteral("BusyLabel"));
     BusyLabel->hide();
     outer_->addWidget(BusyLabel);
+}
+
+void ReportTableWindow::resizeInFrame(int width, int height)
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->resize(frame->size() + (QSize(width, height) - size()));
+    resize(width, height);
+}
+
+void ReportTableWindow::addGrid()
+{
+    addBusyLine();
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     outer_->addWidget(DBGridEh1, 1);

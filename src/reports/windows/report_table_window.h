@@ -45,6 +45,10 @@ protected:
     QHBoxLayout* addBar();
     // The busy line and the grid, last in the window.
     void addGrid();
+    // The busy line alone (windows without a grid).
+    void addBusyLine();
+    // Resizes the window and the work-area frame around it.
+    void resizeInFrame(int width, int height);
 
     // Runs work in the busy state (wait cursor, the line, waiting disabled). A failure of
     // the data layer is shown with its message and returns false; a press while busy is

@@ -1,0 +1,256 @@
+// Profit and cash, the daily cash report and the cash journal on one month with every
+// document kind, approved and unapproved copies.
+#include "data_module.h"
+#include "money_figures.h"
+#include "report/report_output.h"
+#include "support/fake_dialogs.h"
+#include "support/test_env.h"
+#include "support/test_helpers.h"
+#include "support/widget_find.h"
+#include "ui/data_grid.h"
+#include "windows/tbblr.h"
+#include "windows/tbblsz.h"
+#include "windows/tbbrb.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace zq::test {
+
+namespace {
+
+class MoneyFiguresTest : public DbTest {
+protected:
+    void row(const char* table, const QStringList& columns, const QVariantList& values)
+    {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        database().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(QString::fromLatin1(table), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                        values);
+    }
+    void month()
+    {
+        const QStringList rkd{"ID", "RQ", "SH", "GHSBM", "GHSMC", "ZJE", "SF", "QK"};
+        row("rkd_zb", rkd, {"R1", "2026-01-05", "T", "001", "通用供货商", 100, 60, 40});
+        row("rkd_zb", rkd, {"R2", "2026-01-05", "F", "001", "通用供货商", 9999, 9999, 9999});
+        row("xtd_zb", {"ID", "RQ", "SH", "KHBM", "KHMC", "ZJE", "SF", "QK", "ZML"},
+            {"T1", "2026-01-06", "T", "999", "普通客户", 30, 30, 0, -5});
+        row("zcd_zb", {"ID", "RQ", "XM", "JE"}, {"Z1", "2026-01-07", "房租", 12.5});
+        row("thd_zb", {"ID", "RQ", "SH", "GHSBM", "GHSMC", "ZJE", "SS", "QK"}, {"H1", "2026-01-08", "T", "001", "供", 20, 15, 5});
+        const QStringList czd{"ID", "RQ", "SH", "KH", "JE"};
+        row("czd_zb", czd, {"C1", "2026-01-09", "T", "王五", 200});
+        row("czd_zb", czd, {"C2", "2026-01-09", "F", "王五", 5000});
+        const QStringList xsd{"ID", "RQ", "SH", "KHBM", "KHMC", "ZJE", "SS", "ZL", "SS_CZ", "SS_SK", "SS_DJQ", "QK", "ZML"};
+        row("xsd_zb", xsd, {"S1", "2026-01-10", "T", "999", "普通客户", 500, 520, 20, 0, 0, 0, 0, 150});
+        row("xsd_zb", xsd, {"S2", "2026-01-11", "T", "999", "普通客户", 300, 0, 0, 100, 50.5, 49.5, 100, 80});
+        row("xsd_zb", xsd, {"S3", "2026-01-11", "F", "999", "普通客户", 1e6, 1e6, 0, 0, 0, 0, 0, 1e6});
+        row("srd_zb", {"ID", "RQ", "XM", "JE"}, {"I1", "2026-01-12", "杂项", 8});
+        row("fkd_zb", {"ID", "RQ", "SH", "GHSBM", "GHSMC", "SS"}, {"F1", "2026-01-13", "T", "001", "供", 40});
+        row("skd_zb", {"ID", "RQ", "SH", "KHBM", "KHMC", "SS"}, {"K1", "2026-01-14", "T", "999", "普通客户", 25});
+        const QStringList cz{"ID", "RQ", "KHBM", "KHMC", "YYSH", "YYSK", "YYSK_RQ", "YYSK_FS", "SH", "SS", "SS_RQ", "SS_FS",
+                             "QX", "QXSK", "QXSK_RQ", "QXSK_FS", "YSYJ", "YSZJ"};
+        // Three steps, three methods.
+        row("czghd_zb", cz, {"D1", "2026-01-03", "999", "普通客户", "T", 100, "2026-01-03", "现金", "T", 200, "2026-01-04",
+                             "充值金额", "T", -50, "2026-01-05", "刷卡", 300, 200});
+        // Reserved in range (no method), rented next month.
+        row("czghd_zb", cz, {"D2", "2026-01-20", "999", "普通客户", "T", 50, "2026-01-20", QVariant(), "T", 70, "2026-02-02",
+                             "现金", "F", 0, QVariant(), QVariant(), 100, 70});
+        // Not approved at any step: nowhere.
+        row("czghd_zb", cz, {"D3", "2026-01-21", "999", "普通客户", "F", 900, "2026-01-21", "现金", "F", 900, "2026-01-21",
+                             "现金", "F", 900, "2026-01-21", "现金", 900, 900});
+    }
+    FakeDialogs dialogs;
+    report::RecordingReportOutput output;
+};
+
+}  // namespace
+
+TEST_F(MoneyFiguresTest, ProfitFiguresOfAMonthWithEveryKind)
+{
+    month();
+    ProfitFigures f;
+    f.Compute(database(), QDate(2026, 1, 1), QDate(2026, 1, 31));
+    ASSERT_TRUE(f.complete());
+    const std::pair<const char*, const char*> expected[] = {
+        {"Edit1", "100.00"},     {"Edit2", "60.00"},      {"Edit3", "40.00"},      {"Edit12", "30.00"},
+        {"Edit11", "30.00"},     {"Edit10", "0.00"},      {"Edit17", "-5.00"},     {"Edit16", "12.50"},
+        {"Edit14", "12.50"},     {"Edit4", "20.00"},      {"Edit9", "15.00"},      {"Edit13", "5.00"},
+        {"Edit24", "200.00"},    {"Edit23", "200.00"},    {"Edit5", "800.00"},     {"Edit8", "500.00"},
+        {"Edit15", "100.00"},    {"Edit18", "230.00"},    {"Edit27", "200"},       {"Edit6", "8.00"},
+        {"Edit7", "8.00"},       {"Edit25", "40.00"},     {"Edit26", "25.00"},     {"CZ_Edit02", "150.00"},
+        {"CZ_Edit03", "200.00"}, {"CZ_Edit04", "-50.00"}, {"CZ_Edit05", "400.00"}, {"CZ_Edit08", "270.00"},
+        {"CZ_Edit06", "300.00"}, {"CZ_Edit09", "200.00"}, {"CZ_Edit07", "100.00"}, {"CZ_Edit10", "70.00"},
+        {"CZ_Edit01", "300.00"}, {"CZ_Edit11", "100"},    {"CZ_Edit12", "200"},    {"CZ_Edit13", "-50"},
+        {"Edit19", "1185.50"},   {"Edit20", "905.50"},    {"Edit21", "65.00"},     {"Edit22", "435.00"},
+    };
+    for (const auto& [box, text] : expected)
+        EXPECT_EQ(f.text(QString::fromLatin1(box)), QString::fromUtf8(text)) << box;
+    EXPECT_EQ(f.filled().size(), int(std::size(expected)));
+
+    // An empty range (and a reversed one): "0.00" everywhere, "0" in the four.
+    for (const auto& [from, to] : {std::pair{QDate(2025, 1, 1), QDate(2025, 1, 31)}, std::pair{QDate(2026, 1, 31), QDate(2026, 1, 1)}}) {
+        ProfitFigures empty;
+        empty.Compute(database(), from, to);
+        for (const QString& box : empty.filled())
+            EXPECT_EQ(empty.text(box), ProfitFigures::IsGeneralForm(box) ? QStringLiteral("0") : QStringLiteral("0.00"))
+                << box.toStdString();
+    }
+}
+
+TEST_F(MoneyFiguresTest, ProfitWindowSizesFiguresPrintAndFailure)
+{
+    month();
+    Tbblr w;
+    w.show();
+    EXPECT_EQ(w.size(), QSize(700, 199));
+    EXPECT_FALSE(w.GroupBox1->isVisibleTo(&w));
+    click(w, QStringLiteral("CheckBox1"));
+    EXPECT_EQ(w.size(), QSize(700, 630));
+    EXPECT_TRUE(w.GroupBox2->isVisibleTo(&w));
+    click(w, QStringLiteral("CheckBox1"));
+    EXPECT_EQ(w.size(), QSize(700, 199));
+    EXPECT_EQ(w.DateTimePicker1->date(), QDate(2026, 1, 15));
+
+    w.DateTimePicker1->setDate(QDate(2026, 1, 1));
+    w.DateTimePicker2->setDate(QDate(2026, 1, 31));
+    click(w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(w.box(QStringLiteral("Edit22"))->text(), QStringLiteral("435.00"));
+    EXPECT_EQ(w.box(QStringLiteral("CZ_Edit11"))->text(), QStringLiteral("100"));
+
+    // No template file: reported by name, never "打印成功".
+    click(w, QStringLiteral("SpeedButton3"));
+    EXPECT_TRUE(output.entries.isEmpty());
+    EXPECT_TRUE(dialogs.texts().join(QLatin1Char('|')).contains(QStringLiteral("利润报表打印格式.frf")))
+        << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(dialogs.saw(QStringLiteral("打印成功")));
+
+    // A failing sum: its message, the figures before it stay.
+    dialogs.clear();
+    database().exec(QStringLiteral("ALTER TABLE czd_zb RENAME TO czd_zb_old"));
+    click(w, QStringLiteral("SpeedButton1"));
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("czd_zb")));
+    EXPECT_EQ(w.box(QStringLiteral("Edit1"))->text(), QStringLiteral("100"));
+    EXPECT_TRUE(w.box(QStringLiteral("Edit5"))->text().isEmpty());
+    database().exec(QStringLiteral("ALTER TABLE czd_zb_old RENAME TO czd_zb"));
+}
+
+TEST_F(MoneyFiguresTest, DailyCashAtTheClocksDay)
+{
+    row("rkd_zb", {"ID", "RQ", "SH", "SF"}, {"R1", "2026-01-15", "T", 10});
+    row("rkd_zb", {"ID", "RQ", "SH", "SF"}, {"R2", "2026-01-14", "T", 1000});
+    row("thd_zb", {"ID", "RQ", "SH", "SS"}, {"H1", "2026-01-15", "T", 3});
+    row("xsd_zb", {"ID", "RQ", "SH", "SS", "ZL"}, {"S1", "2026-01-15", "T", 100, 5});
+    row("xsd_zb", {"ID", "RQ", "SH", "SS", "ZL"}, {"S2", "2026-01-15", "F", 100, 5});
+    row("xtd_zb", {"ID", "RQ", "SH", "SF"}, {"T1", "2026-01-15", "T", 7});
+    row("skd_zb", {"ID", "RQ", "SH", "SS"}, {"K1", "2026-01-15", "T", 20});
+    row("fkd_zb", {"ID", "RQ", "SH", "SS"}, {"F1", "2026-01-15", "T", 4});
+    row("srd_zb", {"ID", "RQ", "JE"}, {"I1", "2026-01-15", 2.5});
+    row("zcd_zb", {"ID", "RQ", "JE"}, {"Z1", "2026-01-15", 1});
+    Tbbrb w;
+    w.show();
+    const char* expected[] = {"10.00", "3.00", "100.00", "7.00", "20.00", "4.00", "2.50", "1.00", "103.50"};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(w.box(QStringLiteral("Edit%1").arg(i + 1))->text(), QString::fromLatin1(expected[i])) << i;
+    EXPECT_EQ(w.size(), QSize(320, 515));
+}
+
+TEST_F(MoneyFiguresTest, JournalRowsTotalsCarriedBalancesFilterAndOrder)
+{
+    month();
+    row("xsd_zb", {"ID", "RQ", "SH", "SS"}, {"S0", "2025-12-31", "T", 10});
+    row("xsd_zb", {"ID", "RQ", "SH", "SS"}, {"S9", "2026-01-16", "T", 7});
+    row("xsd_zb", {"ID", "RQ", "SH", "SS"}, {"S8", "2026-01-17", "T", 1000});
+
+    const std::vector<JournalRow> rows = JournalRows(database(), QDate(2026, 1, 1), QDate(2026, 1, 31));
+    QStringList kinds;
+    for (const JournalRow& r : rows)
+        kinds << r.id;
+    EXPECT_EQ(kinds, (QStringList{"R1", "H1", "S1", "S2", "S9", "S8", "T1", "D1", "D2", "F1", "K1", "C1", "I1", "Z1"}));
+    const JournalRow& d1 = rows[7];
+    EXPECT_EQ(d1.kind, QStringLiteral("出租归还单"));
+    EXPECT_EQ(d1.detail, QStringLiteral("999-普通客户"));
+    EXPECT_EQ(d1.income, Decimal::fromString(u"250"));
+    EXPECT_EQ(rows[6].expense, Decimal::fromString(u"30"));  // the sales return's refund
+    EXPECT_EQ(rows[11].detail, QStringLiteral("王五"));
+
+    Tbblsz w;
+    w.show();
+    w.DateTimePicker1->setDate(QDate(2026, 1, 1));
+    w.DateTimePicker2->setDate(QDate(2026, 1, 15));  // to-date today: carried out is tomorrow only
+    click(w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(w.ClientDataSet1->rowCount(), 11);
+    EXPECT_EQ(w.ClientDataSet1->value(0, QStringLiteral("ID")).toString(), QStringLiteral("C1"));
+    EXPECT_EQ(w.SR->text(), QStringLiteral("1018"));   // 15 + 520 + 0 + 250 + 25 + 200 + 8
+    EXPECT_EQ(w.ZC->text(), QStringLiteral("142.5"));
+    EXPECT_EQ(w.YE->text(), QStringLiteral("875.5"));
+    EXPECT_EQ(w.CSSR->text(), QStringLiteral("10"));
+    EXPECT_EQ(w.CSZC->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.CXSR->text(), QStringLiteral("7"));
+    EXPECT_EQ(w.CXYE->text(), QStringLiteral("7"));
+
+    click(w, QStringLiteral("CheckBox1"));
+    EXPECT_EQ(w.ClientDataSet1->rowCount(), 10);  // S2 took no cash
+    EXPECT_EQ(w.ClientDataSet1->locate(QStringLiteral("ID"), QStringLiteral("S2")), -1);
+    EXPECT_EQ(w.SR->text(), QStringLiteral("1018"));
+    click(w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(w.ClientDataSet1->rowCount(), 10);  // the filter again after 汇总
+    click(w, QStringLiteral("RadioButton2"));
+    EXPECT_EQ(w.ClientDataSet1->value(0, QStringLiteral("DJLX")).toString(), QStringLiteral("付款单"));
+
+    // Past the to-date the carried-out range is reversed: 0.
+    w.DateTimePicker1->setDate(QDate(2026, 1, 1));
+    w.DateTimePicker2->setDate(QDate(2026, 1, 31));
+    click(w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(w.CXSR->text(), QStringLiteral("0"));
+
+    // No template file behind "bb_lsz": the plain table, with the journal's rows.
+    click(w, QStringLiteral("SpeedButton3"));
+    ASSERT_EQ(output.entries.size(), 1);
+    const QStringList texts = output.entries[0].doc.pages[0].texts();
+    EXPECT_EQ(texts.first(), QStringLiteral("流水账查询"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("出租归还单")));
+}
+
+TEST_F(MoneyFiguresTest, ShippedTemplatesGetTheWindowsFigures)
+{
+    month();
+    QDir().mkpath(home->file(QStringLiteral("PrintFormat")));
+    for (const char* name : {"利润报表打印格式.frf", "流水账打印格式1.frf"}) {
+        const QString file = QString::fromUtf8(name);
+        ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("resources/program/PrintFormat/") + file),
+                                home->file(QStringLiteral("PrintFormat/") + file)));
+    }
+    Tbblr profit;
+    profit.show();
+    profit.DateTimePicker1->setDate(QDate(2026, 1, 1));
+    profit.DateTimePicker2->setDate(QDate(2026, 1, 31));
+    click(profit, QStringLiteral("SpeedButton1"));
+    click(profit, QStringLiteral("SpeedButton3"));
+    ASSERT_EQ(output.entries.size(), 1);
+    QString page = output.entries[0].doc.pages[0].texts().join(QLatin1Char('|'));
+    EXPECT_TRUE(page.contains(QStringLiteral("300.00"))) << page.toStdString();  // 共收
+    EXPECT_TRUE(page.contains(QStringLiteral("2026-01-31"))) << page.toStdString();
+
+    output.entries.clear();
+    Tbblsz journal;
+    journal.show();
+    journal.DateTimePicker1->setDate(QDate(2026, 1, 1));
+    journal.DateTimePicker2->setDate(QDate(2026, 1, 31));
+    click(journal, QStringLiteral("SpeedButton1"));
+    click(journal, QStringLiteral("SpeedButton3"));
+    ASSERT_EQ(output.entries.size(), 1);
+    page = output.entries[0].doc.pages[0].texts().join(QLatin1Char('|'));
+    EXPECT_TRUE(page.contains(QStringLiteral("房租"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("2026-01-01"))) << page.toStdString();
+    EXPECT_TRUE(dialogs.saw(QStringLiteral("打印成功")));
+}
+
+}  // namespace zq::test
