@@ -728,7 +728,7 @@ TEST_F(BadBackupTest, AFullDiskFailsEveryWriterAndKeepsTheOlderFiles)
     console.Memo1->setPlainText(QString(100000, QLatin1Char('s')));
     dialogs.clear();
     dialogs.answerFile(dir.filePath(QStringLiteral("script.txt")));
-    console.BitBtn2Click();
+    click(console, QStringLiteral("BitBtn2"));
     EXPECT_TRUE(dialogs.lastText().startsWith(q("文件无法保存："))) << dialogs.lastText().toStdString();
 }
 

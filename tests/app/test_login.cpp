@@ -147,7 +147,7 @@ TEST_F(LoginTest, SuccessfulLoginSetsLoginValuesAndStoresNoPassword)
 
 TEST_F(LoginTest, RememberedLoginUsesTheTokenAndUntickingForgetsIt)
 {
-    openDialog()->BitBtn4Click();
+    click(*openDialog(), QStringLiteral("BitBtn4"));
     ASSERT_EQ(dm().login.CurrentUserCode, QStringLiteral("000"));
     const QString firstToken = ini(settings::dl_mm);
 
@@ -179,7 +179,7 @@ TEST_F(LoginTest, RememberedLoginUsesTheTokenAndUntickingForgetsIt)
 
 TEST_F(LoginTest, StaleTokenAsksForThePasswordWithoutCountingAFailure)
 {
-    openDialog()->BitBtn4Click();
+    click(*openDialog(), QStringLiteral("BitBtn4"));
     // Another installation's token (or one revoked since, or one older than a
     // restored database) does not log in; it is not a typed password either.
     IniFile(home->file(QStringLiteral("Default.ini"))).writeString(QStringLiteral("dl"), QStringLiteral("mm"), NewLoginToken());

@@ -9,6 +9,7 @@
 #include "startup.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_find.h"
 #include "windows/tdl.h"
 #include "windows/tform1.h"
 #include "windows/tform_navigator.h"
@@ -284,13 +285,13 @@ TEST_F(MainWindowTest, ButtonsAndNavigatorLinksRespectTheMenuRights)
 {
     setRights(QStringLiteral("001"), {"", "", "310,", ""});
     Tform1& w = mainWindow();
-    w.BitBtn3Click();  // 销售出库 without right 315
+    click(w, QStringLiteral("BitBtn3"));  // 销售出库 without right 315
     EXPECT_EQ(openCount(), 0);
-    w.BitBtn1Click();  // 采购入库
+    click(w, QStringLiteral("BitBtn1"));  // 采购入库
     ASSERT_EQ(openCount(), 1);
     EXPECT_EQ(w.workArea()->subWindowList().first()->widget()->objectName(), QStringLiteral("YW_RKD_window"));
 
-    w.BitBtn8Click();  // the navigator needs no right
+    click(w, QStringLiteral("BitBtn8"));  // the navigator needs no right
     auto* navigator = qobject_cast<TFORM_Navigator*>(WindowRegistry::instance().live(Tform1::NavigatorKey()));
     ASSERT_NE(navigator, nullptr);
     EXPECT_EQ(openCount(), 2);
@@ -313,7 +314,7 @@ TEST_F(MainWindowTest, NavigatorCodesOpenTheirMenuItems)
 {
     Tform1& w = mainWindow();
     w.show();
-    w.BitBtn8Click();
+    click(w, QStringLiteral("BitBtn8"));
     auto* navigator = qobject_cast<TFORM_Navigator*>(WindowRegistry::instance().live(Tform1::NavigatorKey()));
     ASSERT_NE(navigator, nullptr);
     EXPECT_EQ(navigator->windowTitle(), QStringLiteral("Zelqua婚纱服装租赁管理系统 v24.1118"));
@@ -429,7 +430,7 @@ TEST_F(MainWindowTest, CloseWithoutHooksAndWithoutWindowsCloses)
 {
     Tform1& w = mainWindow();
     w.show();
-    w.BitBtn7Click();
+    click(w, QStringLiteral("BitBtn7"));
     EXPECT_FALSE(w.isVisible());
 }
 
@@ -438,7 +439,7 @@ TEST_F(MainWindowTest, LoginRunsAtCreationAndCancelEndsTheProgram)
     dm().closeDatabase();
     dm().login = LoginValues{};
     Tform1::setLoginRunner([](Tdl& dialog) {
-        dialog.BitBtn3Click();
+        click(dialog, QStringLiteral("BitBtn3"));
         return dialog.result();
     });
     {
@@ -448,7 +449,7 @@ TEST_F(MainWindowTest, LoginRunsAtCreationAndCancelEndsTheProgram)
     Tform1::setLoginRunner([](Tdl& dialog) {
         dialog.Edit1->setText(QStringLiteral("sa"));
         dialog.Edit2->setText(QStringLiteral("806"));
-        dialog.BitBtn4Click();
+        click(dialog, QStringLiteral("BitBtn4"));
         return dialog.result();
     });
     Tform1& w = mainWindow();

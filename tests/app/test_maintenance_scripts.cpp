@@ -2,6 +2,7 @@
 #include "maintenance_scripts.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_find.h"
 #include "windows/tcsh.h"
 #include "windows/tggdc.h"
 #include "windows/tsql_yj.h"
@@ -52,9 +53,9 @@ TEST_F(MaintenanceTest, UpgradeTwiceLeavesStructureLinesUntickedAndLine33Ticked)
     FakeDialogs dialogs;
     Tup window;
     EXPECT_FALSE(window.Panel1->isVisible());
-    window.BitBtn3Click();
+    click(window, QStringLiteral("BitBtn3"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("帐套升级成功！"));
-    window.BitBtn3Click();
+    click(window, QStringLiteral("BitBtn3"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("帐套升级成功！"));
     const QStringList script = UpgradeScriptLines();
     ASSERT_EQ(window.CheckListBox1->count(), script.size());
@@ -82,7 +83,7 @@ TEST_F(MaintenanceTest, DocumentInitialisationKeepsMasterDataAndResetsAccounts)
     database().exec(QStringLiteral("INSERT INTO xsd_zb (ID) VALUES ('2026011500000001')"));
     database().exec(QStringLiteral("INSERT INTO kc_kcdtb (SPBM, SCPH, SCPH1, KCSL) VALUES ('SP01', '通用', '均码', 3)"));
     TCSH window;
-    window.BitBtn3Click();
+    click(window, QStringLiteral("BitBtn3"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("帐套初始化成功！"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM bm_sp")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM xsd_zb")).toInt(), 0);
@@ -99,7 +100,7 @@ TEST_F(MaintenanceTest, FullInitialisationLeavesOneCustomerAndOneSupplier)
     database().exec(QStringLiteral("INSERT INTO bm_ghs (BM, MC) VALUES ('002', '厂家')"));
     const int templates = scalar(QStringLiteral("SELECT count(*) FROM gg_dj")).toInt();
     TCSH window;
-    window.BitBtn4Click();
+    click(window, QStringLiteral("BitBtn4"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("帐套初始化！"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(BM || MC) FROM bm_kh")).toString(), QStringLiteral("999普通客户"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(BM || MC) FROM bm_ghs")).toString(), QStringLiteral("001通用供货商"));
@@ -112,7 +113,7 @@ TEST_F(MaintenanceTest, InitialisationWithAFailingStatementSaysSo)
     FakeDialogs dialogs;
     database().exec(QStringLiteral("DROP TABLE pdd_mx"));
     TCSH window;
-    window.BitBtn3Click();
+    click(window, QStringLiteral("BitBtn3"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("帐套初始化未完成：有 1 条语句执行失败！"));
 }
 

@@ -164,7 +164,7 @@ TEST_F(RightsTest, EditorRoundTripByCode)
     editor.CheckListBox[2]->item(0)->setCheckState(Qt::Checked);
     editor.C5[0]->setChecked(false);
     editor.C5[8]->setChecked(true);
-    editor.SpeedButton2Click();
+    click(editor, QStringLiteral("SpeedButton2"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("保存成功！"));
     EXPECT_EQ(dialogs.shown().last().caption, QStringLiteral("提示"));
 
@@ -188,7 +188,7 @@ TEST_F(RightsTest, EditorRoundTripByCode)
     EXPECT_FALSE(editor.C5[8]->isChecked());
     for (QCheckBox* box : editor.C5)
         box->setChecked(false);
-    editor.SpeedButton2Click();
+    click(editor, QStringLiteral("SpeedButton2"));
     EXPECT_EQ(column(QStringLiteral("003"), QStringLiteral("QXQT")).toString(), QStringLiteral("QX-"));
     EXPECT_EQ(column(QStringLiteral("003"), QStringLiteral("QX1")).toString().size(), 13 * 4) << "all ticked stays all";
     EXPECT_EQ(column(QStringLiteral("001"), QStringLiteral("QXQT")).toString(), QStringLiteral("QX-12,18,"));
@@ -217,7 +217,7 @@ TEST_F(RightsTest, EditorCloseReloadsTheMenuRights)
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->show();
     EXPECT_EQ(reloads, 0);
-    editor->SpeedButton3Click();
+    click(*editor, QStringLiteral("SpeedButton3"));
     EXPECT_EQ(reloads, 1);
 }
 

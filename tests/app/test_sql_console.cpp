@@ -214,7 +214,7 @@ TEST_F(ConsoleTest, WindowRunsOnEnterAndKeepsResults)
     EXPECT_EQ(window.Memo2->toPlainText(), QStringLiteral("1+1=2\n\n2*3=6"));
 
     window.Memo1->setPlainText(QStringLiteral("delete from t_goods where BM='02'"));
-    window.BitBtn6Click();
+    click(window, QStringLiteral("BitBtn6"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("操作成功！"));
     EXPECT_EQ(dialogs.shown().last().caption, QStringLiteral("提示："));
 }
@@ -226,11 +226,11 @@ TEST_F(ConsoleTest, OpenSaveAndClear)
     const QString file = home->file(QStringLiteral("query.txt"));
     home->write(QStringLiteral("query.txt"), "select * from t_goods");
     dialogs.answerFile(file);
-    window.BitBtn1Click();
+    click(window, QStringLiteral("BitBtn1"));
     EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("select * from t_goods"));
 
     window.Memo1->setPlainText(QStringLiteral("select MC from t_goods"));
-    window.BitBtn2Click();  // saved to the remembered file without asking
+    click(window, QStringLiteral("BitBtn2"));  // saved to the remembered file without asking
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("select MC from t_goods"));
@@ -241,21 +241,21 @@ TEST_F(ConsoleTest, OpenSaveAndClear)
     gbk += "'";
     home->write(QStringLiteral("old.txt"), gbk);
     dialogs.answerFile(home->file(QStringLiteral("old.txt")));
-    window.BitBtn1Click();
+    click(window, QStringLiteral("BitBtn1"));
     EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("select * from t_goods where MC='婚纱'"));
 
     // Without a remembered file the name is asked for first.
     TSQL_YJ fresh;
     fresh.Memo1->setPlainText(QStringLiteral("select 1"));
     dialogs.answerFile(home->file(QStringLiteral("new")));
-    fresh.BitBtn2Click();
+    click(fresh, QStringLiteral("BitBtn2"));
     EXPECT_EQ(dialogs.shown().last().caption, QStringLiteral("保存为"));
     EXPECT_EQ(fresh.rememberedFile(), home->file(QStringLiteral("new.txt")));
     EXPECT_TRUE(QFileInfo::exists(home->file(QStringLiteral("new.txt"))));
 
     window.Memo2->setPlainText(QStringLiteral("results"));
     window.Memo2->setFocus();
-    window.BitBtn4Click();
+    click(window, QStringLiteral("BitBtn4"));
     EXPECT_TRUE(window.Memo2->toPlainText().isEmpty());
     EXPECT_FALSE(window.Memo1->toPlainText().isEmpty());
 }

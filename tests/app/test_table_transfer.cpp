@@ -3,6 +3,7 @@
 #include "office/workbook_reader.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
+#include "support/widget_find.h"
 #include "table_transfer.h"
 #include "windows/tggdc.h"
 
@@ -362,21 +363,21 @@ TEST_F(TransferTest, WindowRunsTheTransferAndRemembersTheFolder)
     EXPECT_EQ(dialogs.shown().last().caption, QStringLiteral("我的电脑"));
     EXPECT_EQ(window.LabeledEdit1->text(), folder);
 
-    window.SpeedButton1Click();
+    click(window, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("导出成功！"));
     EXPECT_EQ(dialogs.shown().last().caption, QStringLiteral("提示："));
 
     window.ImportAppend->setChecked(true);
-    window.SpeedButton1Click();
+    click(window, QStringLiteral("SpeedButton1"));
     EXPECT_TRUE(dialogs.lastText().startsWith(QStringLiteral("导入失败！原因："))) << dialogs.lastText().toStdString();
 
     window.ImportReplace->setChecked(true);
-    window.SpeedButton1Click();
+    click(window, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("导入成功！"));
 
     window.LabeledEdit1->setText(home->file(QStringLiteral("no-such-folder")));
     window.Export->setChecked(true);
-    window.SpeedButton1Click();
+    click(window, QStringLiteral("SpeedButton1"));
     EXPECT_TRUE(dialogs.lastText().startsWith(QStringLiteral("导出失败！原因：")));
 
     window.LabeledEdit1->setText(folder);
