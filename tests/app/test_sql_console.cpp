@@ -214,7 +214,7 @@ TEST_F(ConsoleTest, WindowRunsOnEnterAndKeepsResults)
     EXPECT_EQ(window.Memo2->toPlainText(), QStringLiteral("1+1=2\n\n2*3=6"));
 
     window.Memo1->setPlainText(QStringLiteral("delete from t_goods where BM='02'"));
-    click(window, QStringLiteral("BitBtn6"));
+    window.BitBtn6Click();  // the hidden button that Enter presses
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("操作成功！"));
     EXPECT_EQ(dialogs.shown().last().caption, QStringLiteral("提示："));
 }
