@@ -32,7 +32,7 @@ double PriceOf(const QString& text)
     const std::optional<Decimal> value = Decimal::parse(text);
     if (!value)
         return 0.0;
-    return (*value < Decimal() ? -RoundHalfUp2(-*value) : RoundHalfUp2(*value)).toDouble();
+    return RoundHalfUp2(*value).toDouble();
 }
 
 }  // namespace
