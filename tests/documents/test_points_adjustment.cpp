@@ -2,6 +2,7 @@
 // and the member stored together, and the number each opening uses up.
 #include "windows/tjfxg.h"
 
+#include "document_form.h"
 #include "document_numbering.h"
 #include "points_adjustment.h"
 #include "support/fake_dialogs.h"
@@ -232,6 +233,25 @@ TEST_F(PointsAdjustmentTest, BrokenFiguresAndTextThatIsNoNumberAreRefusedAndNoth
         EXPECT_EQ(logRows(), 0);
     }
     EXPECT_DOUBLE_EQ(member().ZJF, 500);
+}
+
+TEST_F(PointsAdjustmentTest, EnterMovesOnAndCtrlNumpad0OpensTheStockView)
+{
+    int opened = 0;
+    const auto saved = DocumentHooks::instance().openStockView;
+    DocumentHooks::instance().openStockView = [&opened](QWidget*) { ++opened; };
+    PointsEditMemberCode = QStringLiteral("0001");
+    TJFXG w;
+    showActive(w);
+    ASSERT_TRUE(edit(w, "X_ZJF")->hasFocus());
+    edit(w, "X_ZJF")->setText(QStringLiteral("700"));
+    QTest::keyClick(edit(w, "X_ZJF"), Qt::Key_Return);
+    EXPECT_TRUE(edit(w, "X_DXJF")->hasFocus());
+    EXPECT_EQ(edit(w, "X_SYJF")->text(), QStringLiteral("500"));  // leaving ran the rule
+    QTest::keyClick(edit(w, "X_DXJF"), Qt::Key_0, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(edit(w, "X_DXJF")->text(), QStringLiteral("200"));
+    DocumentHooks::instance().openStockView = saved;
 }
 
 }  // namespace zq::test

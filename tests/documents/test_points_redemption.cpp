@@ -4,6 +4,7 @@
 
 #include "document_numbering.h"
 #include "points_redemption.h"
+#include "report/report_output.h"
 #include "support/fake_dialogs.h"
 #include "support/grid_typing.h"
 #include "support/test_env.h"
@@ -380,7 +381,18 @@ TEST_F(PointsRedemptionTest, ThePickersFillTheMemberWithItsPointsAndTheGiftLine)
     EXPECT_DOUBLE_EQ(w.lines().value(0, QStringLiteral("JF")).toDouble(), 0);  // a gift without points
     EXPECT_TRUE(dialogs->shown().isEmpty());
 
+    // Printing an unapproved redemption saves it and shows the preview.
+    report::RecordingReportOutput output;
+    home->write(QStringLiteral("PrintFormat/兑换积分单打印格式.frf"),
+                readAll(SourcePath(QStringLiteral("resources/program/PrintFormat/兑换积分单打印格式.frf"))));
+    click(w, QStringLiteral("SpeedButton6"));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("打印成功")});
+    ASSERT_EQ(output.entries.size(), 1);
+    EXPECT_FALSE(output.entries.first().direct);
+    EXPECT_EQ(column(w.number(), "SH").toString(), QStringLiteral("F"));
+
     // Saved and opened again: the member's points are shown as they are now.
+    dialogs->clear();
     click(w, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("保存成功！")});
     database().exec(QStringLiteral("UPDATE bm_kh SET SYJF=1500 WHERE BM='0002'"));

@@ -133,6 +133,10 @@ TJFXG::TJFXG(QWidget* parent) : QWidget(parent)
     connect(BitBtn2, &QPushButton::clicked, this, &TJFXG::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
     InstallEnterMovesFocus(this);
+    // Ctrl+Numpad0 reaches the window from whichever box has the focus, before the box
+    // takes it as a typed "0".
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
 }
 
 void TJFXG::showEvent(QShowEvent* event)
@@ -243,8 +247,23 @@ bool TJFXG::leaveBox(QLineEdit* box)
     return ok;
 }
 
+namespace {
+
+bool isStockViewKey(const QKeyEvent* key)
+{
+    return (key->modifiers() & Qt::ControlModifier) && (key->modifiers() & Qt::KeypadModifier) &&
+           key->key() == Qt::Key_0;
+}
+
+}  // namespace
+
 bool TJFXG::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && isStockViewKey(static_cast<QKeyEvent*>(event))) {
+        if (DocumentHooks::instance().openStockView)
+            DocumentHooks::instance().openStockView(this);
+        return true;
+    }
     if (event->type() == QEvent::FocusOut && (watched == X_ZJF || watched == X_DXJF || watched == X_SYJF))
         leaveBox(static_cast<QLineEdit*>(watched));
     return QWidget::eventFilter(watched, event);
@@ -317,8 +336,7 @@ void TJFXG::closeEvent(QCloseEvent* event)
 
 void TJFXG::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->modifiers() & Qt::ControlModifier) && (event->modifiers() & Qt::KeypadModifier) &&
-        event->key() == Qt::Key_0) {
+    if (isStockViewKey(event)) {
         if (DocumentHooks::instance().openStockView)
             DocumentHooks::instance().openStockView(this);
         return;
