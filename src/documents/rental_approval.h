@@ -1,0 +1,55 @@
+#pragma once
+// The six stages of a rental document (reservation, rental, return and their
+// cancels), without widgets. Each runs inside the caller's open transaction: it
+// re-reads the stored header, refuses a move the stage table does not allow,
+// moves the goods between on-hand and lent-out stock, posts the customer's account
+// and writes the header's money, flags, dates and methods. It throws to refuse;
+// the caller rolls everything back.
+//
+// Every cancel refunds stored value by the method stored with its stage, never by
+// what the method box shows at the moment of the cancel.
+#include "db/database.h"
+#include "money/decimal.h"
+
+#include <QDate>
+#include <QString>
+
+namespace zq {
+
+inline const QString RentalStoredValueMethod = QStringLiteral("充值金额");
+inline const QString WaitingForWashing = QStringLiteral("待清洗");
+inline const QString WashedBackInStock = QStringLiteral("已清洗并入库");
+inline const QString DamagedGoods = QStringLiteral("损坏");
+
+enum class RentalStage { Reserve, CancelReserve, Rent, CancelRent, Return, CancelReturn };
+
+struct RentalStageInput {
+    QString number;
+    Decimal amount;   // "收  款：" (approvals only)
+    QString method;   // "收款方式：" (approvals only)
+    QDate today;
+    bool washing = false;  // [xsd] CZQX: returned goods wait for washing
+};
+
+struct RentalStageResult {
+    // What the amount box shows afterwards: empty after an approval, the stage's
+    // former money after a cancel.
+    QString amountText;
+    // "本单应收押金为：" once rented: YSZJ - YYSK - SS; empty otherwise.
+    QString label11;
+};
+
+// The stage's refusal when the stored flags do not allow it; empty when it may run.
+QString RentalStageRefusal(Database& db, RentalStage stage, const QString& number);
+
+// The settlement rule of the return: YYSK + SS + amount equals YSZJ exactly.
+bool ReturnSettles(const Decimal& yysk, const Decimal& ss, const Decimal& amount, const Decimal& yszj);
+
+// Runs one stage in the caller's transaction. Throws DbError (StockRefused for
+// stock below zero under [xsd] NOFKC; the state refusal "单据状态已改变，请重新打开单据！").
+RentalStageResult RunRentalStage(Database& db, RentalStage stage, const RentalStageInput& input);
+
+// The amount typed into "收  款：": empty is 0; nullopt for text that is no number.
+std::optional<Decimal> ParseRentalAmount(const QString& text);
+
+}  // namespace zq
