@@ -5,6 +5,7 @@
 #include "window_registry.h"
 #include "windows/tbm_kh.h"
 #include "windows/tczd.h"
+#include "windows/tbbczqx.h"
 #include "windows/tczghd.h"
 #include "windows/tdxjfd.h"
 #include "windows/tjfxg.h"
@@ -47,6 +48,7 @@ void RegisterDocumentWindows()
     AddDocumentWindow(PaymentKind(), [] { return new SettlementWindow(false); });
     AddDocumentWindow(RentalKind(), [] { return new Tczghd; });
     AddDocumentWindow(SalesKind(), [] { return new Txsd; });
+    WindowRegistry::instance().add(QStringLiteral("N3"), [] { return new Tbbczqx; }, Placement::Fill);
 
     WindowRegistry::instance().add(QStringLiteral("BB_KCMX"), [] { return new TKC_KCDTB; }, Placement::Fill);
     // Ctrl+Numpad0 of the vouchers clicks the stock view's menu item, so its right gates it.

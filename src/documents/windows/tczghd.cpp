@@ -1,6 +1,8 @@
 #include "windows/tczghd.h"
 
 #include "add_member.h"
+#include "availability.h"
+#include "cash_drawer.h"
 #include "data_module.h"
 #include "document_numbering.h"
 #include "picker_tags.h"
@@ -17,6 +19,7 @@
 #include "ui/tool_button.h"
 #include "windows/pickers.h"
 #include "windows/tbm_tp.h"
+#include "windows/tformczdtx.h"
 #include "windows/ttjkh.h"
 
 #include <QCheckBox>
@@ -264,7 +267,7 @@ void Tczghd::buildRentalControls()
     BitBtn_FYY = MakeToolButton(this, QStringLiteral("BitBtn_FYY"), QStringLiteral("取消预约"), bar);
     approveButton()->setText(QStringLiteral("出租审核"));
     cancelButton()->setText(QStringLiteral("取消出租"));
-    // Their stage handlers come with the approvals; the shape's single approval is not this document's.
+    // The shape's single approval is not this document's: each button runs its stage.
     disconnect(approveButton(), nullptr, this, nullptr);
     disconnect(cancelButton(), nullptr, this, nullptr);
     bar->addWidget(approveButton());
@@ -337,8 +340,15 @@ void Tczghd::buildRentalControls()
             DocumentHooks::instance().showUnapprovedList(QStringLiteral("BB_CZGHDCX"));
     });
     BitBtn2->setEnabled(bool(DocumentHooks::instance().showUnapprovedList));
-    for (QToolButton* b : {BitBtn_YY, BitBtn_FYY, approveButton(), cancelButton(), BitBtn_qx, BitBtn_fqx})
-        b->setEnabled(false);
+    const std::pair<QToolButton*, RentalStage> stages[] = {
+        {BitBtn_YY, RentalStage::Reserve},       {BitBtn_FYY, RentalStage::CancelReserve},
+        {approveButton(), RentalStage::Rent},    {cancelButton(), RentalStage::CancelRent},
+        {BitBtn_qx, RentalStage::Return},        {BitBtn_fqx, RentalStage::CancelReturn},
+    };
+    for (const auto& [button, stage] : stages) {
+        button->setEnabled(false);
+        connect(button, &QToolButton::clicked, this, [this, stage = stage] { runStage(stage); });
+    }
     TTJKH->setEnabled(false);
 }
 
@@ -453,7 +463,7 @@ void Tczghd::afterLoad()
     setLabel11();
     lastZJRQ_ = ZJRQ->date();
     lastGHRQ_ = GHRQ->date();
-    if (header().isOpen() && rentedFlag_ && GHRQ->date() != today && SFFS->currentText() == RentalTimedMode &&
+    if (header().isOpen() && rentedFlag_ && !quietLoad_ && GHRQ->date() != today && SFFS->currentText() == RentalTimedMode &&
         dialogs().ask(this, Caption, QStringLiteral("归还日期不是今天日期 是否自动修改？"), Buttons::YesNo,
                       MsgIcon::Question) == Answer::Yes)
         Button2Click();
@@ -708,6 +718,13 @@ void Tczghd::fillLine(int row)
         RentalLine l = lineAt(row);
         rules().fill(l, {money(goods.value(QStringLiteral("YJ"))), money(goods.value(QStringLiteral("ZJ")))}, days);
         writeLine(row, l);
+        // Reservations not yet rented against the stock: a warning and the bookings.
+        const QString warning = LineAvailabilityWarning(db(), code, mx.value(row, QStringLiteral("SCPH")).toString(),
+                                                        mx.value(row, QStringLiteral("SCPH1")).toString());
+        if (!warning.isEmpty()) {
+            dialogs().message(this, Caption, warning, MsgIcon::Warning);
+            ShowClashList(code, ZJRQ->date(), GHRQ->date());
+        }
         showPicture(code);
     } catch (const std::exception&) {
         dialogs().message(this, Caption, QStringLiteral("您输入的编码不存在！"), MsgIcon::Warning);
@@ -817,6 +834,145 @@ void Tczghd::Button2Click()
     markDirty();
     dialogs().message(this, Caption, QStringLiteral("本单据已按当前日期自动核算归还日期，请注意租金变化"),
                       MsgIcon::Information);
+}
+
+// ---- stages -----------------------------------------------------------------------
+
+bool Tczghd::TKCSL()
+{
+    ClashCount = 0;
+    bool free = true;
+    for (int row = 0; row < lines().rowCount(); ++row) {
+        const QString code = lines().value(row, QStringLiteral("SPBM")).toString();
+        if (code.isEmpty())
+            continue;
+        const Decimal quantity = money(lines().value(row, QStringLiteral("SL")));
+        const Decimal stock = StockOnHand(db(), code, lines().value(row, QStringLiteral("SCPH")).toString(),
+                                          lines().value(row, QStringLiteral("SCPH1")).toString());
+        if (stock > quantity)
+            continue;
+        dialogs().message(this, Caption, ReservedWarning(quantity, stock), MsgIcon::Warning);
+        if (ShowClashList(code, ZJRQ->date(), GHRQ->date()) >= 1) {
+            dialogs().message(this, Caption, QStringLiteral("本行商品已在当前选持日期段预约过，请更改出租日期后重试！"),
+                              MsgIcon::Warning);
+            free = false;
+        }
+    }
+    return free;
+}
+
+void Tczghd::reloadQuietly()
+{
+    quietLoad_ = true;
+    openNumber(number());
+    quietLoad_ = false;
+}
+
+void Tczghd::runStage(RentalStage stage)
+{
+    if (!header().isOpen())
+        return;
+    const bool approval = stage == RentalStage::Reserve || stage == RentalStage::Rent || stage == RentalStage::Return;
+    const QString typed = Edit1->text();
+    Decimal amount;
+    if (approval) {
+        const std::optional<Decimal> parsed = ParseRentalAmount(typed);
+        if (!parsed) {
+            dialogs().message(this, Caption, QStringLiteral("请输入正确的金额！"), MsgIcon::Warning);
+            return;
+        }
+        amount = *parsed;
+    }
+    const QDate today = Clock::instance().today();
+    if (stage == RentalStage::Return && GHRQ->date() != today && SFFS->currentText() == RentalTimedMode &&
+        dialogs().ask(this, Caption, QStringLiteral("归还日期不是今天日期 是否自动修改？"), Buttons::YesNo,
+                      MsgIcon::Question) == Answer::Yes)
+        Button2Click();
+    // The plain save first: a refusal below keeps it, as the stage never started.
+    if (!saveChecks() || !SaveDocument())
+        return;
+    if (stage == RentalStage::Reserve) {
+        bool free = false;
+        try {
+            free = TKCSL();
+        } catch (const std::exception& e) {
+            dialogs().message(this, Caption, QStringLiteral("预约失败！\n") + QString::fromUtf8(e.what()), MsgIcon::Warning);
+            return;
+        }
+        if (!free)
+            return;
+    }
+    if (stage == RentalStage::Return &&
+        !ReturnSettles(money(headerValue(QStringLiteral("YYSK"))), money(headerValue(QStringLiteral("SS"))), amount,
+                       money(headerValue(QStringLiteral("YSZJ"))))) {
+        dialogs().message(this, Caption, QStringLiteral("审核后存在欠款，欠款单据不允许审核！"), MsgIcon::Warning);
+        return;
+    }
+
+    QString success, failure, caption = QStringLiteral("提示：");
+    switch (stage) {
+    case RentalStage::Reserve:
+        success = QStringLiteral("预约成功！");
+        failure = QStringLiteral("预约失败！");
+        caption = Caption;
+        break;
+    case RentalStage::CancelReserve:
+        success = QStringLiteral("取消成功！");
+        failure = QStringLiteral("取消失败！");
+        caption = Caption;
+        break;
+    case RentalStage::Rent:
+    case RentalStage::Return:
+        success = QStringLiteral("审核通过成功！");
+        failure = QStringLiteral("审核通过失败！");
+        break;
+    case RentalStage::CancelRent:
+    case RentalStage::CancelReturn:
+        success = QStringLiteral("取消审核成功！");
+        failure = QStringLiteral("取消审核失败！");
+        break;
+    }
+    const RentalStageInput input{number(), amount, TSKFS->currentText(), today,
+                                 ReadSetting(settings::xsd_CZQX) != QLatin1String("F")};
+    RentalStageResult result;
+    try {
+        Transaction tx(db());
+        result = RunRentalStage(db(), stage, input);
+        tx.commit();
+    } catch (const std::exception& e) {
+        // Nothing of the stage stays: the window shows the stored document again.
+        reloadQuietly();
+        Edit1->setText(typed);
+        dialogs().message(this, caption, failure + QLatin1Char('\n') + QString::fromUtf8(e.what()), MsgIcon::Warning);
+        return;
+    }
+    reloadQuietly();
+    Edit1->setText(result.amountText);
+    dialogs().message(this, caption, success, MsgIcon::None);
+    if (filledLineCount() == 0) {
+        dialogs().message(this, Caption, QStringLiteral("当前单据存在丢失明细风险！"), MsgIcon::Warning);
+        SaveDocument();
+    }
+    if (stage == RentalStage::Rent || stage == RentalStage::CancelRent)
+        afterRentalStep();
+}
+
+void Tczghd::afterRentalStep()
+{
+    if (SettingIsT(settings::xsd_skdy)) {
+        if (auto* printButton = findChild<QToolButton*>(QStringLiteral("SpeedButton6")))
+            printButton->click();
+    }
+    if (SettingIsT(settings::xsd_tcqx)) {
+        try {
+            OpenCashDrawerFromSettings();
+        } catch (const std::exception& e) {
+            // The step is committed; only the drawer stayed shut.
+            dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
+        }
+    }
+    if (SettingIsT(settings::xsd_zdkd))
+        startNewDocument();
 }
 
 // ---- line entry -------------------------------------------------------------------

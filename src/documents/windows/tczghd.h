@@ -4,6 +4,7 @@
 // dates and the stage money; the lines the goods with their deposit and rent
 // (rental_lines.h); six stage buttons follow the stored flags.
 #include "document_form.h"
+#include "rental_approval.h"
 #include "rental_lines.h"
 
 class QCheckBox;
@@ -58,6 +59,8 @@ public:
     void ShowCustomerAccount();
     // "自动计时".
     void Button2Click();
+    // The reservation check: false when a line's goods are booked in the period.
+    bool TKCSL();
 
 protected:
     void configureLineGrid(DataGrid& grid) override;
@@ -96,13 +99,16 @@ private:
     void installLineChecks();
     bool handleKey(QKeyEvent* key);
     void setLabel11();
+    void runStage(RentalStage stage);
+    void reloadQuietly();
+    void afterRentalStep();
 
     bool picked_ = false;       // the customer came from the picker: exact search
     bool lookedUp_ = false;     // the code box's text was looked up since it last changed
     QDate lastZJRQ_;
     QDate lastGHRQ_;
     bool rentedFlag_ = false;   // SH "T" as stored
-    QList<QWidget*> rightsBoxes_;
+    bool quietLoad_ = false;    // reloading after a stage: no question
 };
 
 }  // namespace zq

@@ -1,0 +1,220 @@
+// Bookings that clash with a period, and a booking carried through its stages in
+// the real windows: reserve, rent, return with washing on, then the goods washed
+// back into stock in "待清洗商品临时库存表".
+#include "availability.h"
+#include "rental_approval.h"
+#include "washing.h"
+#include "windows/document_windows.h"
+#include "windows/tbbczqx.h"
+#include "windows/tczghd.h"
+#include "windows/tformczdtx.h"
+
+#include "settings_catalog.h"
+#include "support/fake_dialogs.h"
+#include "support/main_window_harness.h"
+#include "support/test_env.h"
+#include "support/widget_find.h"
+#include "ui/data_grid.h"
+#include "window_registry.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace zq::test {
+
+namespace {
+
+class RentalStagesTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        dialogs = std::make_unique<FakeDialogs>();
+        database().exec(QStringLiteral("INSERT INTO bm_splb (BM, MC) VALUES ('K1', '婚纱'), ('K10', '婚纱配饰')"));
+        database().exec(QStringLiteral("INSERT INTO bm_sp (BM, MC, JP, DW, LB, LSJ, YJ, ZJ) VALUES "
+                                       "('A', '婚纱A', 'hsa', '件', 'K1', 1000, 300, 200), "
+                                       "('B''1', '头纱', 'ts', '件', 'K10', 100, 50, 20)"));
+        database().exec(QStringLiteral("INSERT INTO kc_kcdtb (SPBM, SCPH, SCPH1, KCSL, KCJE, CBJJ, JCSL) VALUES "
+                                       "('A', '白', 'M', 1, 150, 150, 0), ('A', '红', 'S', 3, 450, 150, 0), "
+                                       "('B''1', '白', '均码', 1, 40, 40, 0)"));
+    }
+    void TearDown() override
+    {
+        if (TFormCZDTX* list = ClashListWindow())
+            delete list;
+        dialogs.reset();
+        DbTest::TearDown();
+    }
+    void booking(const char* id, const char* spbm, const char* scph, const char* zjrq, const char* ghrq,
+                 const char* flags, const char* sl = "1")
+    {
+        const QString f = QString::fromLatin1(flags);
+        database().exec(QStringLiteral("INSERT INTO czghd_zb (ID, RQ, KHMC, ZJRQ, GHRQ, YYSH, SH, QX) VALUES "
+                                       "(?, '2026-01-10', '客', ?, ?, ?, ?, ?)"),
+                        {QString::fromLatin1(id), QString::fromLatin1(zjrq), QString::fromLatin1(ghrq), f.mid(0, 1),
+                         f.mid(1, 1), f.mid(2, 1)});
+        database().exec(QStringLiteral("INSERT INTO czghd_mx (ID, SPBM, SCPH, SCPH1, SL) VALUES (?, ?, ?, 'M', ?)"),
+                        {QString::fromLatin1(id), QString::fromLatin1(spbm), QString::fromUtf8(scph),
+                         Decimal::fromString(QString::fromLatin1(sl)).toDouble()});
+    }
+    QStringList clashes(const char* from, const char* to)
+    {
+        QStringList ids;
+        for (const QVariantMap& row : Bookings(database(), QStringLiteral("A"), QDate::fromString(QString::fromLatin1(from), Qt::ISODate),
+                                               QDate::fromString(QString::fromLatin1(to), Qt::ISODate)))
+            ids << row.value(QStringLiteral("ID")).toString();
+        return ids;
+    }
+    QString stock(const char* spbm, const char* scph)
+    {
+        return scalar(QStringLiteral("SELECT KCSL||'/'||KCJE||'/'||JCSL FROM kc_kcdtb WHERE SPBM=? AND SCPH=?"),
+                      {QString::fromLatin1(spbm), QString::fromUtf8(scph)})
+            .toString();
+    }
+
+    std::unique_ptr<FakeDialogs> dialogs;
+};
+
+}  // namespace
+
+TEST_F(RentalStagesTest, BookingsThatClashWithAPeriod)
+{
+    booking("B1", "A", "红", "2026-02-01", "2026-02-03", "TFF");     // reserved, other colour
+    booking("B2", "A", "白", "2026-02-05", "2026-02-06", "FTF");     // rented
+    booking("B3", "A", "白", "2026-02-01", "2026-02-10", "TTT");     // returned: never
+    booking("B4", "A", "白", "2026-02-01", "2026-02-10", "FFF");     // merely saved: never
+    booking("B5", "A", "白", "2026-01-20", "2026-03-01", "TFF");     // around the whole period
+    struct Case {
+        const char* from;
+        const char* to;
+        QStringList ids;
+    } cases[] = {
+        {"2026-02-03", "2026-02-04", {"B1", "B5"}},   // touching the return date
+        {"2026-02-06", "2026-02-06", {"B2", "B5"}},
+        {"2026-02-02", "2026-02-02", {"B1", "B5"}},   // inside a booking
+        {"2026-03-02", "2026-03-05", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        EXPECT_EQ(clashes(c.from, c.to), c.ids);
+    }
+    // At line entry: reserved and not rented against the stock of that colour and size.
+    EXPECT_EQ(ReservedNotRented(database(), "A", QStringLiteral("红"), "M"), Decimal(1));
+    EXPECT_EQ(LineAvailabilityWarning(database(), "A", QStringLiteral("白"), "M"),
+              QStringLiteral("本商品已预约出1件，库存量为1件，请慎重选择！"));  // B5 holds the one piece
+    EXPECT_EQ(LineAvailabilityWarning(database(), "B'1", QStringLiteral("白"), QStringLiteral("均码")), QString());
+    EXPECT_EQ(LineAvailabilityWarning(database(), "A", QStringLiteral("红"), "M"),
+              QStringLiteral("本商品已预约出1件，库存量为0件，请慎重选择！"));
+}
+
+TEST_F(RentalStagesTest, AReservationOfBookedGoodsIsRefusedAndKeepsOnlyTheSave)
+{
+    booking("B1", "A", "红", "2026-01-16", "2026-01-18", "TFF");
+    Tczghd w;
+    click(w, QStringLiteral("SpeedButton2"));
+    w.scanBox()->setText(QStringLiteral("hsa"));
+    click(w, QStringLiteral("BitBtn1"));  // two stock rows of A: the match list
+    // The white one, as the match list writes it.
+    w.lines().append();
+    w.lines().setValue(w.lines().rowCount() - 1, QStringLiteral("SCPH"), QStringLiteral("白"));
+    w.lines().setValue(w.lines().rowCount() - 1, QStringLiteral("SCPH1"), QStringLiteral("M"));
+    w.lines().setValue(w.lines().rowCount() - 1, QStringLiteral("SPBM"), QStringLiteral("A"));
+    w.lines().post();
+    child<QLineEdit>(w, "KHMC")->setText(QStringLiteral("王"));
+    w.Edit1->setText(QStringLiteral("100"));
+    dialogs->clear();
+    click(w, QStringLiteral("BitBtn_YY"));
+    EXPECT_TRUE(dialogs->saw(QStringLiteral("本商品已预约出1件，库存量为1件，请慎重选择！")));
+    EXPECT_TRUE(dialogs->saw(QStringLiteral("本行商品已在当前选持日期段预约过，请更改出租日期后重试！")));
+    ASSERT_NE(ClashListWindow(), nullptr);
+    EXPECT_EQ(ClashCount, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT YYSH FROM czghd_zb WHERE ID=?"), {w.number()}).toString(), QStringLiteral("F"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM czghd_mx WHERE ID=?"), {w.number()}).toInt(), 1);
+
+    // A malformed amount runs nothing.
+    w.Edit1->setText(QStringLiteral("1-2"));
+    click(w, QStringLiteral("BitBtn_sh"));
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("请输入正确的金额！"));
+}
+
+TEST_F(RentalStagesTest, ANewUserReservesRentsReturnsAndWashes)
+{
+    WriteSetting(settings::xsd_CZQX, QStringLiteral("T"));
+    auto main = OpenMainWindow([] { RegisterDocumentWindows(); });
+    click(*main, QStringLiteral("YW_CZGHD"));
+    auto* w = qobject_cast<Tczghd*>(WindowRegistry::instance().live(QStringLiteral("YW_CZGHD")));
+    ASSERT_NE(w, nullptr);
+    click(*w, QStringLiteral("SpeedButton2"));
+    w->scanBox()->setText(QStringLiteral("ts"));
+    click(*w, QStringLiteral("BitBtn1"));
+    ASSERT_EQ(w->lines().rowCount(), 1);
+    child<QLineEdit>(*w, "KHMC")->setText(QStringLiteral("王小姐"));
+    const QString id = w->number();
+
+    w->Edit1->setText(QStringLiteral("20"));
+    click(*w, QStringLiteral("BitBtn_YY"));
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("预约成功！"));
+    EXPECT_TRUE(w->Edit1->text().isEmpty());
+    EXPECT_TRUE(w->BitBtn_FYY->isEnabled());
+
+    w->Edit1->setText(QStringLiteral("50"));
+    click(*w, QStringLiteral("BitBtn_sh"));
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("审核通过成功！"));
+    EXPECT_EQ(w->Label11->text(), QStringLiteral("-50"));
+    EXPECT_EQ(stock("B'1", "白"), QStringLiteral("0.0/0.0/1.0"));
+    EXPECT_TRUE(w->BitBtn_qx->isEnabled());
+
+    // The return keeps the rent: -50 back; one cent off is refused.
+    w->Edit1->setText(QStringLiteral("-50.01"));
+    click(*w, QStringLiteral("BitBtn_qx"));
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("审核后存在欠款，欠款单据不允许审核！"));
+    w->Edit1->setText(QStringLiteral("-50"));
+    click(*w, QStringLiteral("BitBtn_qx"));
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("审核通过成功！"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT YYSH||SH||QX||'/'||SSJE||'/'||QK FROM czghd_zb WHERE ID=?"), {id}).toString(),
+              QStringLiteral("TTT/20.0/0.0"));
+    EXPECT_EQ(stock("B'1", "白"), QStringLiteral("0.0/0.0/1.0"));  // waiting for washing
+    EXPECT_TRUE(w->BitBtn_fqx->isEnabled());
+
+    // 待清洗库存: the category "婚纱配饰" exactly; washed once, the second press does nothing.
+    click(*main, QStringLiteral("N3"));
+    auto* washing = qobject_cast<Tbbczqx*>(WindowRegistry::instance().live(QStringLiteral("N3")));
+    ASSERT_NE(washing, nullptr);
+    washing->TLB->setCurrentText(QStringLiteral("婚纱"));
+    click(*washing, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(washing->rows().rowCount(), 0);
+    washing->TLB->setCurrentText(QStringLiteral("婚纱配饰"));
+    click(*washing, QStringLiteral("SpeedButton1"));
+    ASSERT_EQ(washing->rows().rowCount(), 1);
+    EXPECT_EQ(washing->grid()->footerText(QStringLiteral("ID")), QStringLiteral("合计:(1条)"));
+    EXPECT_EQ(washing->rows().value(0, QStringLiteral("QX")).toString(), QStringLiteral("已审核"));
+    washing->Edit1->setText(QStringLiteral("王小"));
+    EXPECT_EQ(washing->rows().rowCount(), 1);
+    washing->Edit1->setText(QStringLiteral("nobody"));
+    EXPECT_EQ(washing->rows().rowCount(), 0);
+    washing->Edit1->clear();
+    washing->grid()->setCurrentCell(0, QStringLiteral("ID"));
+    click(*washing, QStringLiteral("Button2"));
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("当前行商品状态更改为“损坏”，将不计入库明细明"));
+    click(*washing, QStringLiteral("Button1"));
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("当前行商品状态更改为“已清洗并入库”"));
+    EXPECT_EQ(stock("B'1", "白"), QStringLiteral("1.0/40.0/0.0"));
+    const int shown = dialogs->shown().size();
+    click(*washing, QStringLiteral("Button1"));
+    EXPECT_EQ(dialogs->shown().size(), shown);
+    EXPECT_EQ(stock("B'1", "白"), QStringLiteral("1.0/40.0/0.0"));
+
+    // The return cancelled after washing: the washed goods go out once more.
+    click(*w, QStringLiteral("BitBtn_fqx"));
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("取消审核成功！"));
+    EXPECT_EQ(w->Edit1->text(), QStringLiteral("-50"));
+    EXPECT_EQ(stock("B'1", "白"), QStringLiteral("0.0/0.0/1.0"));
+    SaveTestShot(*main);
+    CloseMainWindow(main);
+}
+
+}  // namespace zq::test
