@@ -1,5 +1,7 @@
 #include "availability.h"
 
+#include "document_store.h"
+
 namespace zq {
 
 namespace {
@@ -37,16 +39,8 @@ QString BookingSelect()
 
 QList<QVariantMap> Bookings(Database& db, const QString& spbm, const QDate& from, const QDate& to)
 {
-    Statement s = db.prepare(BookingSelect());
-    s.bindAll({spbm, from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd"))});
-    QList<QVariantMap> rows;
-    while (s.step()) {
-        QVariantMap row;
-        for (int i = 0; i < s.columnCount(); ++i)
-            row.insert(s.columnName(i).toUpper(), s.value(i));
-        rows << row;
-    }
-    return rows;
+    return QueryRows(db, {BookingSelect(),
+                          {spbm, from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd"))}});
 }
 
 QString ReservedWarning(const Decimal& reserved, const Decimal& stock)

@@ -65,18 +65,9 @@ QList<Line> readLines(Database& db, const QString& number)
     return lines;
 }
 
-// Out (rental, return cancel): on hand down, lent out up; in: the reverse.
 void moveStock(StockPosting& posting, const Line& l, bool out)
 {
-    StockMove m;
-    m.SPBM = l.SPBM;
-    m.SCPH = l.SCPH;
-    m.SCPH1 = l.SCPH1;
-    const Decimal value = RoundHalfUp2(l.CBJJ * l.SL);
-    m.dQ = out ? -l.SL : l.SL;
-    m.dV = out ? -value : value;
-    m.dL = out ? l.SL : -l.SL;
-    posting.post(m);
+    posting.post(RentalStockMove(l.SPBM, l.SCPH, l.SCPH1, l.SL, l.CBJJ, out));
 }
 
 void setLineState(Database& db, const Line& l, const QString& state)
@@ -112,6 +103,20 @@ QString dateText(const QDate& d)
 }
 
 }  // namespace
+
+StockMove RentalStockMove(const QString& spbm, const QString& scph, const QString& scph1, const Decimal& sl,
+                          const Decimal& cbjj, bool out)
+{
+    StockMove m;
+    m.SPBM = spbm;
+    m.SCPH = scph;
+    m.SCPH1 = scph1;
+    const Decimal value = RoundHalfUp2(cbjj * sl);
+    m.dQ = out ? -sl : sl;
+    m.dV = out ? -value : value;
+    m.dL = out ? sl : -sl;
+    return m;
+}
 
 std::optional<Decimal> ParseRentalAmount(const QString& text)
 {

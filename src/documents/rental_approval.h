@@ -49,6 +49,13 @@ bool ReturnSettles(const Decimal& yysk, const Decimal& ss, const Decimal& amount
 // stock below zero under [xsd] NOFKC; the state refusal "单据状态已改变，请重新打开单据！").
 RentalStageResult RunRentalStage(Database& db, RentalStage stage, const RentalStageInput& input);
 
+// The move of rented goods: out (rental, return cancel) takes them from on hand to
+// lent out at the line's cost; in (rental cancel, return, washing) the reverse. The
+// stock row's expiry stays.
+struct StockMove;
+StockMove RentalStockMove(const QString& spbm, const QString& scph, const QString& scph1, const Decimal& sl,
+                          const Decimal& cbjj, bool out);
+
 // The amount typed into "收  款：": empty is 0; nullopt for text that is no number.
 std::optional<Decimal> ParseRentalAmount(const QString& text);
 

@@ -1,32 +1,13 @@
 #include "rental_customer.h"
 
 #include "money/decimal.h"
+#include "document_store.h"
 #include "rental_lines.h"
+#include "voucher_rules.h"
 
 namespace zq {
 
-QString EscapeLike(const QString& text)
-{
-    QString pattern = text;
-    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return pattern;
-}
-
 namespace {
-
-QList<QVariantMap> rowsOf(Statement& s)
-{
-    QList<QVariantMap> rows;
-    while (s.step()) {
-        QVariantMap row;
-        for (int i = 0; i < s.columnCount(); ++i)
-            row.insert(s.columnName(i).toUpper(), s.value(i));
-        rows << row;
-    }
-    return rows;
-}
 
 QString dateText(const QVariant& value)
 {
@@ -40,16 +21,12 @@ QString dateText(const QVariant& value)
 QList<QVariantMap> FindRentalCustomers(Database& db, const QString& text, bool exact)
 {
     if (exact) {
-        Statement s = db.prepare(QStringLiteral("SELECT * FROM bm_kh WHERE BM=? ORDER BY rowid"));
-        s.bindAll({text});
-        return rowsOf(s);
+        return QueryRows(db, {QStringLiteral("SELECT * FROM bm_kh WHERE BM=? ORDER BY rowid"), {text}});
     }
-    const QString pattern = QLatin1Char('%') + EscapeLike(text) + QLatin1Char('%');
-    Statement s = db.prepare(QStringLiteral(
+    return QueryRows(db, {QStringLiteral(
         "SELECT * FROM bm_kh WHERE BM LIKE ?1 ESCAPE '\\' OR KH LIKE ?1 ESCAPE '\\' OR MC LIKE ?1 ESCAPE '\\' "
-        "OR JP LIKE ?1 ESCAPE '\\' OR DH LIKE ?1 ESCAPE '\\' ORDER BY rowid"));
-    s.bindAll({pattern});
-    return rowsOf(s);
+        "OR JP LIKE ?1 ESCAPE '\\' OR DH LIKE ?1 ESCAPE '\\' ORDER BY rowid"),
+                          {LikeContainsPattern(text)}});
 }
 
 RentalCustomerFields RentalCustomerFieldsOf(const QVariantMap& row)

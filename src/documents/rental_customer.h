@@ -43,7 +43,4 @@ struct CustomerAccountTexts {
 };
 CustomerAccountTexts CustomerAccountOf(Database& db, const QString& code);
 
-// A text for LIKE ... ESCAPE '\' that matches itself literally.
-QString EscapeLike(const QString& text);
-
 }  // namespace zq

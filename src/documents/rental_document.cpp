@@ -1,24 +1,13 @@
 #include "rental_document.h"
 
-#include "rental_customer.h"
+#include "document_store.h"
+#include "voucher_rules.h"
 
 #include <QDateTime>
 
 namespace zq {
 
 namespace {
-
-QList<QVariantMap> rowsOf(Statement& s)
-{
-    QList<QVariantMap> rows;
-    while (s.step()) {
-        QVariantMap row;
-        for (int i = 0; i < s.columnCount(); ++i)
-            row.insert(s.columnName(i).toUpper(), s.value(i));
-        rows << row;
-    }
-    return rows;
-}
 
 bool isT(const QVariant& v)
 {
@@ -64,11 +53,10 @@ RentalButtons RentalButtonsFor(const RentalFlags& f)
 
 std::optional<QVariantMap> RentalStockRow(Database& db, const QString& spbm, const QString& scph, const QString& scph1)
 {
-    Statement s = db.prepare(QStringLiteral(
+    const QList<QVariantMap> rows = QueryRows(db, {QStringLiteral(
         "SELECT SPBM, SCPH, SCPH1, KCSL, CBJJ, KCJE, JCSL FROM kc_kcdtb WHERE SPBM=? AND IFNULL(SCPH,'')=? COLLATE NOCASE "
-        "AND IFNULL(SCPH1,'')=? COLLATE NOCASE ORDER BY rowid LIMIT 1"));
-    s.bindAll({spbm, scph, scph1});
-    const QList<QVariantMap> rows = rowsOf(s);
+        "AND IFNULL(SCPH1,'')=? COLLATE NOCASE ORDER BY rowid LIMIT 1"),
+                                                   {spbm, scph, scph1}});
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
@@ -76,9 +64,8 @@ std::optional<QVariantMap> RentalStockRow(Database& db, const QString& spbm, con
 
 QVariantMap RentalGoodsRow(Database& db, const QString& spbm)
 {
-    Statement s = db.prepare(QStringLiteral("SELECT BM, MC, DW, LSJ, YJ, ZJ, TP, JP, TXM FROM bm_sp WHERE BM=?"));
-    s.bindAll({spbm});
-    const QList<QVariantMap> rows = rowsOf(s);
+    const QList<QVariantMap> rows =
+        QueryRows(db, {QStringLiteral("SELECT BM, MC, DW, LSJ, YJ, ZJ, TP, JP, TXM FROM bm_sp WHERE BM=?"), {spbm}});
     return rows.isEmpty() ? QVariantMap() : rows.first();
 }
 
@@ -100,10 +87,8 @@ QString RentalStockNarrowing()
 
 QList<QVariantMap> FindRentalStock(Database& db, const QString& text, bool onlyInStock)
 {
-    Statement s = db.prepare(RentalStockSelect(onlyInStock) + RentalStockNarrowing() +
-                             QStringLiteral(" ORDER BY k.SPBM, k.rowid"));
-    s.bindAll({QLatin1Char('%') + EscapeLike(text) + QLatin1Char('%')});
-    return rowsOf(s);
+    return QueryRows(db, {RentalStockSelect(onlyInStock) + RentalStockNarrowing() + QStringLiteral(" ORDER BY k.SPBM, k.rowid"),
+                          {LikeContainsPattern(text)}});
 }
 
 QString RentalDeleteRefusal(Database& db, const QString& number)
@@ -119,9 +104,8 @@ QString RentalDeleteRefusal(Database& db, const QString& number)
 RentalTicket RentalTicketValues(Database& db, const QString& number, const QString& operatorCode, const QDateTime& now)
 {
     RentalTicket t;
-    Statement h = db.prepare(QStringLiteral("SELECT ID, KHBM, KHMC, QX, SS, QK, YS FROM czghd_zb WHERE ID=?"));
-    h.bindAll({number});
-    const QList<QVariantMap> rows = rowsOf(h);
+    const QList<QVariantMap> rows =
+        QueryRows(db, {QStringLiteral("SELECT ID, KHBM, KHMC, QX, SS, QK, YS FROM czghd_zb WHERE ID=?"), {number}});
     if (rows.isEmpty())
         throw DbError(QStringLiteral("单据表头不存在。"));
     const QVariantMap& zb = rows.first();
@@ -135,10 +119,8 @@ RentalTicket RentalTicketValues(Database& db, const QString& number, const QStri
     t.header.insert(QStringLiteral("zje"), money(zb.value(QStringLiteral("YS"))));
     t.header.insert(QStringLiteral("now"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     t.header.insert(QStringLiteral("czybm"), operatorCode);
-    Statement m = db.prepare(
-        QStringLiteral("SELECT SPBM, SPMC, SL, BZ, ZJ, ZZJ FROM czghd_mx WHERE ID=? ORDER BY rowid"));
-    m.bindAll({number});
-    for (const QVariantMap& mx : rowsOf(m)) {
+    for (const QVariantMap& mx :
+         QueryRows(db, {QStringLiteral("SELECT SPBM, SPMC, SL, BZ, ZJ, ZZJ FROM czghd_mx WHERE ID=? ORDER BY rowid"), {number}})) {
         QVariantMap line;
         line.insert(QStringLiteral("spbm"), mx.value(QStringLiteral("SPBM")));
         line.insert(QStringLiteral("spmc"), mx.value(QStringLiteral("SPMC")));

@@ -82,14 +82,7 @@ bool WashRentalLine(Database& db, qint64 lineRowId)
     if (!waiting(l))
         return false;
     StockPosting posting(db, NegativeStock::RefuseWhenSet);
-    StockMove m;
-    m.SPBM = l.SPBM;
-    m.SCPH = l.SCPH;
-    m.SCPH1 = l.SCPH1;
-    m.dQ = l.SL;
-    m.dV = RoundHalfUp2(l.CBJJ * l.SL);
-    m.dL = -l.SL;
-    posting.post(m);
+    posting.post(RentalStockMove(l.SPBM, l.SCPH, l.SCPH1, l.SL, l.CBJJ, false));
     db.exec(QStringLiteral("UPDATE czghd_mx SET ZT=? WHERE rowid=?"), {WashedBackInStock, lineRowId});
     tx.commit();
     return true;

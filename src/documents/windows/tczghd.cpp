@@ -17,6 +17,7 @@
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
+#include "voucher_rules.h"
 #include "windows/pickers.h"
 #include "windows/tbm_tp.h"
 #include "windows/tformczdtx.h"
@@ -994,7 +995,7 @@ void Tczghd::showScanMatches(const QString& text)
     ShowStockMatchList(LineTag,
                        RentalStockSelect(SettingIsT(settings::xsd_NOFKC)) + RentalStockNarrowing() +
                            QStringLiteral(" ORDER BY k.SPBM, k.rowid"),
-                       {QLatin1Char('%') + EscapeLike(text) + QLatin1Char('%')});
+                       {LikeContainsPattern(text)});
 }
 
 void Tczghd::emptyScan()
