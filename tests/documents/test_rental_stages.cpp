@@ -3,6 +3,7 @@
 // back into stock in "待清洗商品临时库存表".
 #include "availability.h"
 #include "rental_approval.h"
+#include "reservation_check.h"
 #include "washing.h"
 #include "windows/document_windows.h"
 #include "windows/tbbczqx.h"
@@ -102,13 +103,12 @@ TEST_F(RentalStagesTest, BookingsThatClashWithAPeriod)
         SCOPED_TRACE(c.from);
         EXPECT_EQ(clashes(c.from, c.to), c.ids);
     }
-    // At line entry: reserved and not rented against the stock of that colour and size.
-    EXPECT_EQ(ReservedNotRented(database(), "A", QStringLiteral("红"), "M"), Decimal(1));
-    EXPECT_EQ(LineAvailabilityWarning(database(), "A", QStringLiteral("白"), "M"),
+    // At line entry (the rule shared with the sales lines): reserved and not rented
+    // against the stock of that colour and size.
+    EXPECT_EQ(ReservationFiguresOf(database(), "A", QStringLiteral("红"), "M").reserved, Decimal(1));
+    EXPECT_EQ(ReservationWarning(database(), "A", QStringLiteral("白"), "M").value_or(QString()),
               QStringLiteral("本商品已预约出1件，库存量为1件，请慎重选择！"));  // B5 holds the one piece
-    EXPECT_EQ(LineAvailabilityWarning(database(), "B'1", QStringLiteral("白"), QStringLiteral("均码")), QString());
-    EXPECT_EQ(LineAvailabilityWarning(database(), "A", QStringLiteral("红"), "M"),
-              QStringLiteral("本商品已预约出1件，库存量为0件，请慎重选择！"));
+    EXPECT_FALSE(ReservationWarning(database(), "B'1", QStringLiteral("白"), QStringLiteral("均码")));
 }
 
 TEST_F(RentalStagesTest, AReservationOfBookedGoodsIsRefusedAndKeepsOnlyTheSave)

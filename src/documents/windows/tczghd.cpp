@@ -1,7 +1,7 @@
 #include "windows/tczghd.h"
 
 #include "add_member.h"
-#include "availability.h"
+#include "reservation_check.h"
 #include "cash_drawer.h"
 #include "data_module.h"
 #include "document_numbering.h"
@@ -720,10 +720,10 @@ void Tczghd::fillLine(int row)
         rules().fill(l, {money(goods.value(QStringLiteral("YJ"))), money(goods.value(QStringLiteral("ZJ")))}, days);
         writeLine(row, l);
         // Reservations not yet rented against the stock: a warning and the bookings.
-        const QString warning = LineAvailabilityWarning(db(), code, mx.value(row, QStringLiteral("SCPH")).toString(),
-                                                        mx.value(row, QStringLiteral("SCPH1")).toString());
-        if (!warning.isEmpty()) {
-            dialogs().message(this, Caption, warning, MsgIcon::Warning);
+        const std::optional<QString> warning = ReservationWarning(
+            db(), code, mx.value(row, QStringLiteral("SCPH")).toString(), mx.value(row, QStringLiteral("SCPH1")).toString());
+        if (warning) {
+            dialogs().message(this, Caption, *warning, MsgIcon::Warning);
             ShowClashList(code, ZJRQ->date(), GHRQ->date());
         }
         showPicture(code);
@@ -848,11 +848,15 @@ bool Tczghd::TKCSL()
         if (code.isEmpty())
             continue;
         const Decimal quantity = money(lines().value(row, QStringLiteral("SL")));
-        const Decimal stock = StockOnHand(db(), code, lines().value(row, QStringLiteral("SCPH")).toString(),
-                                          lines().value(row, QStringLiteral("SCPH1")).toString());
-        if (stock > quantity)
+        // Against the line's own quantity: the message names it in place of the reserved sum.
+        const ReservationFigures figures{quantity, ReservationFiguresOf(db(), code,
+                                                                        lines().value(row, QStringLiteral("SCPH")).toString(),
+                                                                        lines().value(row, QStringLiteral("SCPH1")).toString())
+                                                       .inStock};
+        const std::optional<QString> warning = ReservationWarning(figures);
+        if (!warning)
             continue;
-        dialogs().message(this, Caption, ReservedWarning(quantity, stock), MsgIcon::Warning);
+        dialogs().message(this, Caption, *warning, MsgIcon::Warning);
         if (ShowClashList(code, ZJRQ->date(), GHRQ->date()) >= 1) {
             dialogs().message(this, Caption, QStringLiteral("本行商品已在当前选持日期段预约过，请更改出租日期后重试！"),
                               MsgIcon::Warning);
