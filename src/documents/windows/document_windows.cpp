@@ -17,6 +17,7 @@
 #include "windows/tthd.h"
 #include "windows/txsdcm.h"
 #include "windows/txsd.h"
+#include "windows/txsdjz.h"
 
 namespace zq {
 
@@ -49,6 +50,7 @@ void RegisterDocumentWindows()
     AddDocumentWindow(RentalKind(), [] { return new Tczghd; });
     AddDocumentWindow(SalesKind(), [] { return new Txsd; });
     WindowRegistry::instance().add(QStringLiteral("N3"), [] { return new Tbbczqx; }, Placement::Fill);
+    RegisterStartupDialog(QStringLiteral("TXSDJZ"), [](QWidget* main) { return new TXSDJZ(main); });
 
     WindowRegistry::instance().add(QStringLiteral("BB_KCMX"), [] { return new TKC_KCDTB; }, Placement::Fill);
     // Ctrl+Numpad0 of the vouchers clicks the stock view's menu item, so its right gates it.

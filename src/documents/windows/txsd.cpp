@@ -19,6 +19,7 @@
 #include "windows/picture_label.h"
 #include "windows/pickers.h"
 #include "windows/tbm_tp.h"
+#include "windows/txsdjz.h"
 #include "windows/ttjkh.h"
 
 #include <QCheckBox>
@@ -262,6 +263,7 @@ void Txsd::buildSalesControls()
         }
     });
     connect(JF, &QLineEdit::editingFinished, this, &Txsd::pointsEdited);
+    connect(BitBtn2, &QToolButton::clicked, this, &Txsd::BitBtn2Click);
     connect(Button1, &QPushButton::clicked, this, [this] { doublePoints(true); });
     connect(Button2, &QPushButton::clicked, this, [this] { doublePoints(false); });
 }
@@ -801,6 +803,41 @@ void Txsd::deleteCurrentLine()
         updateTotals();
 }
 
+// ---- checkout ----------------------------------------------------------------------------
+
+void Txsd::BitBtn2Click()
+{
+    if (!header().isOpen() || state().approved)
+        return;
+    if (!saveChecks() || !SaveDocument())
+        return;
+    CheckoutCallerTag = QStringLiteral("THT");
+    QString due;
+    try {
+        due = FormatMoney(Decimal::fromVariant(headerValue(QStringLiteral("ZJE"))));
+    } catch (const std::exception&) {
+        due = QStringLiteral("0.00");
+    }
+    CheckoutDialog()->openFor(this, due);
+}
+
+void Txsd::takePayment(const Decimal& cash, const Decimal& storedValue, const Decimal& card, const Decimal& voucher,
+                       const Decimal& change, const Decimal& credit)
+{
+    if (!header().isOpen() || state().approved)
+        return;
+    // A line still in edit is posted first, so no total run overwrites the split below.
+    postLine();
+    setHeaderValue(QStringLiteral("SS"), cash.toDouble());
+    setHeaderValue(QStringLiteral("SS_CZ"), storedValue.toDouble());
+    setHeaderValue(QStringLiteral("SS_SK"), card.toDouble());
+    setHeaderValue(QStringLiteral("SS_DJQ"), voucher.toDouble());
+    setHeaderValue(QStringLiteral("ZL"), change.toDouble());
+    setHeaderValue(QStringLiteral("QK"), credit.toDouble());
+    showMoneyBoxes();
+    BitBtn_sh->click();
+}
+
 // ---- after an approval or a cancel ------------------------------------------------------------
 
 void Txsd::afterApproval(bool approve)
@@ -879,9 +916,20 @@ bool Txsd::eventFilter(QObject* watched, QEvent* event)
         partnerCodeBox()->setModified(false);
         LookupCustomer(false);
     }
+    // The grid's cell editors come and go; "/" must reach the window from them too.
+    if (event->type() == QEvent::ChildAdded && grid() && watched == grid()->view()->viewport()) {
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            child->installEventFilter(this);
+    }
     if (event->type() != QEvent::KeyPress)
         return DocumentForm::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    // "/" without Shift anywhere: the checkout, never the character.
+    if (key->key() == Qt::Key_Slash && !(key->modifiers() & Qt::ShiftModifier)) {
+        if (BitBtn2->isEnabled())
+            BitBtn2->click();
+        return true;
+    }
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if (mods != Qt::NoModifier)
         return DocumentForm::eventFilter(watched, event);
@@ -897,6 +945,10 @@ bool Txsd::eventFilter(QObject* watched, QEvent* event)
     case Qt::Key_Home:
         if (scanBox() && scanBox()->isEnabled())
             scanBox()->setFocus();
+        return true;
+    case Qt::Key_F5:
+        if (BitBtn2->isEnabled())
+            BitBtn2->click();
         return true;
     case Qt::Key_F6:
         openCashDrawer();

@@ -50,6 +50,11 @@ public:
     void LookupCustomer(bool exact);
     // Balance, arrears and the customer's discount factor.
     void ShowCustomerAccount();
+    // "结　账 (/或F5)": the save, then the checkout with the amount due.
+    void BitBtn2Click();
+    // What the checkout hands back: the split into the header, then the approval.
+    void takePayment(const Decimal& cash, const Decimal& storedValue, const Decimal& card, const Decimal& voucher,
+                     const Decimal& change, const Decimal& credit);
 
 protected:
     void configureLineGrid(DataGrid& grid) override;

@@ -1,0 +1,201 @@
+// The checkout: payment modes, the change in exact cents, the refusals, the split
+// written into the sale and approved, and the customer display's frames.
+#include "customer_display.h"
+
+#include "devices/fake_devices.h"
+#include "rights.h"
+#include "support/fake_dialogs.h"
+#include "support/test_env.h"
+#include "support/widget_find.h"
+#include "windows/txsd.h"
+#include "windows/txsdjz.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace zq::test {
+
+namespace {
+
+Decimal D(const char* text)
+{
+    return Decimal::fromString(QString::fromLatin1(text));
+}
+
+QString hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+}  // namespace
+
+TEST(CustomerDisplay, FramesOfBothModels)
+{
+    EXPECT_EQ(hex(DisplayFrame(DisplayDiyLed8, 3, D("128.5"))), QStringLiteral("1B 51 41 31 32 38 2E 35 30 0D 1B 73 33"));
+    EXPECT_EQ(hex(DisplayFrame(DisplayLanpos, 4, D("128.5"))),
+              QStringLiteral("1B 0C 1B 73 05 01 1B 0C 1B 73 02 00 1B 51 41 31 32 38 2E 35 30 0D"));
+    EXPECT_EQ(hex(DisplayFrame(DisplayLanpos, 2, D("0"))),
+              QStringLiteral("1B 0C 1B 73 02 01 1B 0C 1B 73 05 00 1B 51 41 30 2E 30 30 0D"));
+    EXPECT_EQ(hex(DisplayFrame(DisplayLanpos, 3, D("-3"))), QStringLiteral("1B 51 41 2D 33 2E 30 30 0D"));
+    EXPECT_EQ(DisplayText(D("128.567")), QStringLiteral("128.57"));
+    EXPECT_TRUE(DisplayFrame(QStringLiteral("无顾显"), 2, D("1")).isEmpty());
+}
+
+class CheckoutTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        dialogs = std::make_unique<FakeDialogs>();
+        dm().login.LoginRights = QStringLiteral("QX-10,11,12,13,14,15,16,17,18,");
+        ReloadSqlQx();
+        database().exec(QStringLiteral("INSERT INTO bm_sp (BM, MC, JP, LSJ, TJF) VALUES ('A01', '婚纱A', 'HSA', 50, 1), "
+                                       "('B01', '礼服B', 'LFB', 50, 1)"));
+        database().exec(QStringLiteral("INSERT INTO kc_kcdtb (SPBM, SCPH, SCPH1, KCSL, KCJE, CBJJ) VALUES "
+                                       "('A01', '白', 'M', 5, 150, 30), ('B01', '红', 'L', 5, 100, 20)"));
+        database().exec(QStringLiteral("INSERT INTO bm_kh (BM, MC, ZHYE, ZHQK) VALUES ('K1', '张三', 80, 0)"));
+        sale = std::make_unique<Txsd>();
+        click(*sale, QStringLiteral("SpeedButton2"));
+        sale->findChild<QLineEdit*>(QStringLiteral("KHBM"))->setText(QStringLiteral("K1"));
+        sale->LookupCustomer(true);
+        for (const char* code : {"HSA", "LFB"}) {
+            sale->scanBox()->setText(QString::fromLatin1(code));
+            click(*sale, QStringLiteral("BitBtn1"));
+        }
+    }
+    void TearDown() override
+    {
+        if (TXSDJZ* d = CheckoutDialog())
+            d->close();
+        sale.reset();
+        dialogs.reset();
+        DbTest::TearDown();
+    }
+    TXSDJZ* checkout()
+    {
+        click(*sale, QStringLiteral("BitBtn2"));
+        TXSDJZ* d = CheckoutDialog();
+        EXPECT_TRUE(d->isVisible());
+        return d;
+    }
+    Decimal header(const char* field)
+    {
+        return Decimal::fromVariant(
+            scalar(QStringLiteral("SELECT %1 FROM xsd_zb WHERE ID=?").arg(QLatin1String(field)), {sale->number()}));
+    }
+    std::unique_ptr<FakeDialogs> dialogs;
+    std::unique_ptr<Txsd> sale;
+};
+
+TEST_F(CheckoutTest, EachModePutsTheDueIntoItsBoxAlone)
+{
+    TXSDJZ* d = checkout();
+    EXPECT_EQ(d->Label6->text(), QStringLiteral("100.00"));
+    EXPECT_TRUE(d->modes[0]->isChecked());
+    QLineEdit* boxes[5] = {d->Edit1, d->Edit2, d->Edit3, d->edit6, d->Edit4};
+    for (int mode = 0; mode < 5; ++mode) {
+        d->modes[mode]->click();
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(boxes[i]->text(), i == mode ? QStringLiteral("100.00") : QStringLiteral("0.00")) << mode << i;
+            EXPECT_EQ(boxes[i]->isEnabled(), i == mode) << mode << i;
+        }
+        EXPECT_EQ(d->Edit5->text(), QStringLiteral("0.00"));
+    }
+    d->modes[5]->click();
+    for (QLineEdit* e : boxes)
+        EXPECT_TRUE(e->isEnabled());
+    for (QLineEdit* e : boxes)
+        e->setText(QStringLiteral("0"));
+    EXPECT_EQ(d->Edit5->text(), QStringLiteral("-100.00"));
+    click(*d, QStringLiteral("BitBtn1"));
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("付款金额不能小于应付金额！"));
+    EXPECT_TRUE(d->isVisible());
+    // Stored value beyond the balance of 80.00.
+    d->modes[1]->click();
+    click(*d, QStringLiteral("BitBtn1"));
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("当前客户充值金额余额不足已支付！"));
+    // Text that is no amount: a message, nothing written.
+    d->modes[5]->click();
+    d->Edit1->setText(QStringLiteral("1.2.3"));
+    click(*d, QStringLiteral("BitBtn1"));
+    EXPECT_TRUE(dialogs->lastText().contains(QStringLiteral("1.2.3")));
+    d->Edit3->setText(QString(20, QLatin1Char('9')));
+    click(*d, QStringLiteral("BitBtn1"));
+    EXPECT_TRUE(d->isVisible());
+    // Leaving writes nothing and approves nothing.
+    click(*d, QStringLiteral("BitBtn2"));
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(header("SS_SK"), Decimal(0));
+    EXPECT_FALSE(sale->state().approved);
+}
+
+TEST_F(CheckoutTest, CashWithChangeIsWrittenAndApproved)
+{
+    TXSDJZ* d = checkout();
+    d->Edit1->setText(QStringLiteral("150"));
+    EXPECT_EQ(d->Edit5->text(), QStringLiteral("50.00"));
+    click(*d, QStringLiteral("BitBtn1"));
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(dialogs->saw(QStringLiteral("审核通过成功！")));
+    EXPECT_EQ(header("SS"), Decimal(150));
+    EXPECT_EQ(header("ZL"), Decimal(50));
+    EXPECT_EQ(header("QK"), Decimal(0));
+    EXPECT_TRUE(sale->state().approved);
+}
+
+TEST_F(CheckoutTest, AJointPaymentInExactCentsLeavesTheCreditOnTheAccount)
+{
+    FakeSerialPort serial;
+    dm().login.DisplayModel = DisplayLanpos;
+    dm().login.DisplayPort = QStringLiteral("COM2");
+    TXSDJZ* d = checkout();
+    // One display refresh of the due, 100 ms after showing.
+    EXPECT_TRUE(d->Timer1->isActive());
+    EXPECT_TRUE(d->Timer1->isSingleShot());
+    EXPECT_EQ(d->Timer1->interval(), 100);
+    serial.calls.clear();
+    QMetaObject::invokeMethod(d->Timer1, "timeout");
+    EXPECT_EQ(serial.calls, (QStringList{QStringLiteral("com_init(2,9600)"),
+                                         QStringLiteral("com_send(1B 0C 1B 73 02 01 1B 0C 1B 73 05 00 1B 51 41 31 30 30 "
+                                                        "2E 30 30 0D)")}));
+    EXPECT_FALSE(d->Timer1->isActive());
+    d->modes[5]->click();
+    d->Edit1->setText(QStringLiteral("33.33"));
+    d->Edit3->setText(QStringLiteral("46.67"));
+    d->edit6->setText(QStringLiteral("20"));
+    EXPECT_EQ(d->Edit5->text(), QStringLiteral("0.00"));
+    serial.calls.clear();
+    click(*d, QStringLiteral("BitBtn1"));
+    EXPECT_EQ(serial.calls.last(), QStringLiteral("com_rest()"));
+    EXPECT_EQ(header("SS"), D("33.33"));
+    EXPECT_EQ(header("SS_SK"), D("46.67"));
+    EXPECT_EQ(header("QK"), Decimal(20));
+    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT ZHQK FROM bm_kh WHERE BM='K1'"))), Decimal(20));
+    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT KCSL FROM kc_kcdtb WHERE SPBM='A01'"))), Decimal(4));
+}
+
+TEST_F(CheckoutTest, SlashAndF5OpenTheCheckoutAndTheSlashIsNeverTyped)
+{
+    QKeyEvent slash(QEvent::KeyPress, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
+    sale->scanBox()->clear();
+    QCoreApplication::sendEvent(sale->scanBox(), &slash);
+    EXPECT_TRUE(sale->scanBox()->text().isEmpty());
+    EXPECT_TRUE(CheckoutDialog()->isVisible());
+    CheckoutDialog()->close();
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QCoreApplication::sendEvent(sale->scanBox(), &f5);
+    EXPECT_TRUE(CheckoutDialog()->isVisible());
+    // An unusable display port leaves the checkout working.
+    dm().login.DisplayModel = DisplayLanpos;
+    dm().login.DisplayPort = QStringLiteral("COMx");
+    FakeSerialPort serial;
+    CheckoutDialog()->Edit1->setText(QStringLiteral("100"));
+    EXPECT_TRUE(serial.sent.empty());
+}
+
+}  // namespace zq::test
