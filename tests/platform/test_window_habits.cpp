@@ -150,3 +150,22 @@ TEST(WindowHabits, TheToolkitsOwnDialogsSpeakChinese)
 }
 
 }  // namespace zq::test
+
+namespace zq {
+
+TEST(WindowHabits, ABoxCountsAsLeftOnlyForAnotherControlOfItsWindow)
+{
+    struct Case {
+        Qt::FocusReason reason;
+        bool left;
+    };
+    for (const Case c : {Case{Qt::TabFocusReason, true}, Case{Qt::BacktabFocusReason, true},
+                         Case{Qt::MouseFocusReason, true}, Case{Qt::OtherFocusReason, true},
+                         Case{Qt::ActiveWindowFocusReason, false}, Case{Qt::PopupFocusReason, false}}) {
+        SCOPED_TRACE(int(c.reason));
+        const QFocusEvent out(QEvent::FocusOut, c.reason);
+        EXPECT_EQ(LeavesForAnotherControl(&out), c.left);
+    }
+}
+
+}  // namespace zq

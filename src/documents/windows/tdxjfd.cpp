@@ -6,9 +6,10 @@
 #include "points_redemption.h"
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
+#include "ui/window_habits.h"
 #include "windows/pickers.h"
 
-#include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,7 +129,10 @@ void TDXJFD::refreshRedeemable()
 
 bool TDXJFD::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == partnerCodeBox() && event->type() == QEvent::FocusOut)
+    // Leaving the box for another control of the window, not the window losing the
+    // focus to a message or another program.
+    if (watched == partnerCodeBox() && event->type() == QEvent::FocusOut &&
+        LeavesForAnotherControl(static_cast<QFocusEvent*>(event)))
         memberLeft();
     return DocumentForm::eventFilter(watched, event);
 }

@@ -264,7 +264,8 @@ bool TJFXG::eventFilter(QObject* watched, QEvent* event)
             DocumentHooks::instance().openStockView(this);
         return true;
     }
-    if (event->type() == QEvent::FocusOut && (watched == X_ZJF || watched == X_DXJF || watched == X_SYJF))
+    if (event->type() == QEvent::FocusOut && (watched == X_ZJF || watched == X_DXJF || watched == X_SYJF) &&
+        LeavesForAnotherControl(static_cast<QFocusEvent*>(event)))
         leaveBox(static_cast<QLineEdit*>(watched));
     return QWidget::eventFilter(watched, event);
 }

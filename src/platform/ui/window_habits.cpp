@@ -125,4 +125,9 @@ bool ConfirmCloseUnsaved(QWidget* parent, const std::function<bool()>& save)
     }
 }
 
+bool LeavesForAnotherControl(const QFocusEvent* event)
+{
+    return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+}
+
 }  // namespace zq

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QFocusEvent;
 class QKeyEvent;
 class QWidget;
 
@@ -23,6 +24,10 @@ void InstallEnterMovesFocus(QWidget* window);
 void KeepOwnEnter(QWidget* control);
 // Moves the focus from `from` to the next focusable control of its window.
 void FocusNextControl(QWidget* from);
+// Whether a box losing the focus was left for another control of its window, so that
+// its leaving rule runs; not when the window lost the focus to a message box, a
+// menu or another program.
+bool LeavesForAnotherControl(const QFocusEvent* event);
 
 // The question "当前还没有保存，是否现在保存？" (caption "提示", Yes/No/Cancel).
 // Yes runs save(), which shows its own message when it fails and returns false;
