@@ -52,28 +52,15 @@ public:
     }
 };
 
-class GoodsNewUserTest : public test::DbTest {
+class GoodsNewUserTest : public test::MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        main = test::OpenMainWindow(RegisterBasedataWindows);
-    }
+    GoodsNewUserTest() : MainWindowTest(RegisterBasedataWindows) {}
     void TearDown() override
     {
         if (TBM_TP* pictures = PictureWindow(); pictures->isVisible())
             pictures->hide();
-        test::CloseMainWindow(main);
-        DbTest::TearDown();
+        MainWindowTest::TearDown();
     }
-    template <typename W>
-    W* live(const char* item)
-    {
-        return qobject_cast<W*>(WindowRegistry::instance().live(QString::fromLatin1(item)));
-    }
-
-    test::FakeDialogs dialogs;
-    std::unique_ptr<Tform1> main;
 };
 
 TEST_F(GoodsNewUserTest, MakesACategoryAddsGoodsSeesItsPictureAndPrintsTheList)

@@ -12,13 +12,13 @@
 #include "windows/tjfsp.h"
 #include "windows/tform1.h"
 
+#include "master_window_test.h"
 #include "support/fake_dialogs.h"
 #include "support/grid_typing.h"
 #include "support/main_window_harness.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -29,29 +29,10 @@
 namespace zq {
 namespace {
 
-const QString kSaveFailed = QStringLiteral("编码存在重复无法保存，请删除重复后重试");
+using test::kSaveFailed;
 
-class MasterWindowTest : public test::DbTest {
+class MasterWindowTest : public test::MasterWindowsTest {
 protected:
-    void TearDown() override
-    {
-        for (const QPointer<MasterDataForm>& w : windows)
-            if (w) {
-                w->setDirty(false);
-                delete w.data();
-            }
-        DbTest::TearDown();
-    }
-
-    template <typename W>
-    W* open()
-    {
-        auto* w = new W;
-        w->show();
-        windows << w;
-        return w;
-    }
-
     static void settle()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -69,17 +50,6 @@ protected:
     {
         return scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where), params).toInt();
     }
-
-    QStringList shownCodes(MasterDataForm* w)
-    {
-        QStringList codes;
-        for (int row = 0; row < w->recordSet()->rowCount(); ++row)
-            codes << w->recordSet()->value(row, QStringLiteral("BM")).toString();
-        return codes;
-    }
-
-    test::FakeDialogs dialogs;
-    QList<QPointer<MasterDataForm>> windows;
 };
 
 // ---------------------------------------------------------------- cached windows
@@ -424,11 +394,7 @@ TEST_F(MasterInMainWindowTest, MenuItemsOpenTheWindowsAndTheProgramsCloseAsksThe
                                  QStringLiteral("TBMXM"), QStringLiteral("TBM_GHS"), QStringLiteral("TBM_YG"),
                                  QStringLiteral("TJFSP")};
     for (int i = 0; i < items.size(); ++i) {
-        auto* action = main->findChild<QAction*>(items[i]);
-        ASSERT_NE(action, nullptr) << items[i].toStdString();
-        EXPECT_TRUE(action->isEnabled()) << items[i].toStdString();
-        test::click(*main, items[i]);
-        QWidget* w = WindowRegistry::instance().live(items[i]);
+        QWidget* w = test::OpenFromMenu(*main, items[i]);
         ASSERT_NE(w, nullptr) << items[i].toStdString();
         EXPECT_EQ(w->objectName(), classes[i]);
     }

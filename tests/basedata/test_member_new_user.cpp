@@ -19,26 +19,9 @@
 namespace zq {
 namespace {
 
-class MemberNewUserTest : public test::DbTest {
+class MemberNewUserTest : public test::MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        main = test::OpenMainWindow(RegisterBasedataWindows);
-    }
-    void TearDown() override
-    {
-        test::CloseMainWindow(main);
-        DbTest::TearDown();
-    }
-    template <typename W>
-    W* live(const char* item)
-    {
-        return qobject_cast<W*>(WindowRegistry::instance().live(QString::fromLatin1(item)));
-    }
-
-    test::FakeDialogs dialogs;
-    std::unique_ptr<Tform1> main;
+    MemberNewUserTest() : MainWindowTest(RegisterBasedataWindows) {}
 };
 
 TEST_F(MemberNewUserTest, AddsAMemberSeesItCountedAndAddsALevel)

@@ -5,6 +5,7 @@
 #include "windows/tbm_kh.h"
 #include "windows/tbm_khjb.h"
 
+#include "master_window_test.h"
 #include "support/fake_dialogs.h"
 #include "support/grid_typing.h"
 #include "support/test_env.h"
@@ -19,48 +20,26 @@
 namespace zq {
 namespace {
 
-const QString kSaveFailed = QStringLiteral("编码存在重复无法保存，请删除重复后重试");
+using test::kSaveFailed;
 const QString kSaveQuestion = QStringLiteral("当前还没有保存，是否现在保存？");
 
-class MemberWindowTest : public test::DbTest {
+class MemberWindowTest : public test::MasterWindowsTest {
 protected:
     void TearDown() override
     {
-        for (const QPointer<MasterDataForm>& w : windows)
-            if (w) {
-                w->setDirty(false);
-                delete w.data();
-            }
+        closeWindows();
         SetPointsAdjustmentOpener({});
         DbTest::TearDown();
-    }
-    template <typename W>
-    W* open()
-    {
-        auto* w = new W;
-        w->show();
-        windows << w;
-        return w;
     }
     void exec(const QString& sql, const QVariantList& params = {}) { database().exec(sql, params); }
     QString member(const QString& code, const QString& columns)
     {
         return scalar(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM bm_kh WHERE BM = ?"), {code}).toString();
     }
-    static QStringList codes(MasterDataForm* w)
-    {
-        QStringList list;
-        for (int row = 0; row < w->recordSet()->rowCount(); ++row)
-            list << w->recordSet()->value(row, QStringLiteral("BM")).toString();
-        return list;
-    }
     static QString value(MasterDataForm* w, int row, const char* field)
     {
         return w->recordSet()->value(row, QString::fromLatin1(field)).toString();
     }
-
-    test::FakeDialogs dialogs;
-    QList<QPointer<MasterDataForm>> windows;
 };
 
 TEST_F(MemberWindowTest, ListsEveryMemberButTheWalkInCustomerInTheGivenColumns)
@@ -68,7 +47,7 @@ TEST_F(MemberWindowTest, ListsEveryMemberButTheWalkInCustomerInTheGivenColumns)
     exec(QStringLiteral("INSERT INTO bm_kh (BM, MC, JB) VALUES ('0002', '李四', '金卡'), ('0001', '张三', '金卡'), ('0003', '王五', NULL)"));
     TBM_KH* w = open<TBM_KH>();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("会员资料"));
-    EXPECT_EQ(codes(w), (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
+    EXPECT_EQ(shownCodes(w), (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
     DataGrid* grid = w->grid();
     const QStringList order = {"BM", "MC", "HYLX", "KH", "LJ", "XB", "DH", "QTDH", "QQ", "SR", "SRBAK",
                                "HQ", "DW", "DZ", "JB", "RQ", "YXQZ", "ZJLX", "ZJ", "JSR", "JP", "JG",
@@ -178,7 +157,7 @@ TEST_F(MemberWindowTest, RecentMembersByDaysAndTheQuestionWhenEditsAreUnsaved)
     for (const auto& [days, listed] : cases) {
         w->Edit2->setText(QString::fromLatin1(days));
         test::click(*w, QStringLiteral("BitBtn1"));
-        EXPECT_EQ(codes(w).join(','), QString::fromLatin1(listed)) << days;
+        EXPECT_EQ(shownCodes(w).join(','), QString::fromLatin1(listed)) << days;
     }
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.lastText().toStdString();
 
@@ -265,7 +244,7 @@ TEST_F(MemberWindowTest, StatisticsThatCannotBeReadAreToldAndTheWindowOpens)
     TBM_KH* w = open<TBM_KH>();
     EXPECT_TRUE(dialogs.lastText().startsWith(QStringLiteral("会员统计读取失败！"))) << dialogs.lastText().toStdString();
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(codes(w), QStringList{QStringLiteral("0001")});
+    EXPECT_EQ(shownCodes(w), QStringList{QStringLiteral("0001")});
 }
 
 TEST_F(MemberWindowTest, LevelWindowAsksBeforeLosingAnEditOrATypedNewLevel)

@@ -20,7 +20,6 @@
 #include "windows/txzghs.h"
 #include "windows/txzkh.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QCheckBox>
@@ -457,11 +456,7 @@ TEST_F(SettlementWindowTest, TheMenuOpensBothWindowsAndClosingAsksWhileUnsaved)
     for (const auto& [item, windowClass] : {std::pair{QStringLiteral("YW_SKD"), QStringLiteral("Tskd")},
                                             std::pair{QStringLiteral("YW_FKD"), QStringLiteral("Tfkd")}}) {
         SCOPED_TRACE(item.toStdString());
-        auto* action = main->findChild<QAction*>(item);
-        ASSERT_NE(action, nullptr);
-        EXPECT_TRUE(action->isEnabled());
-        click(*main, item);
-        QWidget* w = WindowRegistry::instance().live(item);
+        QWidget* w = OpenFromMenu(*main, item);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->objectName(), windowClass);
         EXPECT_EQ(WindowRegistry::instance().placement(item), Placement::Fill);

@@ -16,7 +16,6 @@
 #include "windows/pickers.h"
 #include "windows/txz_xm.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QDateEdit>
@@ -339,11 +338,7 @@ TEST_F(VoucherTest, TheMenuOpensTheThreeWindowsAtTheTopLeft)
     };
     for (const auto& [item, windowClass] : items) {
         SCOPED_TRACE(item.toStdString());
-        auto* action = main->findChild<QAction*>(item);
-        ASSERT_NE(action, nullptr);
-        EXPECT_TRUE(action->isEnabled());
-        click(*main, item);
-        QWidget* w = WindowRegistry::instance().live(item);
+        QWidget* w = OpenFromMenu(*main, item);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->objectName(), windowClass);
         EXPECT_EQ(w->size(), QSize(550, 325));

@@ -1,8 +1,10 @@
 #include "support/main_window_harness.h"
 
 #include "shell_hooks.h"
+#include "support/widget_find.h"
 #include "window_registry.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -37,6 +39,20 @@ void SaveTestShot(QWidget& window)
     QDir().mkpath(QFileInfo(shot).path());
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.grab().save(shot, "PNG")) << shot.toStdString();
+}
+
+QWidget* OpenFromMenu(Tform1& main, const QString& item)
+{
+    auto* action = main.findChild<QAction*>(item);
+    if (action == nullptr) {
+        ADD_FAILURE() << "no menu item " << item.toStdString();
+        return nullptr;
+    }
+    EXPECT_TRUE(action->isEnabled()) << item.toStdString();
+    click(main, item);
+    QWidget* window = WindowRegistry::instance().live(item);
+    EXPECT_NE(window, nullptr) << item.toStdString() << " opened no window";
+    return window;
 }
 
 }  // namespace zq::test
