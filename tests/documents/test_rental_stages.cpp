@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QKeyEvent>
 #include <QToolButton>
 
 namespace zq::test {
@@ -139,6 +140,40 @@ TEST_F(RentalStagesTest, AReservationOfBookedGoodsIsRefusedAndKeepsOnlyTheSave)
     w.Edit1->setText(QStringLiteral("1-2"));
     click(w, QStringLiteral("BitBtn_sh"));
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("请输入正确的金额！"));
+}
+
+TEST_F(RentalStagesTest, AFailedStepLeavesNothingAndGivesTheAmountBack)
+{
+    WriteSetting(settings::xsd_NOFKC, QStringLiteral("T"));
+    Tczghd w;
+    click(w, QStringLiteral("SpeedButton2"));
+    w.scanBox()->setText(QStringLiteral("ts"));
+    click(w, QStringLiteral("BitBtn1"));
+    child<QLineEdit>(w, "KHMC")->setText(QStringLiteral("王"));
+    // Meanwhile the piece went out elsewhere: renting it would take the stock below zero.
+    database().exec(QStringLiteral("UPDATE kc_kcdtb SET KCSL=0, KCJE=0 WHERE SPBM='B''1'"));
+    w.Edit1->setText(QStringLiteral("70"));
+    dialogs->clear();
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.scanBox(), &f5);
+    ASSERT_EQ(dialogs->shown().size(), 1);
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("审核通过失败！\n当前行数量不足，操作后库存将为负！"));
+    EXPECT_EQ(dialogs->shown().last().caption, QStringLiteral("提示："));
+    EXPECT_EQ(w.Edit1->text(), QStringLiteral("70"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SH||'/'||SS FROM czghd_zb WHERE ID=?"), {w.number()}).toString(),
+              QStringLiteral("F/0.0"));
+    EXPECT_EQ(stock("B'1", "白"), QStringLiteral("0.0/0.0/0.0"));
+    EXPECT_TRUE(child<QToolButton>(w, "BitBtn_sh")->isEnabled());
+
+    // Another window rented the document meanwhile: refused, nothing posted twice.
+    WriteSetting(settings::xsd_NOFKC, QStringLiteral("F"));
+    database().exec(QStringLiteral("UPDATE czghd_zb SET SH='T' WHERE ID=?"), {w.number()});
+    QKeyEvent slash(QEvent::KeyPress, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
+    QCoreApplication::sendEvent(w.scanBox(), &slash);
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("审核通过失败！\n单据状态已改变，请重新打开单据！"));
+    EXPECT_EQ(stock("B'1", "白"), QStringLiteral("0.0/0.0/0.0"));
+    EXPECT_TRUE(w.BitBtn_qx->isEnabled());  // the window shows the stored state
+    EXPECT_FALSE(child<QToolButton>(w, "BitBtn_sh")->isEnabled());
 }
 
 TEST_F(RentalStagesTest, ANewUserReservesRentsReturnsAndWashes)

@@ -23,8 +23,6 @@ namespace {
 
 QPointer<TFormCZDTX> openList;
 
-const char* FlagFields[] = {"YYSH", "SH", "QX"};
-
 }  // namespace
 
 TFormCZDTX::TFormCZDTX(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
@@ -69,16 +67,6 @@ void TFormCZDTX::Button1Click()
                           ClashDateTo.toString(QStringLiteral("yyyy-MM-dd"))});
     } catch (const std::exception&) {
         rows_->close();
-    }
-    // The flags as words; the stored value stays.
-    for (int row = 0; rows_->isOpen() && row < rows_->rowCount(); ++row) {
-        for (const char* f : FlagFields) {
-            const QString field = QString::fromLatin1(f);
-            const bool yes = rows_->value(row, field).toString() == QLatin1String("T");
-            const bool returned = field == QLatin1String("QX");
-            rows_->setValue(row, field, yes ? (returned ? QStringLiteral("已归还") : QStringLiteral("已审核"))
-                                            : (returned ? QStringLiteral("未归还") : QStringLiteral("未审核")));
-        }
     }
     const QList<std::pair<const char*, const char*>> columns = {
         {"ID", "单号"},       {"RQ", "开单日期"},   {"KHMC", "客户姓名"}, {"ZJRQ", "租借日期"},
