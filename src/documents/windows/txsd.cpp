@@ -5,6 +5,7 @@
 #include "data_module.h"
 #include "document_numbering.h"
 #include "cash_drawer.h"
+#include "receipt_text.h"
 #include "reservation_check.h"
 #include "rights.h"
 #include "sales_approval.h"
@@ -801,6 +802,41 @@ void Txsd::deleteCurrentLine()
     grid()->cancelEdit();
     if (mx.deleteRow(mx.currentRow()))
         updateTotals();
+}
+
+// ---- printing ----------------------------------------------------------------------------
+
+void Txsd::print()
+{
+    // After the checks and the save: the text receipt or the template, then the word.
+    if (SettingIsT(settings::xsd_gdxp)) {
+        if (!PrintXP())
+            return;
+        dialogs().message(this, Caption, QStringLiteral("打印成功"), MsgIcon::Information);
+        return;
+    }
+    DocumentForm::print();  // the template says "打印成功" itself
+}
+
+bool Txsd::PrintXP()
+{
+    try {
+        QVariantMap head;
+        for (int f = 0; f < header().fieldCount(); ++f)
+            head.insert(header().fieldName(f).toUpper(), header().value(0, f));
+        QList<QVariantMap> rows;
+        for (int r = 0; r < lines().rowCount(); ++r) {
+            QVariantMap row;
+            for (int f = 0; f < lines().fieldCount(); ++f)
+                row.insert(lines().fieldName(f).toUpper(), lines().value(r, f));
+            rows << row;
+        }
+        SendTextReceipt(BuildTextReceipt(ReceiptTemplatePath(), SalesReceiptFields(head), rows, lines().currentRow()));
+    } catch (const std::exception& e) {
+        dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
+        return false;
+    }
+    return true;
 }
 
 // ---- checkout ----------------------------------------------------------------------------

@@ -50,6 +50,8 @@ public:
     void LookupCustomer(bool exact);
     // Balance, arrears and the customer's discount factor.
     void ShowCustomerAccount();
+    // The text receipt of the document shown ([xsd] gdxp); true when it was sent.
+    bool PrintXP();
     // "结　账 (/或F5)": the save, then the checkout with the amount due.
     void BitBtn2Click();
     // What the checkout hands back: the split into the header, then the approval.
@@ -65,6 +67,7 @@ protected:
     void updateTotals() override;
     void refreshExtraControls(bool approved) override;
     void afterApproval(bool approve) override;
+    void print() override;
     void choosePartner() override;
     bool quickEntry() override;
     bool hasUnsavedChanges() const override;

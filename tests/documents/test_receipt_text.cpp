@@ -1,0 +1,144 @@
+// The text receipt: placeholders, widths in GBK bytes, money cut from the left,
+// the bytes sent, and the sales window printing it instead of the template.
+#include "receipt_text.h"
+
+#include "devices/fake_devices.h"
+#include "rights.h"
+#include "settings_catalog.h"
+#include "support/fake_dialogs.h"
+#include "support/test_env.h"
+#include "support/widget_find.h"
+#include "text/gbk.h"
+#include "windows/txsd.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace zq::test {
+
+namespace {
+
+QString hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+const QVariantMap Header{{QStringLiteral("ID"), QStringLiteral("XSD001")},
+                         {QStringLiteral("KHMC"), QStringLiteral("张三")},
+                         {QStringLiteral("ZJE"), 0.0},
+                         {QStringLiteral("SS"), 1234.5},
+                         {QStringLiteral("JF"), 12.0}};
+const QVariantMap Line{{QStringLiteral("SPBM"), QStringLiteral("A[id]")},
+                       {QStringLiteral("SPMC"), QStringLiteral("婚纱")},
+                       {QStringLiteral("SL"), 2.0},
+                       {QStringLiteral("JE"), 128.5}};
+
+}  // namespace
+
+TEST(ReceiptText, PlaceholdersAndWidths)
+{
+    const ReceiptFields fields = SalesReceiptFields(Header);
+    struct Case {
+        const char* line;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"单号：[id]", "单号：XSD001"},
+        {"[spmc,10]|", "婚纱      |"},
+        {"[sl,4]", "   2"},
+        {"[je,8]", "128.50"},
+        {"[ je , 0 ]", "128.50"},
+        {"[zje]", "0.00"},
+        {"[ss,4]", "34.50"},
+        {"[JF]", "12"},
+        {"[SPMC]", "SPMC"},
+        {"[abc,5]", "abc"},
+        {"no placeholder", "no placeholder"},
+        {"[spbm]-[id]", "A[id]-XSD001"},  // a value holding a placeholder prints as it is
+        {"a[id", "a[id"},
+        {"[", "["},
+        {"[khmc,3]", "张 "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConverString(QString::fromUtf8(c.line), fields, Line), QString::fromUtf8(c.printed)) << c.line;
+    EXPECT_THROW(ConverString(QStringLiteral("[je,x]"), fields, Line), ReceiptError);
+}
+
+class ReceiptFileTest : public DbTest {
+protected:
+    QString writeTemplate(const QByteArray& text)
+    {
+        const QString path = home->file(QStringLiteral("PrintFormat/xpjlt.piv"));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text);
+        return path;
+    }
+};
+
+TEST_F(ReceiptFileTest, TitleOnceDataPerLineFooterFromTheFirstLine)
+{
+    const QString path = writeTemplate("[Title]\nCount=2\nT0=[id]\n[Data]\nCount=2\nD0=[spbm]\nD1=x\n"
+                                       "[Footer]\nCount=2\nF0=\"  [spbm]\"\n");
+    QList<QVariantMap> lines;
+    for (const char* code : {"A", "B", "C"})
+        lines << QVariantMap{{QStringLiteral("SPBM"), QString::fromLatin1(code)}};
+    const QByteArray bytes = BuildTextReceipt(path, SalesReceiptFields(Header), lines, 1);
+    EXPECT_EQ(bytes, QByteArray("\x1C\x26XSD001\r\n\r\nA\r\nx\r\nB\r\nx\r\nC\r\nx\r\n  A\r\n\r\n\x1C\x2E"));
+    EXPECT_EQ(hex(BuildTextReceipt(home->file(QStringLiteral("none.piv")), SalesReceiptFields(Header), lines, 0)),
+              QStringLiteral("1C 26 1C 2E"));
+    // Chinese goes out in GBK.
+    writeTemplate("[Title]\nCount=1\nT0=[khmc]\n");
+    EXPECT_EQ(BuildTextReceipt(path, SalesReceiptFields(Header), lines, 0),
+              QByteArray("\x1C\x26") + ToGbk(QStringLiteral("张三")) + QByteArray("\r\n\x1C\x2E"));
+}
+
+TEST_F(ReceiptFileTest, TheSalesWindowPrintsTheReceiptInsteadOfTheTemplate)
+{
+    FakeDialogs dialogs;
+    FakeRawPrinter printer;
+    dm().login.LoginRights = QStringLiteral("QX-10,11,12,13,14,15,16,17,18,");
+    ReloadSqlQx();
+    writeTemplate("[Title]\nCount=1\nT0=[id]\n[Data]\nCount=1\nD0=[spbm][sl,3]\n[Footer]\nCount=1\nF0=[zje]\n");
+    WriteSetting(settings::xsd_gdxp, QStringLiteral("T"));
+    database().exec(QStringLiteral("INSERT INTO bm_sp (BM, MC, JP, LSJ) VALUES ('A01', '婚纱A', 'HSA', 95)"));
+    database().exec(QStringLiteral("INSERT INTO kc_kcdtb (SPBM, SCPH, SCPH1, KCSL) VALUES ('A01', '白', 'M', 3)"));
+    Txsd w;
+    click(w, QStringLiteral("SpeedButton2"));
+    w.scanBox()->setText(QStringLiteral("HSA"));
+    click(w, QStringLiteral("BitBtn1"));
+    dialogs.clear();
+    click(w, QStringLiteral("SpeedButton6"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("打印成功")});
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    EXPECT_EQ(printer.jobs.front().target, QStringLiteral("LPT1"));
+    EXPECT_EQ(printer.jobs.front().data,
+              QByteArray("\x1C\x26") + w.number().toLatin1() + QByteArray("\r\nA01  1\r\n95.00\r\n\x1C\x2E"));
+    // An unplugged printer: its word, no "打印成功".
+    printer.failWith = QStringLiteral("小票打印机未连接");
+    dialogs.clear();
+    click(w, QStringLiteral("SpeedButton6"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("小票打印机未连接")});
+    // A queue named in the settings takes the job.
+    printer.failWith.clear();
+    WriteSetting(settings::dev_ReceiptQueue, QStringLiteral("receipts"));
+    click(w, QStringLiteral("SpeedButton6"));
+    EXPECT_EQ(printer.jobs.back().target, QStringLiteral("receipts"));
+    // After an approval with [xsd] skdy the receipt is printed even without right 16.
+    dm().login.LoginRights = QStringLiteral("QX-12,");
+    Txsd second;
+    click(second, QStringLiteral("SpeedButton2"));
+    second.scanBox()->setText(QStringLiteral("HSA"));
+    click(second, QStringLiteral("BitBtn1"));
+    EXPECT_FALSE(second.findChild<QToolButton*>(QStringLiteral("SpeedButton6"))->isEnabled());
+    WriteSetting(settings::xsd_skdy, QStringLiteral("T"));
+    const size_t before = printer.jobs.size();
+    click(second, QStringLiteral("BitBtn_sh"));
+    EXPECT_EQ(printer.jobs.size(), before + 1);
+    EXPECT_FALSE(second.findChild<QToolButton*>(QStringLiteral("SpeedButton6"))->isEnabled());
+}
+
+}  // namespace zq::test
