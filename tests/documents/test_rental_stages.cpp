@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QKeyEvent>
+#include <QTableView>
 #include <QToolButton>
 
 namespace zq::test {
@@ -242,6 +243,13 @@ TEST_F(RentalStagesTest, ANewUserReservesRentsReturnsAndWashes)
     click(*washing, QStringLiteral("Button1"));
     EXPECT_EQ(dialogs->shown().size(), shown);
     EXPECT_EQ(stock("B'1", "白"), QStringLiteral("1.0/40.0/0.0"));
+
+    // A double-click on a line opens its document in the rental window.
+    click(*w, QStringLiteral("SpeedButton2"));
+    ASSERT_NE(w->number(), id);
+    QTableView* view = washing->grid()->view();
+    emit view->doubleClicked(view->model()->index(0, 0));  // the grid's gesture, as the view reports it
+    EXPECT_EQ(w->number(), id);
 
     // The return cancelled after washing: the washed goods go out once more.
     click(*w, QStringLiteral("BitBtn_fqx"));
