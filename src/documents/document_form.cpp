@@ -15,6 +15,7 @@
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
 #include "ui/window_habits.h"
+#include "voucher_rules.h"
 #include "windows/tform1.h"
 
 #include <QAbstractItemDelegate>
@@ -1142,12 +1143,8 @@ void DocumentForm::navigatorDelete()
 
 QList<QVariantMap> DocumentForm::scanLookup(const QString& text)
 {
-    QString pattern = text;
-    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
     return QueryRows(db(), {QStringLiteral("SELECT * FROM bm_sp WHERE BM=? OR TXM=? OR JP LIKE ? ESCAPE '\\' ORDER BY BM"),
-                            {text, text, QLatin1Char('%') + pattern + QLatin1Char('%')}});
+                            {text, text, LikeContainsPattern(text)}});
 }
 
 void DocumentForm::fillLineFromScan(int row, const QVariantMap& goods)

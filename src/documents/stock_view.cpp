@@ -1,6 +1,7 @@
 #include "stock_view.h"
 
 #include "category_tree.h"
+#include "voucher_rules.h"
 
 namespace zq {
 
@@ -63,15 +64,6 @@ QString sourceOf(const QString& field)
     return (stock.contains(field) ? QStringLiteral("K.") : QStringLiteral("S.")) + field;
 }
 
-QString literalLikePrefix(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return escaped;
-}
-
 }  // namespace
 
 StockViewQuery BuildStockViewQuery(StockViewRange range, const QString& categoryCode)
@@ -95,7 +87,7 @@ StockViewQuery BuildStockViewQuery(StockViewRange range, const QString& category
     // The root stands for every goods, those without a category too.
     if (!IsCategoryRoot(categoryCode)) {
         q.sql += QStringLiteral(" AND S.LB LIKE ? || '%' ESCAPE '\\'");
-        q.params << literalLikePrefix(categoryCode);
+        q.params << LikeLiteral(categoryCode);
     }
     q.sql += QStringLiteral(" ORDER BY S.LB, S.BM, K.rowid");
     return q;

@@ -26,13 +26,18 @@ QString VoucherAmountText(const QVariant& value)
     }
 }
 
-QString LikeContainsPattern(const QString& text)
+QString LikeLiteral(const QString& text)
 {
     QString escaped = text;
     escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
         .replace(QLatin1Char('%'), QStringLiteral("\\%"))
         .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
+    return escaped;
+}
+
+QString LikeContainsPattern(const QString& text)
+{
+    return QLatin1Char('%') + LikeLiteral(text) + QLatin1Char('%');
 }
 
 }  // namespace zq
