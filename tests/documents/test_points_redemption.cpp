@@ -353,10 +353,9 @@ TEST_F(PointsRedemptionTest, ThePickersFillTheMemberWithItsPointsAndTheGiftLine)
     // The code cell's "..." shows the points goods; a double-click takes one.
     click(w, QStringLiteral("nbInsert"));
     DataGrid* g = w.grid();
-    g->setCurrentCell(0, QStringLiteral("SPBM"));
-    g->view()->edit(g->model()->index(0, g->columnOf(QStringLiteral("SPBM"))));
-    auto* editor = g->view()->viewport()->findChild<EditButtonEditor*>();
-    ASSERT_NE(editor, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    g->cancelEdit();
+    const QRect cell = g->view()->visualRect(g->model()->index(0, g->columnOf(QStringLiteral("SPBM"))));
     bool chosen = false;
     QTimer::singleShot(0, &w, [&chosen] {
         TXZJFSP* picker = PointsGoodsPicker();
@@ -372,7 +371,8 @@ TEST_F(PointsRedemptionTest, ThePickersFillTheMemberWithItsPointsAndTheGiftLine)
         if (picker->isVisible())
             picker->close();
     });
-    editor->button()->click();
+    // The button stands in the cell without its editor.
+    QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, DataGridDelegate::shownButtonRect(cell).center());
     ASSERT_TRUE(chosen);
     ASSERT_EQ(w.lines().rowCount(), 1);
     EXPECT_EQ(w.lines().value(0, QStringLiteral("SPBM")).toString(), QStringLiteral("G0"));

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -268,6 +269,24 @@ TEST_F(DataGridTest, EditButtonReportsItsCell)
     EXPECT_EQ(clicked.at(1).at(1).toInt(), col("name"));
     emit grid.view()->itemDelegate()->commitData(roButton->parentWidget());
     EXPECT_EQ(rs.value(0, QStringLiteral("name")).toString(), QStringLiteral("婚纱"));
+}
+
+TEST_F(DataGridTest, AnAlwaysShownEditButtonIsPressedInACellWithoutItsEditor)
+{
+    grid.setEditButtonAlwaysShown(QStringLiteral("code"));
+    EXPECT_TRUE(grid.hasEditButton(QStringLiteral("code")));
+    QSignalSpy clicked(&grid, &DataGrid::editButtonClicked);
+    QTableView* v = grid.view();
+    const QRect cell = v->visualRect(index(1, "code"));
+    // Beside the button the click only selects the cell.
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 3, cell.center().y()));
+    EXPECT_EQ(clicked.count(), 0);
+    const QPoint onButton = DataGridDelegate::shownButtonRect(cell).center();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(index(2, "code")).center() - cell.center() + onButton);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(clicked.at(0).at(1).toInt(), col("code"));
+    EXPECT_EQ(grid.currentRow(), 2);
 }
 
 TEST_F(DataGridTest, TypingChineseIntoAButtonCellStartsTheEditor)

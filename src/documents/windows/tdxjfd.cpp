@@ -85,7 +85,7 @@ void TDXJFD::configureLineGrid(DataGrid& grid)
         grid.setColumnReadOnly(QString::fromLatin1(f));
     grid.setNumberFormat(QStringLiteral("SL"), QStringLiteral("#0.00"));
     grid.setNumberFormat(QStringLiteral("JF"), QStringLiteral("#0.00"));
-    grid.setEditButton(QStringLiteral("SPBM"));
+    grid.setEditButtonAlwaysShown(QStringLiteral("SPBM"));
     connect(&grid, &DataGrid::editButtonClicked, this, [this](int, int) { chooseGift(); });
     grid.setFooterVisible(true);
     grid.setFooterText(QStringLiteral("SPBM"), QStringLiteral("合 计："));

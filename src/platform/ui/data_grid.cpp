@@ -5,11 +5,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zq {
 
@@ -269,6 +272,44 @@ void DataGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
         option->palette.setColor(QPalette::Text, colour);
     if (grid_->isColumnBold(field))
         option->font.setBold(true);
+}
+
+QRect DataGridDelegate::shownButtonRect(const QRect& cell)
+{
+    const int width = std::min(cell.height(), 20);
+    return QRect(cell.right() - width + 1, cell.top(), width, cell.height());
+}
+
+void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!grid_->editButtonAlwaysShown(grid_->fieldOf(index.column())))
+        return;
+    QStyleOptionButton button;
+    button.rect = shownButtonRect(option.rect);
+    button.text = QStringLiteral("...");
+    button.state = QStyle::State_Enabled | QStyle::State_Raised;
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+}
+
+bool DataGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    if ((press || release) && grid_->editButtonAlwaysShown(grid_->fieldOf(index.column()))) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && shownButtonRect(option.rect).contains(mouse->position().toPoint())) {
+            if (release) {
+                grid_->view()->setCurrentIndex(index);
+                emit grid_->editButtonClicked(index.row(), index.column());
+            }
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 void DataGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -611,6 +652,19 @@ void DataGrid::setEditButton(const QString& field, bool on)
 bool DataGrid::hasEditButton(const QString& field) const
 {
     return buttons_.value(key(field), false);
+}
+
+void DataGrid::setEditButtonAlwaysShown(const QString& field, bool on)
+{
+    shownButtons_.insert(key(field), on);
+    if (on)
+        setEditButton(field);
+    view_->viewport()->update();
+}
+
+bool DataGrid::editButtonAlwaysShown(const QString& field) const
+{
+    return shownButtons_.value(key(field), false);
 }
 
 void DataGrid::setCheckBoxColumn(const QString& field, bool on)

@@ -101,9 +101,14 @@ public:
                               const QModelIndex& index) const override;
 
     QWidget* openEditor() const { return editor_; }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Where an always-shown "..." button sits in a cell: at its right end.
+    static QRect shownButtonRect(const QRect& cell);
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
@@ -153,6 +158,10 @@ public:
     // A "..." button in the column's editor: pressing it emits editButtonClicked.
     void setEditButton(const QString& field, bool on = true);
     bool hasEditButton(const QString& field) const;
+    // The column's "..." button drawn in every cell, not only in the open editor; a
+    // click on it makes the cell current and emits editButtonClicked.
+    void setEditButtonAlwaysShown(const QString& field, bool on = true);
+    bool editButtonAlwaysShown(const QString& field) const;
     // A yes/no column as a check box (click or Space toggles; stores 1/0).
     void setCheckBoxColumn(const QString& field, bool on = true);
     // A date column: the editor takes yyyy-MM-dd and can be emptied to NULL.
@@ -234,6 +243,7 @@ private:
     QHash<QString, QStringList> pickLists_;
     QHash<QString, bool> pickFree_;
     QHash<QString, bool> buttons_;
+    QHash<QString, bool> shownButtons_;
     QHash<QString, bool> checkBoxes_;
     QHash<QString, bool> dates_;
     QHash<QString, QColor> backgrounds_;
