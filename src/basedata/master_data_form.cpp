@@ -51,14 +51,14 @@ DbNavigator::DbNavigator(NavigatorButtons buttons, QWidget* parent) : QWidget(pa
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
-    struct Spec {
+    struct NavButton {
         const char* name;
         const char* text;
         const char* tip;
         void (DbNavigator::*signal)();
         bool browse;
     };
-    const Spec specs[] = {
+    const NavButton navButtons[] = {
         {"nbFirst", "|◀", "第一条", &DbNavigator::first, true},
         {"nbPrior", "◀", "上一条", &DbNavigator::prior, true},
         {"nbNext", "▶", "下一条", &DbNavigator::next, true},
@@ -66,7 +66,7 @@ DbNavigator::DbNavigator(NavigatorButtons buttons, QWidget* parent) : QWidget(pa
         {"nbInsert", "+", "新增", &DbNavigator::insert, false},
         {"nbDelete", "−", "删除", &DbNavigator::remove, false},
     };
-    for (const Spec& s : specs) {
+    for (const NavButton& s : navButtons) {
         if (s.browse && buttons != NavigatorButtons::Full)
             continue;
         QToolButton* b = MakeToolButton(this, QString::fromLatin1(s.name), QString::fromUtf8(s.text), layout);
