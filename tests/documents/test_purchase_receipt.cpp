@@ -61,7 +61,7 @@ void typeSize(TXSDCM& d, const QString& size, const QString& quantity)
     DataGrid* g = d.DBGridEh1;
     const int row = g->recordSet()->find(QStringLiteral("MC"), size);
     ASSERT_GE(row, 0) << size.toStdString();
-    g->model()->setData(g->model()->index(row, g->columnOf(QStringLiteral("SL"))), quantity, Qt::EditRole);
+    setCellText(*g, row, QStringLiteral("SL"), quantity);
 }
 
 class PurchaseReceiptTest : public PurchaseWindowTest {

@@ -3,6 +3,7 @@
 // typing into the line grid and the scan box as the clerk does.
 #include "document_form.h"
 #include "support/fake_dialogs.h"
+#include "support/grid_typing.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
@@ -27,8 +28,7 @@ protected:
     // Types into a cell of the line grid.
     static void type(DocumentForm& w, int row, const QString& field, const QString& text)
     {
-        DataGrid* g = w.grid();
-        g->model()->setData(g->model()->index(row, g->columnOf(field)), text, Qt::EditRole);
+        setCellText(*w.grid(), row, field, text);
     }
     // Writes the scan box and presses "选择商品".
     static void scan(DocumentForm& w, const QString& text)

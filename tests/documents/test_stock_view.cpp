@@ -7,6 +7,7 @@
 #include "rights.h"
 #include "shell_hooks.h"
 #include "support/fake_dialogs.h"
+#include "support/grid_typing.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
@@ -241,11 +242,9 @@ TEST_F(StockViewTest, ACountedShopShowsItsCorrectedQuantities)
     click(count, QStringLiteral("SpeedButton2"));
     click(count, QStringLiteral("BitBtn2"));
     ASSERT_EQ(count.lines().rowCount(), 5);  // every row with stock on hand, deleted goods too
-    DataGrid* g = count.grid();
     for (int row = 0; row < count.lines().rowCount(); ++row) {
         if (count.lines().value(row, QStringLiteral("SPBM")).toString() == QLatin1String("A1")) {
-            ASSERT_TRUE(g->model()->setData(g->model()->index(row, g->columnOf(QStringLiteral("XSL"))),
-                                            QStringLiteral("8"), Qt::EditRole));
+            ASSERT_TRUE(setCellText(*count.grid(), row, QStringLiteral("XSL"), QStringLiteral("8")));
         }
     }
     click(count, QStringLiteral("BitBtn_sh"));

@@ -7,6 +7,7 @@
 #include "rights.h"
 #include "stock_posting.h"
 #include "support/fake_dialogs.h"
+#include "support/grid_typing.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
@@ -85,8 +86,7 @@ protected:
     // Types into a line cell as the operator does (the text check runs).
     bool type(Tpdd& w, int line, const char* field, const QString& text)
     {
-        DataGrid* g = w.grid();
-        return g->model()->setData(g->model()->index(line, g->columnOf(QString::fromLatin1(field))), text, Qt::EditRole);
+        return setCellText(*w.grid(), line, QString::fromLatin1(field), text);
     }
     Decimal value(Tpdd& w, int line, const char* field)
     {

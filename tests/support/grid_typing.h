@@ -25,4 +25,11 @@ inline void typeIntoCell(DataGrid& grid, int row, const QString& field, const QS
     edit->setText(text);
 }
 
+// Writes a cell's text as a finished edit, without an editor: the grid's text
+// check runs as on leaving the cell. False when the grid refused the text.
+inline bool setCellText(DataGrid& grid, int row, const QString& field, const QString& text)
+{
+    return grid.model()->setData(grid.model()->index(row, grid.columnOf(field)), text, Qt::EditRole);
+}
+
 }  // namespace zq::test
