@@ -5,13 +5,13 @@
 
 namespace zq {
 
-void ApproveSale(ApprovalContext& c)
-{
-    const QVariantMap header = ReadStoredHeader(c.db, c.tables.header, c.number);
-    const auto money = [&](const char* field) { return Decimal::fromVariant(header.value(QString::fromLatin1(field))); };
+namespace {
 
-    // Each line at the cost it was entered with, never the row's average of today;
-    // the amount is rounded once, so the cancel takes back exactly what went out.
+// Each line at the cost it was entered with, never the row's average of today; the
+// amount is rounded once, so the cancel takes back exactly what went out. `sign` -1
+// takes the lines out of stock, +1 puts them back.
+QStringList postLines(ApprovalContext& c, int sign)
+{
     StockPosting posting(c.db, NegativeStock::RefuseWhenSet);
     for (const QVariantMap& line : ReadStoredLines(c.db, c.tables.lines, c.number)) {
         const Decimal quantity = Decimal::fromVariant(line.value(QStringLiteral("SL")));
@@ -21,10 +21,21 @@ void ApproveSale(ApprovalContext& c)
         move.SCPH = line.value(QStringLiteral("SCPH")).toString();
         move.SCPH1 = line.value(QStringLiteral("SCPH1")).toString();
         move.YXQZ = line.value(QStringLiteral("YXQZ")).toString();
-        move.dQ = c.approve ? -quantity : quantity;
-        move.dV = c.approve ? -value : value;
+        move.dQ = sign > 0 ? quantity : -quantity;
+        move.dV = sign > 0 ? value : -value;
         posting.post(move);
     }
+    return posting.warnings();
+}
+
+}  // namespace
+
+void ApproveSale(ApprovalContext& c)
+{
+    const QVariantMap header = ReadStoredHeader(c.db, c.tables.header, c.number);
+    const auto money = [&](const char* field) { return Decimal::fromVariant(header.value(QString::fromLatin1(field))); };
+    const QStringList warnings = postLines(c, c.approve ? -1 : 1);
+
     // The last purchase date is the document's in both directions (the older date is not kept).
     c.db.exec(QStringLiteral("UPDATE bm_kh SET ZJRQ=(SELECT x.RQ FROM xsd_zb x WHERE x.ID=?) "
                              "WHERE BM=(SELECT x.KHBM FROM xsd_zb x WHERE x.ID=?)"),
@@ -32,7 +43,18 @@ void ApproveSale(ApprovalContext& c)
     PostCustomerAccount(header.value(QStringLiteral("KHBM")).toString(), c.approve, money("ZJE"), money("QK"),
                         money("SS_CZ"), money("JF"));
     WriteApprovalFlag(c.db, c.tables.header, c.number, c.approve);
-    c.warnings << posting.warnings();
+    c.warnings << warnings;
+}
+
+void ApproveSalesReturn(ApprovalContext& c)
+{
+    const QVariantMap header = ReadStoredHeader(c.db, c.tables.header, c.number);
+    const auto money = [&](const char* field) { return Decimal::fromVariant(header.value(QString::fromLatin1(field))); };
+    const QStringList warnings = postLines(c, c.approve ? 1 : -1);
+    PostCustomerAccount(header.value(QStringLiteral("KHBM")).toString(), !c.approve, money("ZJE"), money("QK"),
+                        Decimal(), money("JF"));
+    WriteApprovalFlag(c.db, c.tables.header, c.number, c.approve);
+    c.warnings << warnings;
 }
 
 }  // namespace zq

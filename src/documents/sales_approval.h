@@ -13,3 +13,13 @@ namespace zq {
 void ApproveSale(ApprovalContext& context);
 
 }  // namespace zq
+
+namespace zq {
+
+// The rule of the sales return: the goods back into stock at the line's cost (a row
+// still below zero afterwards is refused when [xsd] NOFKC is "T") and the sale taken
+// back from the customer's account (spending, arrears and points; the refund is cash,
+// the stored value does not move); the cancel reverses both.
+void ApproveSalesReturn(ApprovalContext& context);
+
+}  // namespace zq

@@ -206,6 +206,14 @@ BoundQuery SalesStockMatchListQuery(const QString& text)
             {p, LikeExactPattern(text), p}};
 }
 
+BoundQuery ReturnGoodsQuery(const QString& text)
+{
+    const QString p = LikeContainsPattern(text);
+    return {QStringLiteral("SELECT * FROM bm_sp WHERE JP LIKE ? ESCAPE '\\' OR BM LIKE ? ESCAPE '\\' "
+                           "OR TXM LIKE ? ESCAPE '\\' ORDER BY rowid"),
+            {p, LikeExactPattern(text), p}};
+}
+
 QList<QVariantMap> FindCustomers(Database& db, const QString& text, bool exact)
 {
     Statement s = [&] {

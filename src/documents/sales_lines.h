@@ -100,6 +100,10 @@ struct BoundQuery {
 };
 BoundQuery SalesStockMatchListQuery(const QString& text);
 
+// The return's quick entry over goods (no stock needed): initials or barcode
+// containing the text, or the code equal to it.
+BoundQuery ReturnGoodsQuery(const QString& text);
+
 // Customers by code only ("999" and after the picker), or where code, card number,
 // name, initials or telephone contain the text.
 QList<QVariantMap> FindCustomers(Database& db, const QString& text, bool exact);

@@ -18,6 +18,7 @@
 #include "windows/txsdcm.h"
 #include "windows/txsd.h"
 #include "windows/txsdjz.h"
+#include "windows/txtd.h"
 
 namespace zq {
 
@@ -49,6 +50,7 @@ void RegisterDocumentWindows()
     AddDocumentWindow(PaymentKind(), [] { return new SettlementWindow(false); });
     AddDocumentWindow(RentalKind(), [] { return new Tczghd; });
     AddDocumentWindow(SalesKind(), [] { return new Txsd; });
+    AddDocumentWindow(SalesReturnKind(), [] { return new Txtd; });
     WindowRegistry::instance().add(QStringLiteral("N3"), [] { return new Tbbczqx; }, Placement::Fill);
     RegisterStartupDialog(QStringLiteral("TXSDJZ"), [](QWidget* main) { return new TXSDJZ(main); });
 

@@ -69,7 +69,9 @@ QLineEdit* box(QWidget* parent, const char* name, bool readOnly)
     return e;
 }
 
-SalesLine lineOf(const RecordSet& mx, int row)
+}  // namespace
+
+SalesLine SalesLineOfRow(const RecordSet& mx, int row)
 {
     const auto d = [&](const char* f) { return Decimal::fromVariant(mx.value(row, QString::fromLatin1(f))); };
     SalesLine l;
@@ -88,7 +90,7 @@ SalesLine lineOf(const RecordSet& mx, int row)
     return l;
 }
 
-void writeFigures(RecordSet& mx, int row, const SalesLine& l)
+void WriteSalesLineFigures(RecordSet& mx, int row, const SalesLine& l)
 {
     const auto set = [&](const char* f, const Decimal& v) { mx.setValue(row, QString::fromLatin1(f), v.toDouble()); };
     set("ZQDJ", l.ZQDJ);
@@ -101,8 +103,6 @@ void writeFigures(RecordSet& mx, int row, const SalesLine& l)
     set("TJFJE", l.TJFJE);
     set("MXJF", l.MXJF);
 }
-
-}  // namespace
 
 DocumentKind SalesKind()
 {
@@ -350,41 +350,41 @@ void Txsd::showEvent(QShowEvent* event)
 
 // ---- customer -----------------------------------------------------------------------------
 
-void Txsd::LookupCustomer(bool exact)
+std::optional<QString> LookupSalesCustomer(const SalesCustomerBoxes& boxes, bool exact)
 {
-    QLineEdit* code = partnerCodeBox();
-    QLineEdit* name = partnerNameBox();
+    QLineEdit* code = boxes.code;
+    QLineEdit* name = boxes.name;
     const QString typed = code->text().trimmed();
     if (typed.isEmpty())
-        return;
+        return std::nullopt;
     QList<QVariantMap> rows;
     try {
         rows = FindCustomers(db(), typed, exact);
     } catch (const std::exception& e) {
-        dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
-        return;
+        dialogs().message(boxes.owner, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
+        return std::nullopt;
     }
     if (rows.isEmpty()) {
-        dialogs().message(this, Caption, QStringLiteral("您所输入的编码不存在！"), MsgIcon::Information);
+        dialogs().message(boxes.owner, Caption, QStringLiteral("您所输入的编码不存在！"), MsgIcon::Information);
         code->clear();
         name->clear();
         code->setFocus();
-        return;
+        return std::nullopt;
     }
     QVariantMap customer = rows.first();
     if (rows.size() > 1) {
         code->clear();
-        const std::optional<QVariantMap> chosen = ShowCustomerPicker(CustomerTag, typed);
+        const std::optional<QVariantMap> chosen = ShowCustomerPicker(boxes.pickerTag, typed);
         const QString chosenCode = code->text();
         if (!chosen || chosenCode.isEmpty())
-            return;
+            return std::nullopt;
         try {
             const QList<QVariantMap> again = FindCustomers(db(), chosenCode, true);
             if (again.isEmpty())
-                return;
+                return std::nullopt;
             customer = again.first();
         } catch (const std::exception&) {
-            return;
+            return std::nullopt;
         }
     }
     const QString bm = customer.value(QStringLiteral("BM")).toString();
@@ -392,9 +392,9 @@ void Txsd::LookupCustomer(bool exact)
     code->setModified(false);
     name->setText(customer.value(QStringLiteral("MC")).toString());
     if (const auto column = PriceColumnOfLevel(customer.value(QStringLiteral("JG")).toString()))
-        ComboBox1->setCurrentText(*column);
+        boxes.priceColumn->setCurrentText(*column);
     if (bm == WalkIn) {
-        ComboBox1->setCurrentText(QStringLiteral("0"));
+        boxes.priceColumn->setCurrentText(QStringLiteral("0"));
         name->setEnabled(true);
         name->setReadOnly(false);
         name->setStyleSheet(QStringLiteral("background-color: #FFFFC0;"));
@@ -404,7 +404,13 @@ void Txsd::LookupCustomer(bool exact)
         name->setStyleSheet(QString());
         name->setEnabled(false);
     }
-    if (filledLineCount() > 0)
+    return bm;
+}
+
+void Txsd::LookupCustomer(bool exact)
+{
+    if (LookupSalesCustomer({this, partnerCodeBox(), partnerNameBox(), ComboBox1, CustomerTag}, exact) &&
+        filledLineCount() > 0)
         updateTotals();
 }
 
@@ -563,6 +569,11 @@ void Txsd::doublePoints(bool twice)
 
 void Txsd::installLineChecks()
 {
+    InstallSalesLineChecks(this, lines());
+}
+
+void InstallSalesLineChecks(QWidget* owner, RecordSet& mx)
+{
     // A typed figure: a number, not empty, in range, and one whose line still computes;
     // else the old value stays and the totals are untouched.
     struct Check {
@@ -573,22 +584,22 @@ void Txsd::installLineChecks()
                           Check{"ZQDJ", "原价"}, Check{"JJ", "进价"}}) {
         const QString field = QString::fromLatin1(c.field);
         const QString label = QString::fromUtf8(c.label);
-        lines().setTextCheck(field, [this, field, label](int row, const QString& typed) {
+        mx.setTextCheck(field, [owner, &mx, field, label](int row, const QString& typed) {
             const QString text = typed.trimmed();
             if (text.isEmpty()) {
-                dialogs().message(this, Caption, QStringLiteral("“%1”不能为空，请输入数值！").arg(label), MsgIcon::Warning);
+                dialogs().message(owner, Caption, QStringLiteral("“%1”不能为空，请输入数值！").arg(label), MsgIcon::Warning);
                 return false;
             }
             QVariant value;
             if (!RecordSet::typedTextValue(text, true, false, value)) {
-                dialogs().message(this, Caption, QStringLiteral("“%1”不是有效的数值！").arg(typed), MsgIcon::Warning);
+                dialogs().message(owner, Caption, QStringLiteral("“%1”不是有效的数值！").arg(typed), MsgIcon::Warning);
                 return false;
             }
             try {
                 const Decimal v = Decimal::fromVariant(value);
                 if (v.abs() >= EntryLimit)
                     throw std::overflow_error("entry out of range");
-                SalesLine l = lineOf(lines(), row);
+                SalesLine l = SalesLineOfRow(mx, row);
                 SalesLineChange change = SalesLineChange::ListPrice;
                 if (is(field, "SL")) {
                     l.SL = v;
@@ -615,12 +626,12 @@ void Txsd::installLineChecks()
                 }
                 // The sums the totals will make must stay in range too.
                 Decimal sum = l.JE;
-                for (int r = 0; r < lines().rowCount(); ++r) {
+                for (int r = 0; r < mx.rowCount(); ++r) {
                     if (r != row)
-                        sum += Decimal::fromVariant(lines().value(r, QStringLiteral("JE")));
+                        sum += Decimal::fromVariant(mx.value(r, QStringLiteral("JE")));
                 }
             } catch (const std::exception&) {
-                dialogs().message(this, Caption, QStringLiteral("“%1”超出范围！").arg(typed), MsgIcon::Warning);
+                dialogs().message(owner, Caption, QStringLiteral("“%1”超出范围！").arg(typed), MsgIcon::Warning);
                 return false;
             }
             return true;
@@ -654,7 +665,7 @@ void Txsd::fillLine(int row)
         if (goods.isEmpty())
             throw SalesLineIncomplete();
         const auto g = [&](const char* f) { return goods.value(QString::fromLatin1(f)); };
-        SalesLine l = lineOf(mx, row);
+        SalesLine l = SalesLineOfRow(mx, row);
         l.TDZ = g("TDZ").toInt() != 0;
         l.TJF = g("TJF").toInt() != 0;
         l.JFGZ = g("JFGZ").toString();
@@ -670,7 +681,7 @@ void Txsd::fillLine(int row)
         mx.setValue(row, QStringLiteral("TDZ"), l.TDZ ? 1 : 0);
         mx.setValue(row, QStringLiteral("TJF"), l.TJF ? 1 : 0);
         mx.setValue(row, QStringLiteral("JFGZ"), l.JFGZ);
-        writeFigures(mx, row, l);
+        WriteSalesLineFigures(mx, row, l);
         // The pickers and the quick entry write the chosen row's colour and size after this.
         mx.setValue(row, QStringLiteral("SCPH"), QStringLiteral("通用"));
         mx.setValue(row, QStringLiteral("SCPH1"), QStringLiteral("均码"));
@@ -686,8 +697,12 @@ void Txsd::fillLine(int row)
 
 void Txsd::recompute(int row, const QString& field)
 {
-    RecordSet& mx = lines();
-    SalesLine l = lineOf(mx, row);
+    RecomputeSalesRow(this, lines(), row, field);
+}
+
+void RecomputeSalesRow(QWidget* owner, RecordSet& mx, int row, const QString& field)
+{
+    SalesLine l = SalesLineOfRow(mx, row);
     SalesLineChange change = SalesLineChange::QuantityOrPrice;
     if (is(field, "ZK"))
         change = SalesLineChange::Discount;
@@ -698,9 +713,17 @@ void Txsd::recompute(int row, const QString& field)
     try {
         RecomputeSalesLine(l, change, dm().AmountPerPoint);
     } catch (const SalesLineIncomplete& e) {
-        dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Information);
+        dialogs().message(owner, Caption, QString::fromUtf8(e.what()), MsgIcon::Information);
     }
-    writeFigures(mx, row, l);
+    WriteSalesLineFigures(mx, row, l);
+}
+
+SalesTotals SalesTotalsOfRows(const RecordSet& mx, const QString& customerCode, const Decimal& paid)
+{
+    QList<SalesLine> all;
+    for (int r = 0; r < mx.rowCount(); ++r)
+        all << SalesLineOfRow(mx, r);
+    return ComputeSalesTotals(all, customerCode, paid);
 }
 
 void Txsd::updateTotals()
@@ -708,11 +731,8 @@ void Txsd::updateTotals()
     if (!lines().isOpen() || !header().isOpen() || header().rowCount() != 1)
         return;
     try {
-        QList<SalesLine> all;
-        for (int r = 0; r < lines().rowCount(); ++r)
-            all << lineOf(lines(), r);
-        const SalesTotals t = ComputeSalesTotals(all, partnerCodeBox()->text(),
-                                                 Decimal::fromVariant(headerValue(QStringLiteral("SS"))));
+        const SalesTotals t = SalesTotalsOfRows(lines(), partnerCodeBox()->text(),
+                                                Decimal::fromVariant(headerValue(QStringLiteral("SS"))));
         setHeaderValue(QStringLiteral("ZJE"), t.ZJE.toDouble());
         setHeaderValue(QStringLiteral("ZSL"), t.ZSL.toDouble());
         setHeaderValue(QStringLiteral("ZML"), t.ZML.toDouble());

@@ -5,6 +5,9 @@
 // balance follow. The line arithmetic is sales_lines.h.
 #include "document_form.h"
 #include "money/decimal.h"
+#include "sales_lines.h"
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -18,6 +21,30 @@ namespace zq {
 class PictureLabel;
 
 DocumentKind SalesKind();
+
+// The customer look-up of the sales and return windows: exact (after the picker,
+// "999") or by any part of code, card, name, initials or telephone; several open the
+// customer picker with the typed text; one sets code, name and price column, and
+// makes the name typable for the walk-in customer only. The code taken, or nothing.
+struct SalesCustomerBoxes {
+    QWidget* owner;
+    QLineEdit* code;
+    QLineEdit* name;
+    QComboBox* priceColumn;
+    QString pickerTag;
+};
+std::optional<QString> LookupSalesCustomer(const SalesCustomerBoxes& boxes, bool exact);
+
+// The line set's figures as the line arithmetic takes them, and back.
+SalesLine SalesLineOfRow(const RecordSet& mx, int row);
+void WriteSalesLineFigures(RecordSet& mx, int row, const SalesLine& line);
+// The typed-figure checks of SL, ZK, DJ, JE, ZQDJ and JJ: a number, not empty, in range,
+// and one whose line still computes; else a message and the old value stays.
+void InstallSalesLineChecks(QWidget* owner, RecordSet& mx);
+// The line rule of a changed SL, DJ, ZK, JE or JJ.
+void RecomputeSalesRow(QWidget* owner, RecordSet& mx, int row, const QString& field);
+// The header totals of the line set.
+SalesTotals SalesTotalsOfRows(const RecordSet& mx, const QString& customerCode, const Decimal& paid);
 
 class Txsd : public DocumentForm {
     Q_OBJECT

@@ -1,0 +1,438 @@
+#include "windows/txtd.h"
+
+#include "company_record.h"
+#include "data_module.h"
+#include "document_numbering.h"
+#include "rights.h"
+#include "sales_approval.h"
+#include "sales_lines.h"
+#include "shell/clock.h"
+#include "stocktaking_rules.h"
+#include "ui/data_grid.h"
+#include "ui/dialogs.h"
+#include "windows/pickers.h"
+#include "windows/txsd.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace zq {
+
+namespace {
+
+const QString Caption = QStringLiteral("提示");
+const QString SinkTag = QStringLiteral("txtd");
+const QString CustomerTag = QStringLiteral("TXTD");
+const QString NotFound = QStringLiteral("您输入的编码不存！");
+const QColor Shaded(0xD8, 0xD8, 0xD8);
+// No refund of a shop comes near this; beyond it a figure is a slip.
+const Decimal EntryLimit(100000000000LL);
+
+bool is(const QString& field, const char* name)
+{
+    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+QLineEdit* box(QWidget* parent, const char* name, bool readOnly)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QLabel* caption(QWidget* parent, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+}  // namespace
+
+DocumentKind SalesReturnKind()
+{
+    DocumentKind k;
+    k.windowClass = QStringLiteral("Txtd");
+    k.caption = QStringLiteral("销售退货单");
+    k.menuItem = QStringLiteral("YW_XTD");
+    k.tables = {QStringLiteral("xtd_zb"), QStringLiteral("xtd_mx"), DocumentType::SalesReturn};
+    k.templateCode = QStringLiteral("xtd");
+    k.partner = PartnerKind::Customer;
+    k.lostLinesCheck = true;
+    k.pickerTags = {SinkTag, CustomerTag};
+    k.approvalRule = ApproveSalesReturn;
+    return k;
+}
+
+Txtd::Txtd(QWidget* parent) : DocumentForm(SalesReturnKind(), parent)
+{
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                         QStringLiteral("4"), QStringLiteral("5")});
+    auto* extra = new QHBoxLayout;
+    extra->addWidget(caption(this, QStringLiteral("价格：")));
+    extra->addWidget(ComboBox1);
+    extra->addStretch();
+    headerGrid()->addLayout(extra, 2, 0, 1, 8);
+    headerGrid()->addWidget(new QLabel(QStringLiteral("选择商品：  可直接输入编码、条码、简拼进行选择！也可直接输入数量！"), this),
+                            3, 0, 1, 8);
+
+    YS = box(this, "YS", true);
+    SS = box(this, "SS", false);
+    WF = box(this, "WF", true);
+    JF = box(this, "JF", true);
+    JF->setStyleSheet(QStringLiteral("background-color: #D8D8D8;"));
+    auto* totals = new QGridLayout;
+    totals->addWidget(caption(this, QStringLiteral("应收：")), 0, 0);
+    totals->addWidget(YS, 0, 1);
+    totals->addWidget(caption(this, QStringLiteral("实付：")), 0, 2);
+    totals->addWidget(SS, 0, 3);
+    totals->addWidget(caption(this, QStringLiteral("未结：")), 0, 4);
+    totals->addWidget(WF, 0, 5);
+    totals->addWidget(caption(this, QStringLiteral("本单积分:")), 0, 6);
+    totals->addWidget(JF, 0, 7);
+    approvalBar()->insertLayout(0, totals);
+
+    connect(partnerNameBox(), &QLineEdit::textChanged, this, [this] { customerFactor(); });
+    connect(SS, &QLineEdit::textChanged, this, [this] { refundChanged(); });
+    connect(SS, &QLineEdit::editingFinished, this, [this] { refundFinished(); });
+    finishSetup();
+    readStoreFactors();
+    applyRights();
+}
+
+void Txtd::configureLineGrid(DataGrid& grid)
+{
+    const QList<std::pair<const char*, const char*>> columns = {
+        {"ID", "单号"},       {"SPBM", "商品编码"}, {"SPMC", "商品名称"}, {"TXM", "条形码"},
+        {"XH", "型号"},       {"DW", "单位"},       {"SCCJ", "其他属性"}, {"ZQDJ", "原价"},
+        {"SCPH", "颜色"},     {"SCPH1", "尺码"},    {"SL", "数量"},       {"ZK", "折扣率（%）"},
+        {"DJ", "单价"},       {"JE", "金额"},       {"JJ", "进价"},       {"ML", "扣出毛利"},
+        {"BZ", "备注"},       {"TJFJE", "积分金额"}, {"MXJF", "单品积分"},
+    };
+    setLineColumns(grid, columns);
+    grid.setColumnHidden(QStringLiteral("ID"));
+    grid.setColumnHidden(QStringLiteral("TJFJE"));
+    for (const char* f : {"ZQDJ", "SL", "ZK", "DJ", "JE", "JJ", "ML", "TJFJE", "MXJF"})
+        grid.setNumberFormat(QString::fromLatin1(f), QStringLiteral("#0.00"));
+    grid.setEditButton(QStringLiteral("SPBM"));
+    connect(&grid, &DataGrid::editButtonClicked, this, [this](int, int) {
+        if (!lines().isOpen() || state().approved)
+            return;
+        const int row = this->grid()->currentRow();
+        if (row >= 0 && row < lines().rowCount())
+            lines().setCurrentRow(row);
+        ProductPickerTag = SinkTag;
+        ShowProductPicker(SinkTag);
+    });
+    grid.setFooterVisible(true);
+    grid.setFooterText(QStringLiteral("SPBM"), QStringLiteral("合 计："));
+    for (const char* f : {"SL", "JE", "JJ", "ML", "TJFJE", "MXJF"})
+        grid.setFooterSum(QString::fromLatin1(f));
+}
+
+void Txtd::applyRights()
+{
+    bool costs = false, prices = false;
+    try {
+        costs = SqlQxHasRight(QStringLiteral("10"));
+        prices = CurrentOperatorHasRight(QStringLiteral("14"));
+    } catch (const std::exception&) {
+    }
+    grid()->setColumnHidden(QStringLiteral("JJ"), !costs);
+    grid()->setColumnHidden(QStringLiteral("ML"), !costs);
+    for (const char* f : {"ZQDJ", "ZK", "DJ", "JE"}) {
+        grid()->setColumnReadOnly(QString::fromLatin1(f), !prices);
+        grid()->setColumnBackground(QString::fromLatin1(f), prices ? QColor() : Shaded);
+    }
+}
+
+void Txtd::readStoreFactors()
+{
+    try {
+        const CompanyInfo info = ReadCompanyInfo(db());
+        storeFactor_ = CustomerDiscountFactor(info.TZK, {});
+        dm().AmountPerPoint = info.XJF.isNull() ? Decimal() : Decimal::fromVariant(info.XJF);
+    } catch (const std::exception&) {
+        storeFactor_ = 1;
+    }
+    discountFactor_ = storeFactor_;
+}
+
+void Txtd::showEvent(QShowEvent* event)
+{
+    readStoreFactors();
+    applyRights();
+    customerFactor();
+    DocumentForm::showEvent(event);
+}
+
+// ---- customer -----------------------------------------------------------------------------
+
+void Txtd::LookupCustomer(bool exact)
+{
+    if (LookupSalesCustomer({this, partnerCodeBox(), partnerNameBox(), ComboBox1, CustomerTag}, exact) &&
+        filledLineCount() > 0)
+        updateTotals();
+}
+
+void Txtd::customerFactor()
+{
+    // Each customer's own factor, never one inherited from the customer before.
+    if (partnerNameBox()->text().isEmpty())
+        return;
+    discountFactor_ = storeFactor_;
+    try {
+        const QList<QVariantMap> rows = FindCustomers(db(), partnerCodeBox()->text(), true);
+        if (!rows.isEmpty())
+            discountFactor_ = CustomerDiscountFactor(storeFactor_.toDouble(), rows.first().value(QStringLiteral("ZK")));
+    } catch (const std::exception&) {
+    }
+}
+
+void Txtd::choosePartner()
+{
+    if (!header().isOpen())
+        return;
+    ShowCustomerPicker(CustomerTag, {});
+    LookupCustomer(true);
+}
+
+// ---- starting and loading -------------------------------------------------------------------
+
+void Txtd::resetEntryState()
+{
+    refundArmed_ = false;
+}
+
+void Txtd::newDocumentDefaults()
+{
+    QString column = QStringLiteral("0");
+    try {
+        const QList<QVariantMap> rows = FindCustomers(db(), partnerCodeBox()->text(), true);
+        if (!rows.isEmpty())
+            column = PriceColumnOfLevel(rows.first().value(QStringLiteral("JG")).toString()).value_or(column);
+    } catch (const std::exception&) {
+    }
+    ComboBox1->setCurrentText(column);
+    partnerNameBox()->setEnabled(partnerCodeBox()->text() == QLatin1String("999"));
+    partnerNameBox()->setReadOnly(partnerCodeBox()->text() != QLatin1String("999"));
+    customerFactor();
+}
+
+void Txtd::afterLoad()
+{
+    InstallSalesLineChecks(this, lines());
+    showBoxes();
+    customerFactor();
+}
+
+void Txtd::showBoxes()
+{
+    const auto money = [this](const char* field) {
+        try {
+            return FormatMoney(Decimal::fromVariant(headerValue(QString::fromLatin1(field))));
+        } catch (const std::exception&) {
+            return QStringLiteral("0.00");
+        }
+    };
+    YS->setText(money("ZJE"));
+    WF->setText(money("QK"));
+    QString points;
+    try {
+        points = Decimal::fromVariant(headerValue(QStringLiteral("JF"))).toPlainString();
+    } catch (const std::exception&) {
+        points = QStringLiteral("0");
+    }
+    JF->setText(points);
+    QString refund;
+    try {
+        refund = Decimal::fromVariant(headerValue(QStringLiteral("SF"))).toPlainString();
+    } catch (const std::exception&) {
+        refund = QStringLiteral("0");
+    }
+    shownRefund_ = refund;
+    const QSignalBlocker block(SS);
+    SS->setText(refund);
+}
+
+void Txtd::refreshExtraControls(bool approved)
+{
+    SS->setReadOnly(approved || !header().isOpen());
+}
+
+// ---- refund -------------------------------------------------------------------------------
+
+bool Txtd::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched == SS)
+        refundEntered();
+    if (event->type() == QEvent::FocusOut && watched == partnerCodeBox() && partnerCodeBox()->isModified() &&
+        !partnerCodeBox()->text().trimmed().isEmpty()) {
+        partnerCodeBox()->setModified(false);
+        LookupCustomer(false);
+    }
+    return DocumentForm::eventFilter(watched, event);
+}
+
+void Txtd::refundEntered()
+{
+    if (SS->isReadOnly() || !header().isOpen())
+        return;
+    refundArmed_ = true;
+    if (SS->text().trimmed().isEmpty()) {
+        const QVariant total = headerValue(QStringLiteral("ZJE"));
+        SS->setText(total.isNull() ? QStringLiteral("0") : Decimal::fromVariant(total).toPlainString());
+    }
+}
+
+void Txtd::refundChanged()
+{
+    if (!refundArmed_ || SS->isReadOnly() || !header().isOpen())
+        return;
+    const QString text = SS->text().trimmed();
+    const std::optional<Decimal> refund = text.isEmpty() ? Decimal() : Decimal::parse(text);
+    if (!refund || refund->abs() >= EntryLimit)
+        return;  // said when the box is left
+    try {
+        const QVariant totalValue = headerValue(QStringLiteral("ZJE"));
+        const Decimal total = Decimal::fromVariant(totalValue);
+        const Decimal open = total - *refund;
+        setHeaderValue(QStringLiteral("SF"), refund->toDouble());
+        setHeaderValue(QStringLiteral("QK"), totalValue.isNull() || open < 0 ? 0.0 : open.toDouble());
+        markDirty();
+        shownRefund_ = SS->text();
+    } catch (const std::exception&) {
+        return;
+    }
+    WF->setText(FormatMoney(Decimal::fromVariant(headerValue(QStringLiteral("QK")))));
+}
+
+void Txtd::refundFinished()
+{
+    if (SS->isReadOnly() || !header().isOpen())
+        return;
+    const QString text = SS->text().trimmed();
+    const std::optional<Decimal> refund = Decimal::parse(text);
+    if (text.isEmpty() || !refund || refund->abs() >= EntryLimit) {
+        dialogs().message(this, Caption, QStringLiteral("“%1”不是有效的实付金额！").arg(SS->text()), MsgIcon::Warning);
+        const QSignalBlocker block(SS);
+        SS->setText(shownRefund_);
+    }
+}
+
+// ---- lines --------------------------------------------------------------------------------
+
+void Txtd::lineFieldSet(int row, const QString& field)
+{
+    DocumentForm::lineFieldSet(row, field);
+    if (is(field, "SPBM"))
+        fillLine(row);
+    else if (is(field, "SL") || is(field, "DJ") || is(field, "ZK") || is(field, "JE"))
+        RecomputeSalesRow(this, lines(), row, field);
+}
+
+void Txtd::fillLine(int row)
+{
+    RecordSet& mx = lines();
+    const QString code = mx.value(row, QStringLiteral("SPBM")).toString();
+    if (code.isEmpty())
+        return;
+    try {
+        const QVariantMap goods = GoodsRowOf(db(), code);
+        if (goods.isEmpty())
+            throw SalesLineIncomplete();
+        const auto g = [&](const char* f) { return goods.value(QString::fromLatin1(f)); };
+        SalesLine l = SalesLineOfRow(mx, row);
+        l.TDZ = g("TDZ").toInt() != 0;
+        l.TJF = g("TJF").toInt() != 0;
+        l.JFGZ = g("JFGZ").toString();
+        const QString priceField = PriceColumnField(ComboBox1->currentText());
+        const Decimal listPrice = priceField.isEmpty() ? Decimal() : Decimal::fromVariant(goods.value(priceField));
+        FillSalesLinePrices(l, listPrice, Decimal::fromVariant(g("JJ")), discountFactor_, dm().AmountPerPoint);
+        mx.setValue(row, QStringLiteral("ID"), number());
+        mx.setValue(row, QStringLiteral("SPMC"), g("MC"));
+        for (const char* f : {"TXM", "XH", "DW", "JX", "SCCJ"})
+            mx.setValue(row, QString::fromLatin1(f), g(f));
+        mx.setValue(row, QStringLiteral("YXQZ"), Clock::instance().today().addDays(730).toString(QStringLiteral("yyyy-MM-dd")));
+        mx.setValue(row, QStringLiteral("TDZ"), l.TDZ ? 1 : 0);
+        mx.setValue(row, QStringLiteral("TJF"), l.TJF ? 1 : 0);
+        mx.setValue(row, QStringLiteral("JFGZ"), l.JFGZ);
+        WriteSalesLineFigures(mx, row, l);
+        mx.setValue(row, QStringLiteral("SCPH"), QStringLiteral("通用"));
+        mx.setValue(row, QStringLiteral("SCPH1"), QStringLiteral("均码"));
+    } catch (const std::exception&) {
+        dialogs().message(this, Caption, NotFound, MsgIcon::Information);
+        removeLineByRule(row);
+    }
+}
+
+void Txtd::updateTotals()
+{
+    if (!lines().isOpen() || !header().isOpen() || header().rowCount() != 1)
+        return;
+    try {
+        const SalesTotals t = SalesTotalsOfRows(lines(), partnerCodeBox()->text(), Decimal());
+        setHeaderValue(QStringLiteral("ZJE"), t.ZJE.toDouble());
+        setHeaderValue(QStringLiteral("ZSL"), t.ZSL.toDouble());
+        setHeaderValue(QStringLiteral("ZML"), t.ZML.toDouble());
+        setHeaderValue(QStringLiteral("JF"), Decimal::fromString(t.JF).toDouble());
+        // Every line change pays the whole amount back again.
+        setHeaderValue(QStringLiteral("SF"), t.ZJE.toDouble());
+        setHeaderValue(QStringLiteral("QK"), 0.0);
+    } catch (const std::exception&) {
+    }
+    showBoxes();
+    if (grid())
+        grid()->refreshFooter();
+}
+
+bool Txtd::quickEntry()
+{
+    RecordSet& mx = lines();
+    const QString text = scanBox()->text().trimmed();
+    try {
+        const int current = mx.currentRow();
+        if (current >= 0 && !text.isEmpty()) {
+            if (const auto q = ScanBoxQuantityRule(text, Decimal::fromVariant(mx.value(current, QStringLiteral("SL"))))) {
+                setLineField(current, QStringLiteral("SL"), q->toDouble());
+                scanBox()->clear();
+                postLine();
+                return true;
+            }
+        }
+        const BoundQuery q = ReturnGoodsQuery(text);
+        const int count = db().scalar(QStringLiteral("SELECT COUNT(*) FROM (") + q.sql + QLatin1Char(')'), q.params).toInt();
+        if (count == 1) {
+            Statement s = db().prepare(q.sql);
+            s.bindAll(q.params);
+            if (!s.step())
+                throw DbError(QStringLiteral("goods gone"));
+            const QString code = s.value(QStringLiteral("BM")).toString();
+            const bool reuse = current >= 0 && mx.value(current, QStringLiteral("SPBM")).toString().isEmpty();
+            const int row = reuse ? current : appendLine();
+            if (row < 0)
+                return true;
+            mx.setValue(row, QStringLiteral("ID"), number());
+            // The fill prices the line; it stays in edit and the box keeps its text.
+            setLineField(row, QStringLiteral("SPBM"), code);
+        } else if (count > 1) {
+            MatchListTag = SinkTag;
+            ShowMatchList(SinkTag, q.sql, q.params);
+        } else {
+            dialogs().message(this, Caption, NotFound, MsgIcon::Information);
+        }
+    } catch (const std::exception&) {
+        dialogs().message(this, Caption, NotFound, MsgIcon::Information);
+    }
+    return true;
+}
+
+}  // namespace zq
