@@ -4,7 +4,6 @@
 #include "picker_sinks.h"
 #include "startup.h"
 #include "ui/data_grid.h"
-#include "shell_hooks.h"
 #include "window_registry.h"
 #include "windows/basedata_windows.h"
 #include "windows/pickers.h"
@@ -21,13 +20,12 @@
 #include "windows/txzsp_xs.h"
 
 #include "support/fake_dialogs.h"
+#include "support/main_window_harness.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -600,14 +598,10 @@ TEST_F(PartnerPickerTest, ANewUserChoosesTheDefaultSupplierInTheCompanyWindow)
         }
     } restore;
     database().exec(QStringLiteral("INSERT INTO bm_ghs (BM, MC, LXR) VALUES ('002', '锦绣布业', '王')"));
-    WindowRegistry::instance().clear();
-    RegisterSettingsWindows();
-    RegisterBasedataWindows();
-    ShellHooks::instance().askBackupOnClose = nullptr;
-    ShellHooks::instance().weekdayCopy = nullptr;
-    auto main = std::make_unique<Tform1>();
-    main->SetupQX();
-    main->show();
+    std::unique_ptr<Tform1> main = test::OpenMainWindow([] {
+        RegisterSettingsWindows();
+        RegisterBasedataWindows();
+    });
     CreateStartupDialogs(main.get());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
 
@@ -620,12 +614,7 @@ TEST_F(PartnerPickerTest, ANewUserChoosesTheDefaultSupplierInTheCompanyWindow)
         listed = picker->isVisible() && rows(picker) == 2;
         picker->filterBox()->setText(QStringLiteral("锦绣"));
         current(picker, 0);
-        const QString shot = qEnvironmentVariable("ZELQUA_TEST_SHOT");
-        if (!shot.isEmpty()) {
-            QDir().mkpath(QFileInfo(shot).path());
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(picker->grab().save(shot, "PNG")) << shot.toStdString();
-        }
+        test::SaveTestShot(*picker);
         doubleClick(picker, 0);
         if (picker->isVisible())
             picker->close();
