@@ -9,7 +9,9 @@
 #include "query_kinds.h"
 #include "reminders.h"
 #include "report_table.h"
+#include "money_figures.h"
 #include "sales_statistics.h"
+#include "stock_figures.h"
 #include "settings_catalog.h"
 #include "ui/data_grid.h"
 #include "windows/tsrtx.h"
@@ -193,6 +195,43 @@ void AddReportEntries(Bench& b)
             e.runs = runs;
             b.entries.push_back(e);
         }
+        // The money and stock figures: each rule as its window runs it.
+        {
+            Entry e;
+            e.name = QStringLiteral("profit and cash, %1").arg(label);
+            e.program = [&b, from, to](int) {
+                ProfitFigures figures;
+                figures.Compute(*b.db, from, to);
+            };
+            e.goal = Goal{2000, 0, 0, {}};
+            e.runs = runs;
+            b.entries.push_back(e);
+        }
+        {
+            Entry e;
+            e.name = QStringLiteral("cash journal with balances, %1").arg(label);
+            e.program = [&b, from, to](int) {
+                ReportTable table(JournalFields());
+                FillJournal(table, JournalRows(*b.db, from, to));
+                JournalSums(*b.db, from, to);
+            };
+            e.goal = Goal{2000, 0, 0, {}};
+            e.runs = runs;
+            b.entries.push_back(e);
+        }
+        {
+            Entry e;
+            e.name = QStringLiteral("stock movement summary, every category, %1").arg(label);
+            e.program = [&b, from, to](int) {
+                StockMovement movement;
+                movement.Summarize(*b.db, from, to);
+                ReportTable table(StockMovementFields());
+                movement.fillTable(table);
+            };
+            e.goal = Goal{2000, 0, 0, {}};
+            e.runs = runs;
+            b.entries.push_back(e);
+        }
         const struct {
             RentalState state;
             const char* name;
@@ -216,6 +255,30 @@ void AddReportEntries(Bench& b)
     }
 }
 
+// Figures of one moment: today's cash and the stock totals by category.
+void AddFigureEntries(Bench& b)
+{
+    {
+        Entry e;
+        e.name = QStringLiteral("daily cash of the last day");
+        e.program = [&b](int) { DailyCash(*b.db, b.today); };
+        e.goal = Goal{300, 0, 0, {}};
+        b.entries.push_back(e);
+    }
+    {
+        const QString column = GroupedStockColumn(QStringLiteral("按类别"));
+        Entry e;
+        e.name = QStringLiteral("stock totals by category");
+        e.floor = [&b, column](int) { b.raw->query(GroupedStockSql(column)); };
+        e.program = [&b, column](int) {
+            ReportTable table(GroupedStockFields(QStringLiteral("类别")));
+            FillGroupedStockTotals(*b.db, table, column);
+        };
+        e.goal = Goal{2000, 1.3, 50, {}};
+        b.entries.push_back(e);
+    }
+}
+
 }  // namespace
 
 void AddBusinessEntries(Bench& b)
@@ -223,6 +286,7 @@ void AddBusinessEntries(Bench& b)
     AddReminderEntries(b);
     AddListEntries(b);
     AddReportEntries(b);
+    AddFigureEntries(b);
 }
 
 }  // namespace zq::bench

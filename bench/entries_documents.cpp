@@ -7,7 +7,10 @@
 #include "db/recordset.h"
 #include "document_form.h"
 #include "document_store.h"
+#include "money/decimal.h"
 #include "purchase_rules.h"
+#include "sales_approval.h"
+#include "rental_approval.h"
 #include "rental_customer.h"
 #include "rental_document.h"
 #include "stock_view.h"
@@ -206,6 +209,62 @@ void AddDocumentEntries(Bench& b)
         };
         e.program = [&b, codes](int run) { FindRentalStock(*b.db, codes[run % codes.size()], true); };
         e.goal = Goal{300, 1.3, 1, {}};
+        b.entries.push_back(e);
+    }
+
+    // A 20-line sale approved and cancelled in turns through the sales approval
+    // (stock out at the lines' cost, the customer's account, the flag).
+    {
+        const QString number = b.today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("00099002");
+        {
+            Transaction tx(*b.db);
+            b.db->exec(QStringLiteral("DELETE FROM xsd_zb WHERE ID=?"), {number});
+            b.db->exec(QStringLiteral("DELETE FROM xsd_mx WHERE ID=?"), {number});
+            b.db->exec(QStringLiteral("INSERT INTO xsd_mx (ID, SPBM, SPMC, TXM, XH, DW, SCCJ, SCPH, SCPH1, ZQDJ, SL, ZK, DJ, "
+                                      "JE, JJ, ML, TDZ, TJF, TJFJE, MXJF) SELECT ?, SPBM, SPMC, TXM, XH, DW, SCCJ, SCPH, "
+                                      "SCPH1, ZQDJ, SL, ZK, DJ, JE, JJ, ML, TDZ, TJF, TJFJE, MXJF FROM xsd_mx "
+                                      "ORDER BY rowid DESC LIMIT 20"),
+                       {number});
+            b.db->exec(QStringLiteral("INSERT INTO xsd_zb (ID, RQ, SJ, KHBM, KHMC, JBR, ZDR, ZSL, ZJE, SS, ZML, JF, SH) "
+                                      "SELECT ?, ?, '18:00', '000001', (SELECT MC FROM bm_kh WHERE BM='000001'), 'sa', "
+                                      "'sa', sum(SL), round(sum(JE), 2), round(sum(JE), 2), round(sum(ML), 2), "
+                                      "CAST(sum(JE) AS INTEGER), 'F' FROM xsd_mx WHERE ID=?"),
+                       {number, b.today.toString(QStringLiteral("yyyy-MM-dd")), number});
+            tx.commit();
+        }
+        auto approve = std::make_shared<bool>(false);
+        Entry e;
+        e.name = QStringLiteral("approve / cancel a 20-line sale");
+        e.program = [&b, number, approve](int) {
+            *approve = !*approve;
+            ApprovalContext context{*b.db, {QStringLiteral("xsd_zb"), QStringLiteral("xsd_mx"), QStringLiteral("XSD")},
+                                    number, *approve, {}};
+            RunApproval(*b.db, ApproveSale, context, {});
+        };
+        e.goal = Goal{100, 0, 0, {}};
+        e.runs = 10;
+        b.entries.push_back(e);
+    }
+    // A rental stage and its cancel in turns: renting out a reserved booking.
+    {
+        const QString number = b.samples(QStringLiteral("SELECT ID FROM czghd_zb WHERE YYSH='T' AND SH<>'T' AND ZSL >= 2 "
+                                                        "ORDER BY rowid DESC")).first();
+        auto rent = std::make_shared<bool>(false);
+        Entry e;
+        e.name = QStringLiteral("rental stage: rent out a reserved booking / cancel");
+        e.program = [&b, number, rent](int) {
+            *rent = !*rent;
+            RentalStageInput input;
+            input.number = number;
+            input.amount = Decimal::fromVariant(100);
+            input.method = QStringLiteral("现金");
+            input.today = b.today;
+            Transaction tx(*b.db);
+            RunRentalStage(*b.db, *rent ? RentalStage::Rent : RentalStage::CancelRent, input);
+            tx.commit();
+        };
+        e.goal = Goal{100, 0, 0, {}};
+        e.runs = 10;
         b.entries.push_back(e);
     }
 
