@@ -196,42 +196,29 @@ void AddReportEntries(Bench& b)
             b.entries.push_back(e);
         }
         // The money and stock figures: each rule as its window runs it.
-        {
+        auto figure = [&b, runs](const QString& name, Action program) {
             Entry e;
-            e.name = QStringLiteral("profit and cash, %1").arg(label);
-            e.program = [&b, from, to](int) {
-                ProfitFigures figures;
-                figures.Compute(*b.db, from, to);
-            };
+            e.name = name;
+            e.program = std::move(program);
             e.goal = Goal{2000, 0, 0, {}};
             e.runs = runs;
             b.entries.push_back(e);
-        }
-        {
-            Entry e;
-            e.name = QStringLiteral("cash journal with balances, %1").arg(label);
-            e.program = [&b, from, to](int) {
-                ReportTable table(JournalFields());
-                FillJournal(table, JournalRows(*b.db, from, to));
-                JournalSums(*b.db, from, to);
-            };
-            e.goal = Goal{2000, 0, 0, {}};
-            e.runs = runs;
-            b.entries.push_back(e);
-        }
-        {
-            Entry e;
-            e.name = QStringLiteral("stock movement summary, every category, %1").arg(label);
-            e.program = [&b, from, to](int) {
-                StockMovement movement;
-                movement.Summarize(*b.db, from, to);
-                ReportTable table(StockMovementFields());
-                movement.fillTable(table);
-            };
-            e.goal = Goal{2000, 0, 0, {}};
-            e.runs = runs;
-            b.entries.push_back(e);
-        }
+        };
+        figure(QStringLiteral("profit and cash, %1").arg(label), [&b, from, to](int) {
+            ProfitFigures figures;
+            figures.Compute(*b.db, from, to);
+        });
+        figure(QStringLiteral("cash journal with balances, %1").arg(label), [&b, from, to](int) {
+            ReportTable table(JournalFields());
+            FillJournal(table, JournalRows(*b.db, from, to));
+            JournalSums(*b.db, from, to);
+        });
+        figure(QStringLiteral("stock movement summary, every category, %1").arg(label), [&b, from, to](int) {
+            StockMovement movement;
+            movement.Summarize(*b.db, from, to);
+            ReportTable table(StockMovementFields());
+            movement.fillTable(table);
+        });
         const struct {
             RentalState state;
             const char* name;

@@ -66,22 +66,20 @@ void AddOpenDocument(Bench& b, const QString& name, const QString& menuItem, con
     b.entries.push_back(e);
 }
 
-// A purchase receipt of 20 lines (new keys of existing goods rows), saved and not
-// approved, dated the shop's last day: the approvals below work on it.
-QString Make20LinePurchase(Bench& b)
+// A saved, unapproved document of 20 lines copied from the shop's own lines, under
+// its own number on the shop's last day: the approvals below work on it.
+QString MakeBenchDocument(Bench& b, const DocumentTables& tables, const QString& counter, const QString& lineColumns,
+                          const QString& lineSource, const QString& headerColumns, const QString& headerValues)
 {
-    const QString number = b.today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("00099001");
+    const QString number = b.today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000") + counter;
     Transaction tx(*b.db);
-    b.db->exec(QStringLiteral("DELETE FROM rkd_zb WHERE ID=?"), {number});
-    b.db->exec(QStringLiteral("DELETE FROM rkd_mx WHERE ID=?"), {number});
-    b.db->exec(QStringLiteral("INSERT INTO rkd_mx (ID, SPBM, SPMC, TXM, XH, DW, SCCJ, SCPH, SCPH1, SL, DJ, JE) "
-                              "SELECT ?, SPBM, SPMC, TXM, XH, DW, SCCJ, SCPH, SCPH1, SL, DJ, JE FROM rkd_mx "
-                              "WHERE ID=(SELECT ID FROM rkd_mx GROUP BY ID HAVING count(*) >= 20 ORDER BY ID DESC LIMIT 1) "
-                              "ORDER BY rowid LIMIT 20"),
+    b.db->exec(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(tables.header), {number});
+    b.db->exec(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(tables.lines), {number});
+    b.db->exec(QStringLiteral("INSERT INTO %1 (ID, %2) SELECT ?, %2 FROM %1 %3 LIMIT 20")
+                   .arg(tables.lines, lineColumns, lineSource),
                {number});
-    b.db->exec(QStringLiteral("INSERT INTO rkd_zb (ID, RQ, GHSBM, GHSMC, JBR, ZDR, ZSL, ZJE, SF, QK, HK, SH) "
-                              "SELECT ?, ?, '002', (SELECT MC FROM bm_ghs WHERE BM='002'), 'sa', 'sa', sum(SL), "
-                              "round(sum(JE), 2), 0, round(sum(JE), 2), 0, 'F' FROM rkd_mx WHERE ID=?"),
+    b.db->exec(QStringLiteral("INSERT INTO %1 (ID, RQ, %2) SELECT ?, ?, %3 FROM %4 WHERE ID=?")
+                   .arg(tables.header, headerColumns, headerValues, tables.lines),
                {number, b.today.toString(QStringLiteral("yyyy-MM-dd")), number});
     tx.commit();
     return number;
@@ -138,7 +136,14 @@ void AddDocumentEntries(Bench& b)
     // A 20-line purchase receipt approved and cancelled in turns through the
     // program's own rule (stock rows, supplier account, flag in one transaction).
     {
-        const QString number = Make20LinePurchase(b);
+        const QString number = MakeBenchDocument(
+            b, Trkd::Kind().tables, QStringLiteral("99001"),
+            QStringLiteral("SPBM, SPMC, TXM, XH, DW, SCCJ, SCPH, SCPH1, SL, DJ, JE"),
+            QStringLiteral("WHERE ID=(SELECT ID FROM rkd_mx GROUP BY ID HAVING count(*) >= 20 ORDER BY ID DESC LIMIT 1) "
+                           "ORDER BY rowid"),
+            QStringLiteral("GHSBM, GHSMC, JBR, ZDR, ZSL, ZJE, SF, QK, HK, SH"),
+            QStringLiteral("'002', (SELECT MC FROM bm_ghs WHERE BM='002'), 'sa', 'sa', sum(SL), round(sum(JE), 2), 0, "
+                           "round(sum(JE), 2), 0, 'F'"));
         auto approve = std::make_shared<bool>(false);
         std::vector<QVariantList> moves;  // the lines in hand (untimed): the floor posts them
         {
@@ -215,23 +220,13 @@ void AddDocumentEntries(Bench& b)
     // A 20-line sale approved and cancelled in turns through the sales approval
     // (stock out at the lines' cost, the customer's account, the flag).
     {
-        const QString number = b.today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("00099002");
-        {
-            Transaction tx(*b.db);
-            b.db->exec(QStringLiteral("DELETE FROM xsd_zb WHERE ID=?"), {number});
-            b.db->exec(QStringLiteral("DELETE FROM xsd_mx WHERE ID=?"), {number});
-            b.db->exec(QStringLiteral("INSERT INTO xsd_mx (ID, SPBM, SPMC, TXM, XH, DW, SCCJ, SCPH, SCPH1, ZQDJ, SL, ZK, DJ, "
-                                      "JE, JJ, ML, TDZ, TJF, TJFJE, MXJF) SELECT ?, SPBM, SPMC, TXM, XH, DW, SCCJ, SCPH, "
-                                      "SCPH1, ZQDJ, SL, ZK, DJ, JE, JJ, ML, TDZ, TJF, TJFJE, MXJF FROM xsd_mx "
-                                      "ORDER BY rowid DESC LIMIT 20"),
-                       {number});
-            b.db->exec(QStringLiteral("INSERT INTO xsd_zb (ID, RQ, SJ, KHBM, KHMC, JBR, ZDR, ZSL, ZJE, SS, ZML, JF, SH) "
-                                      "SELECT ?, ?, '18:00', '000001', (SELECT MC FROM bm_kh WHERE BM='000001'), 'sa', "
-                                      "'sa', sum(SL), round(sum(JE), 2), round(sum(JE), 2), round(sum(ML), 2), "
-                                      "CAST(sum(JE) AS INTEGER), 'F' FROM xsd_mx WHERE ID=?"),
-                       {number, b.today.toString(QStringLiteral("yyyy-MM-dd")), number});
-            tx.commit();
-        }
+        const QString number = MakeBenchDocument(
+            b, {QStringLiteral("xsd_zb"), QStringLiteral("xsd_mx"), QStringLiteral("XSD")}, QStringLiteral("99002"),
+            QStringLiteral("SPBM, SPMC, TXM, XH, DW, SCCJ, SCPH, SCPH1, ZQDJ, SL, ZK, DJ, JE, JJ, ML, TDZ, TJF, TJFJE, MXJF"),
+            QStringLiteral("ORDER BY rowid DESC"),
+            QStringLiteral("SJ, KHBM, KHMC, JBR, ZDR, ZSL, ZJE, SS, ZML, JF, SH"),
+            QStringLiteral("'18:00', '000001', (SELECT MC FROM bm_kh WHERE BM='000001'), 'sa', 'sa', sum(SL), "
+                           "round(sum(JE), 2), round(sum(JE), 2), round(sum(ML), 2), CAST(sum(JE) AS INTEGER), 'F'"));
         auto approve = std::make_shared<bool>(false);
         Entry e;
         e.name = QStringLiteral("approve / cancel a 20-line sale");
