@@ -485,6 +485,18 @@ int main(int argc, char* argv[])
     bench.today = clock.today();
     bench.raw = &raw;
     bench.db = &zq::dm().db();
+    // The shop's rows before the entries add their own documents.
+    QString shopRows;
+    {
+        QStringList rows;
+        for (const char* t : {"bm_sp", "kc_kcdtb", "bm_kh", "xsd_zb", "xsd_mx", "czghd_zb", "czghd_mx", "rkd_zb",
+                              "rkd_mx", "xtd_zb", "skd_zb", "czd_zb", "djf_zb"}) {
+            const QString name = QString::fromLatin1(t);
+            rows << QStringLiteral("%1 %2").arg(name).arg(
+                        zq::dm().db().scalar(QStringLiteral("SELECT count(*) FROM ") + name).toLongLong());
+        }
+        shopRows = rows.join(QStringLiteral(", "));
+    }
     zq::RegisterAllWindows();
     AddShellEntries(bench);
     AddDocumentEntries(bench);
@@ -535,14 +547,7 @@ int main(int argc, char* argv[])
                     .arg(QThread::idealThreadCount())
                     .arg(QString::fromLatin1(qVersion()), QFileInfo(shop).fileName())
                     .arg(QFileInfo(shop).size() / (1024 * 1024));
-        text += QStringLiteral("Rows: ");
-        QStringList rows;
-        for (const char* t : {"bm_sp", "kc_kcdtb", "bm_kh", "xsd_zb", "xsd_mx", "czghd_zb", "czghd_mx", "rkd_zb",
-                              "rkd_mx", "xtd_zb", "skd_zb", "czd_zb", "djf_zb"}) {
-            const QString name = QString::fromLatin1(t);
-            rows << QStringLiteral("%1 %2").arg(name).arg(bench.db->scalar(QStringLiteral("SELECT count(*) FROM ") + name).toLongLong());
-        }
-        text += rows.join(QStringLiteral(", ")) + QStringLiteral(".\n\n");
+        text += QStringLiteral("Rows: ") + shopRows + QStringLiteral(".\n\n");
         text += QStringLiteral(
             "Each action runs several times after one untimed warm-up (the heavy ones fewer times, "
             "without warm-up); the floor is the same statements run directly on SQLCipher through its C API, "
