@@ -269,28 +269,90 @@ void Txsd::buildSalesControls()
     connect(Button2, &QPushButton::clicked, this, [this] { doublePoints(false); });
 }
 
-void Txsd::configureLineGrid(DataGrid& grid)
+void SetSalesLineColumns(DataGrid& grid, const char* marginTitle)
 {
     const QList<std::pair<const char*, const char*>> columns = {
         {"ID", "单号"},       {"SPBM", "商品编码"}, {"SPMC", "商品名称"}, {"TXM", "条形码"},
         {"XH", "型号"},       {"DW", "单位"},       {"SCCJ", "其他属性"}, {"ZQDJ", "原价"},
         {"SCPH", "颜色"},     {"SCPH1", "尺码"},    {"SL", "数量"},       {"ZK", "折扣率（%）"},
-        {"DJ", "单价"},       {"JE", "金额"},       {"JJ", "进价"},       {"ML", "毛利"},
+        {"DJ", "单价"},       {"JE", "金额"},       {"JJ", "进价"},       {"ML", marginTitle},
         {"BZ", "备注"},       {"TJFJE", "积分金额"}, {"MXJF", "单品积分"},
     };
-    setLineColumns(grid, columns);
+    QStringList fields;
+    for (const auto& [field, title] : columns) {
+        fields << QString::fromLatin1(field);
+        grid.setColumnTitle(QString::fromLatin1(field), QString::fromUtf8(title));
+    }
+    grid.setColumns(fields);
     grid.setColumnHidden(QStringLiteral("ID"));
     grid.setColumnHidden(QStringLiteral("TJFJE"));
-    for (const char* f : {"SPMC", "TXM", "XH", "DW", "SCCJ", "JJ", "ML"})
-        grid.setColumnReadOnly(QString::fromLatin1(f));
     for (const char* f : {"ZQDJ", "SL", "ZK", "DJ", "JE", "JJ", "ML", "TJFJE", "MXJF"})
         grid.setNumberFormat(QString::fromLatin1(f), QStringLiteral("#0.00"));
     grid.setEditButton(QStringLiteral("SPBM"));
-    connect(&grid, &DataGrid::editButtonClicked, this, [this](int, int) { chooseStockRow(); });
     grid.setFooterVisible(true);
     grid.setFooterText(QStringLiteral("SPBM"), QStringLiteral("合 计："));
     for (const char* f : {"SL", "JE", "JJ", "ML", "TJFJE", "MXJF"})
         grid.setFooterSum(QString::fromLatin1(f));
+}
+
+void ApplySalesPriceRights(DataGrid& grid)
+{
+    bool costs = false, prices = false;
+    try {
+        costs = SqlQxHasRight(QStringLiteral("10"));
+        prices = CurrentOperatorHasRight(QStringLiteral("14"));
+    } catch (const std::exception&) {
+        // Rights that cannot be read are not granted.
+    }
+    grid.setColumnHidden(QStringLiteral("JJ"), !costs);
+    grid.setColumnHidden(QStringLiteral("ML"), !costs);
+    for (const char* f : {"ZQDJ", "ZK", "DJ", "JE"}) {
+        grid.setColumnReadOnly(QString::fromLatin1(f), !prices);
+        grid.setColumnBackground(QString::fromLatin1(f), prices ? QColor() : Shaded);
+    }
+}
+
+Decimal ReadStoreSalesFactors()
+{
+    try {
+        const CompanyInfo info = ReadCompanyInfo(db());
+        dm().AmountPerPoint = info.XJF.isNull() ? Decimal() : Decimal::fromVariant(info.XJF);
+        return CustomerDiscountFactor(info.TZK, {});
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
+Decimal CustomerFactorOfCode(const QString& code, const Decimal& storeFactor)
+{
+    try {
+        const QList<QVariantMap> rows = FindCustomers(db(), code, true);
+        if (!rows.isEmpty())
+            return CustomerDiscountFactor(storeFactor.toDouble(), rows.first().value(QStringLiteral("ZK")));
+    } catch (const std::exception&) {
+        // A row that cannot be read gives the store's factor.
+    }
+    return storeFactor;
+}
+
+QString PriceColumnOfCustomer(const QString& code)
+{
+    QString column = QStringLiteral("0");
+    try {
+        const QList<QVariantMap> rows = FindCustomers(db(), code, true);
+        if (!rows.isEmpty())
+            column = PriceColumnOfLevel(rows.first().value(QStringLiteral("JG")).toString()).value_or(column);
+    } catch (const std::exception&) {
+    }
+    return column;
+}
+
+void Txsd::configureLineGrid(DataGrid& grid)
+{
+    SetSalesLineColumns(grid, "毛利");
+    for (const char* f : {"SPMC", "TXM", "XH", "DW", "SCCJ", "JJ", "ML"})
+        grid.setColumnReadOnly(QString::fromLatin1(f));
+    connect(&grid, &DataGrid::editButtonClicked, this, [this](int, int) { chooseStockRow(); });
     connect(grid.view(), &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.row() >= 0 && index.row() < lines().rowCount())
             showPicture(lines().value(index.row(), QStringLiteral("SPBM")).toString());
@@ -308,21 +370,14 @@ void Txsd::configureLineGrid(DataGrid& grid)
 
 void Txsd::applyRights()
 {
-    bool costs = false, prices = false, print = false, number = false;
+    bool print = false, number = false;
     try {
-        costs = SqlQxHasRight(QStringLiteral("10"));
-        prices = CurrentOperatorHasRight(QStringLiteral("14"));
         print = LoginHasRight(QStringLiteral("16"));
         number = LoginHasRight(QStringLiteral("17"));
     } catch (const std::exception&) {
         // Rights that cannot be read are not granted.
     }
-    grid()->setColumnHidden(QStringLiteral("JJ"), !costs);
-    grid()->setColumnHidden(QStringLiteral("ML"), !costs);
-    for (const char* f : {"ZQDJ", "ZK", "DJ", "JE"}) {
-        grid()->setColumnReadOnly(QString::fromLatin1(f), !prices);
-        grid()->setColumnBackground(QString::fromLatin1(f), prices ? QColor() : Shaded);
-    }
+    ApplySalesPriceRights(*grid());
     if (auto* printButton = findChild<QToolButton*>(QStringLiteral("SpeedButton6")))
         printButton->setEnabled(print);
     numberBox()->setReadOnly(!number);
@@ -330,13 +385,7 @@ void Txsd::applyRights()
 
 void Txsd::readStoreFactors()
 {
-    try {
-        const CompanyInfo info = ReadCompanyInfo(db());
-        storeFactor_ = CustomerDiscountFactor(info.TZK, {});
-        dm().AmountPerPoint = info.XJF.isNull() ? Decimal() : Decimal::fromVariant(info.XJF);
-    } catch (const std::exception&) {
-        storeFactor_ = 1;
-    }
+    storeFactor_ = ReadStoreSalesFactors();
     discountFactor_ = storeFactor_;
 }
 
@@ -448,14 +497,7 @@ void Txsd::choosePartner()
 void Txsd::newDocumentDefaults()
 {
     // The default customer's own price column (its JG; "0" when it has none).
-    QString column = QStringLiteral("0");
-    try {
-        const QList<QVariantMap> rows = FindCustomers(db(), partnerCodeBox()->text(), true);
-        if (!rows.isEmpty())
-            column = PriceColumnOfLevel(rows.first().value(QStringLiteral("JG")).toString()).value_or(column);
-    } catch (const std::exception&) {
-    }
-    ComboBox1->setCurrentText(column);
+    ComboBox1->setCurrentText(PriceColumnOfCustomer(partnerCodeBox()->text()));
     partnerNameBox()->setEnabled(partnerCodeBox()->text() == WalkIn);
     partnerNameBox()->setReadOnly(partnerCodeBox()->text() != WalkIn);
     ShowCustomerAccount();
@@ -482,15 +524,27 @@ void Txsd::afterSave()
     ShowCustomerAccount();
 }
 
+QString StoredMoneyText(const QVariant& value)
+{
+    try {
+        return FormatMoney(Decimal::fromVariant(value));
+    } catch (const std::exception&) {
+        return QStringLiteral("0.00");
+    }
+}
+
+QString StoredPlainText(const QVariant& value)
+{
+    try {
+        return Decimal::fromVariant(value).toPlainString();
+    } catch (const std::exception&) {
+        return QStringLiteral("0");
+    }
+}
+
 void Txsd::showMoneyBoxes()
 {
-    const auto money = [this](const char* field) {
-        try {
-            return FormatMoney(Decimal::fromVariant(headerValue(QString::fromLatin1(field))));
-        } catch (const std::exception&) {
-            return QStringLiteral("0.00");
-        }
-    };
+    const auto money = [this](const char* field) { return StoredMoneyText(headerValue(QString::fromLatin1(field))); };
     YS->setText(money("ZJE"));
     SS->setText(money("SS"));
     SS_CZ->setText(money("SS_CZ"));
@@ -500,12 +554,7 @@ void Txsd::showMoneyBoxes()
     WF->setText(money("QK"));
     ZSL->setText(money("ZSL"));
     ZML->setText(money("ZML"));
-    QString points;
-    try {
-        points = Decimal::fromVariant(headerValue(QStringLiteral("JF"))).toPlainString();
-    } catch (const std::exception&) {
-        points = QStringLiteral("0");
-    }
+    const QString points = StoredPlainText(headerValue(QStringLiteral("JF")));
     showPointsBox(points);
 }
 

@@ -43,6 +43,21 @@ void WriteSalesLineFigures(RecordSet& mx, int row, const SalesLine& line);
 void InstallSalesLineChecks(QWidget* owner, RecordSet& mx);
 // The line rule of a changed SL, DJ, ZK, JE or JJ.
 void RecomputeSalesRow(QWidget* owner, RecordSet& mx, int row, const QString& field);
+// The sales grid's columns (ID and TJFJE hidden), formats, "..." on SPBM and footers;
+// `marginTitle` "毛利" or "扣出毛利".
+void SetSalesLineColumns(DataGrid& grid, const char* marginTitle);
+// Rights 10 (JJ, ML shown) and 14 (ZQDJ, ZK, DJ, JE typable; else read-only and shaded).
+void ApplySalesPriceRights(DataGrid& grid);
+// The store's factor (bm_gsxx.TZK, 1 when empty); sets AmountPerPoint from bm_gsxx.XJF.
+Decimal ReadStoreSalesFactors();
+// The factor of the customer of that code against the store's (the store's when none).
+Decimal CustomerFactorOfCode(const QString& code, const Decimal& storeFactor);
+// The price column of the customer of that code ("0" when it has none).
+QString PriceColumnOfCustomer(const QString& code);
+// A stored figure as the boxes show it: money "0.00", or a plain decimal ("12", "9.5");
+// what cannot be read shows as 0.
+QString StoredMoneyText(const QVariant& value);
+QString StoredPlainText(const QVariant& value);
 // The header totals of the line set.
 SalesTotals SalesTotalsOfRows(const RecordSet& mx, const QString& customerCode, const Decimal& paid);
 

@@ -29,7 +29,6 @@ const QString Caption = QStringLiteral("提示");
 const QString SinkTag = QStringLiteral("txtd");
 const QString CustomerTag = QStringLiteral("TXTD");
 const QString NotFound = QStringLiteral("您输入的编码不存！");
-const QColor Shaded(0xD8, 0xD8, 0xD8);
 // No refund of a shop comes near this; beyond it a figure is a slip.
 const Decimal EntryLimit(100000000000LL);
 
@@ -110,19 +109,8 @@ Txtd::Txtd(QWidget* parent) : DocumentForm(SalesReturnKind(), parent)
 
 void Txtd::configureLineGrid(DataGrid& grid)
 {
-    const QList<std::pair<const char*, const char*>> columns = {
-        {"ID", "单号"},       {"SPBM", "商品编码"}, {"SPMC", "商品名称"}, {"TXM", "条形码"},
-        {"XH", "型号"},       {"DW", "单位"},       {"SCCJ", "其他属性"}, {"ZQDJ", "原价"},
-        {"SCPH", "颜色"},     {"SCPH1", "尺码"},    {"SL", "数量"},       {"ZK", "折扣率（%）"},
-        {"DJ", "单价"},       {"JE", "金额"},       {"JJ", "进价"},       {"ML", "扣出毛利"},
-        {"BZ", "备注"},       {"TJFJE", "积分金额"}, {"MXJF", "单品积分"},
-    };
-    setLineColumns(grid, columns);
-    grid.setColumnHidden(QStringLiteral("ID"));
-    grid.setColumnHidden(QStringLiteral("TJFJE"));
-    for (const char* f : {"ZQDJ", "SL", "ZK", "DJ", "JE", "JJ", "ML", "TJFJE", "MXJF"})
-        grid.setNumberFormat(QString::fromLatin1(f), QStringLiteral("#0.00"));
-    grid.setEditButton(QStringLiteral("SPBM"));
+    // Every column typable here, subject to rights 10 and 14.
+    SetSalesLineColumns(grid, "扣出毛利");
     connect(&grid, &DataGrid::editButtonClicked, this, [this](int, int) {
         if (!lines().isOpen() || state().approved)
             return;
@@ -132,37 +120,16 @@ void Txtd::configureLineGrid(DataGrid& grid)
         ProductPickerTag = SinkTag;
         ShowProductPicker(SinkTag);
     });
-    grid.setFooterVisible(true);
-    grid.setFooterText(QStringLiteral("SPBM"), QStringLiteral("合 计："));
-    for (const char* f : {"SL", "JE", "JJ", "ML", "TJFJE", "MXJF"})
-        grid.setFooterSum(QString::fromLatin1(f));
 }
 
 void Txtd::applyRights()
 {
-    bool costs = false, prices = false;
-    try {
-        costs = SqlQxHasRight(QStringLiteral("10"));
-        prices = CurrentOperatorHasRight(QStringLiteral("14"));
-    } catch (const std::exception&) {
-    }
-    grid()->setColumnHidden(QStringLiteral("JJ"), !costs);
-    grid()->setColumnHidden(QStringLiteral("ML"), !costs);
-    for (const char* f : {"ZQDJ", "ZK", "DJ", "JE"}) {
-        grid()->setColumnReadOnly(QString::fromLatin1(f), !prices);
-        grid()->setColumnBackground(QString::fromLatin1(f), prices ? QColor() : Shaded);
-    }
+    ApplySalesPriceRights(*grid());
 }
 
 void Txtd::readStoreFactors()
 {
-    try {
-        const CompanyInfo info = ReadCompanyInfo(db());
-        storeFactor_ = CustomerDiscountFactor(info.TZK, {});
-        dm().AmountPerPoint = info.XJF.isNull() ? Decimal() : Decimal::fromVariant(info.XJF);
-    } catch (const std::exception&) {
-        storeFactor_ = 1;
-    }
+    storeFactor_ = ReadStoreSalesFactors();
     discountFactor_ = storeFactor_;
 }
 
@@ -188,13 +155,7 @@ void Txtd::customerFactor()
     // Each customer's own factor, never one inherited from the customer before.
     if (partnerNameBox()->text().isEmpty())
         return;
-    discountFactor_ = storeFactor_;
-    try {
-        const QList<QVariantMap> rows = FindCustomers(db(), partnerCodeBox()->text(), true);
-        if (!rows.isEmpty())
-            discountFactor_ = CustomerDiscountFactor(storeFactor_.toDouble(), rows.first().value(QStringLiteral("ZK")));
-    } catch (const std::exception&) {
-    }
+    discountFactor_ = CustomerFactorOfCode(partnerCodeBox()->text(), storeFactor_);
 }
 
 void Txtd::choosePartner()
@@ -214,14 +175,7 @@ void Txtd::resetEntryState()
 
 void Txtd::newDocumentDefaults()
 {
-    QString column = QStringLiteral("0");
-    try {
-        const QList<QVariantMap> rows = FindCustomers(db(), partnerCodeBox()->text(), true);
-        if (!rows.isEmpty())
-            column = PriceColumnOfLevel(rows.first().value(QStringLiteral("JG")).toString()).value_or(column);
-    } catch (const std::exception&) {
-    }
-    ComboBox1->setCurrentText(column);
+    ComboBox1->setCurrentText(PriceColumnOfCustomer(partnerCodeBox()->text()));
     partnerNameBox()->setEnabled(partnerCodeBox()->text() == QLatin1String("999"));
     partnerNameBox()->setReadOnly(partnerCodeBox()->text() != QLatin1String("999"));
     customerFactor();
@@ -236,28 +190,10 @@ void Txtd::afterLoad()
 
 void Txtd::showBoxes()
 {
-    const auto money = [this](const char* field) {
-        try {
-            return FormatMoney(Decimal::fromVariant(headerValue(QString::fromLatin1(field))));
-        } catch (const std::exception&) {
-            return QStringLiteral("0.00");
-        }
-    };
-    YS->setText(money("ZJE"));
-    WF->setText(money("QK"));
-    QString points;
-    try {
-        points = Decimal::fromVariant(headerValue(QStringLiteral("JF"))).toPlainString();
-    } catch (const std::exception&) {
-        points = QStringLiteral("0");
-    }
-    JF->setText(points);
-    QString refund;
-    try {
-        refund = Decimal::fromVariant(headerValue(QStringLiteral("SF"))).toPlainString();
-    } catch (const std::exception&) {
-        refund = QStringLiteral("0");
-    }
+    YS->setText(StoredMoneyText(headerValue(QStringLiteral("ZJE"))));
+    WF->setText(StoredMoneyText(headerValue(QStringLiteral("QK"))));
+    JF->setText(StoredPlainText(headerValue(QStringLiteral("JF"))));
+    const QString refund = StoredPlainText(headerValue(QStringLiteral("SF")));
     shownRefund_ = refund;
     const QSignalBlocker block(SS);
     SS->setText(refund);
