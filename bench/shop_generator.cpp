@@ -10,10 +10,12 @@
 #include "data_module.h"
 #include "db/database.h"
 #include "fresh_database.h"
+#include "password_hash.h"
 #include "pinyin.h"
 
 #include <QDate>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -503,16 +505,19 @@ void Generator::makeMasterData()
 
     // Operators (document numbers carry their codes) and suppliers.
     TableWriter yg(db, QStringLiteral("bm_yg"),
-                   {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("DLMC"), QStringLiteral("ZW"),
+                   {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("DLMC"), QStringLiteral("MM"),
+                    QStringLiteral("ZW"),
                     QStringLiteral("QX1"), QStringLiteral("QX2"), QStringLiteral("QX3"), QStringLiteral("QX4"),
                     QStringLiteral("QXQT")});
     operators_.push_back({QStringLiteral("000"), QStringLiteral("sa")});
     for (int i = 1; i <= 6; ++i) {
         Operator op{QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
                     kSurnames[i] + kGiven[i] + kGiven[i + 5]};
-        // No password: these operators exist for the documents; only "sa" logs in.
-        write(yg, {op.code, op.name, QStringLiteral("op%1").arg(i), QStringLiteral("店员"), QString(), QString(),
-                   QString(), QString(), QStringLiteral("QX-10,11,")});
+        // These operators exist for the documents; only "sa" logs in. Their password is
+        // a random text nobody knows, never empty.
+        write(yg, {op.code, op.name, QStringLiteral("op%1").arg(i),
+                   HashPassword(QString::number(QRandomGenerator::system()->generate64(), 36)), QStringLiteral("店员"),
+                   QString(), QString(), QString(), QString(), QStringLiteral("QX-10,11,")});
         operators_.push_back(op);
     }
     suppliers_.push_back(QStringLiteral("通用供货商"));

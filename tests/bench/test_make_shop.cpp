@@ -68,8 +68,9 @@ TEST_F(SmallShop, HoldsTheCountsAskedFor)
     for (const char* table : {"rkd_zb", "rkd_mx", "thd_mx", "xtd_mx", "czghd_mx", "pdd_zb", "pdd_mx", "skd_zb",
                               "skd_mx", "fkd_zb", "fkd_mx", "djf_mx", "gg_xz"})
         EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM ") + QString::fromLatin1(table)), 0) << table;
-    // The login finds its operator.
+    // The login finds its operator; no other operator can log in without a password.
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM bm_yg WHERE DLMC = 'sa'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM bm_yg WHERE ifnull(MM, '') = ''")), 0);
 }
 
 TEST_F(SmallShop, StockRowsAreTheSumOfTheApprovedDocuments)
