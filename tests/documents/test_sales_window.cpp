@@ -16,6 +16,9 @@
 #include "windows/txzkh.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include "windows/picture_label.h"
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -339,6 +342,33 @@ TEST_F(SalesWindowTest, ClosingAnyLoadedDocumentAsks)
     dialogs->answer(Answer::No);
     EXPECT_FALSE(w->close());
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("当前还没有保存，是否关闭当前窗口？"));
+}
+
+}  // namespace zq::test
+
+namespace zq::test {
+
+TEST_F(SalesWindowTest, ThePictureOfTheGoodsOrAnEmptyPanel)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString good = home->file(QStringLiteral("a.png"));
+    ASSERT_TRUE(image.save(good));
+    home->write(QStringLiteral("b.png"), "not a picture");
+    database().exec(QStringLiteral("UPDATE bm_sp SET TP=? WHERE BM='A01'"), {good});
+    database().exec(QStringLiteral("UPDATE bm_sp SET TP=? WHERE BM='B01'"), {home->file(QStringLiteral("b.png"))});
+    auto w = open();
+    scan(*w, QStringLiteral("HSA"));
+    EXPECT_FALSE(w->Image1->picture().isNull());
+    scan(*w, QStringLiteral("LFB"));
+    EXPECT_TRUE(w->Image1->picture().isNull());
+    // A click on a line shows its goods again; a picture gone since shows nothing.
+    QTableView* view = w->grid()->view();
+    emit view->clicked(view->model()->index(0, 1));
+    EXPECT_FALSE(w->Image1->picture().isNull());
+    QFile::remove(good);
+    emit view->clicked(view->model()->index(0, 1));
+    EXPECT_TRUE(w->Image1->picture().isNull());
 }
 
 }  // namespace zq::test
