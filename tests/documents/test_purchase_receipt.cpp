@@ -92,12 +92,6 @@ protected:
         dialogs->clear();
         return w;
     }
-    void activate(QWidget& w)
-    {
-        w.show();
-        QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    }
     QString line(Trkd& w, int row)
     {
         RecordSet& l = w.lines();
@@ -122,7 +116,7 @@ protected:
 TEST_F(PurchaseReceiptTest, SupplierLookUpOnLeavingTheCodeBox)
 {
     auto w = open();
-    activate(*w);
+    showAndActivate(*w);
     QLineEdit* code = child<QLineEdit>(*w, "KHBM");
     auto leave = [&](const QString& typed) {
         code->setFocus();
@@ -263,7 +257,7 @@ TEST_F(PurchaseReceiptTest, SizeDialogTurnsTheLineIntoOneLinePerSize)
 TEST_F(PurchaseReceiptTest, PaidBoxFillsWithTheTotalAndTheOwedAmountFollows)
 {
     auto w = open();
-    activate(*w);
+    showAndActivate(*w);
     scan(*w, QStringLiteral("A"));
     scan(*w, QStringLiteral("2"));
     QLineEdit* paid = child<QLineEdit>(*w, "SF");

@@ -59,13 +59,6 @@ protected:
         DbTest::TearDown();
     }
 
-    // The window shown and active, so the focus moves as it does for a person.
-    void show(QWidget& w)
-    {
-        w.show();
-        QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    }
     // Types a code into the partner box and leaves it with Enter.
     void typeCode(QWidget& w, const QString& code)
     {
@@ -117,7 +110,7 @@ protected:
 TEST_F(SettlementWindowTest, ANewUserSettlesASaleAndAReturnOfACustomer)
 {
     SettlementWindow w(true);
-    show(w);
+    showAndActivate(w);
     EXPECT_EQ(w.objectName(), QStringLiteral("Tskd"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("收款单"));
     const QStringList before = amounts();
@@ -205,7 +198,7 @@ TEST_F(SettlementWindowTest, ANewUserSettlesASaleAndAReturnOfACustomer)
 TEST_F(SettlementWindowTest, StoredValuePaysTheReceiptAndTheChoiceOutlivesTheDocument)
 {
     SettlementWindow w(true);
-    show(w);
+    showAndActivate(w);
     click(w, QStringLiteral("SpeedButton2"));
     pick(QStringLiteral("TSKD"), QStringLiteral("C1"));
     EXPECT_EQ(text(w, "TYE"), QStringLiteral("100"));
@@ -252,7 +245,7 @@ TEST_F(SettlementWindowTest, StoredValuePaysTheReceiptAndTheChoiceOutlivesTheDoc
 TEST_F(SettlementWindowTest, UnknownCodesAndMissingDocumentsStopWithTheirMessages)
 {
     SettlementWindow w(true);
-    show(w);
+    showAndActivate(w);
     click(w, QStringLiteral("SpeedButton2"));
     dialogs->clear();
     click(w, QStringLiteral("SpeedButton1"));
@@ -297,7 +290,7 @@ TEST_F(SettlementWindowTest, UnknownCodesAndMissingDocumentsStopWithTheirMessage
 TEST_F(SettlementWindowTest, ChoosingPartnersAgainKeepsLinesAndNeverListsADocumentTwice)
 {
     SettlementWindow w(true);
-    show(w);
+    showAndActivate(w);
     click(w, QStringLiteral("SpeedButton2"));
     pick(QStringLiteral("TSKD"), QStringLiteral("C1"));
     typeCell(w, 0, QStringLiteral("BCSK"), QStringLiteral("120"));
@@ -338,7 +331,7 @@ TEST_F(SettlementWindowTest, ChoosingPartnersAgainKeepsLinesAndNeverListsADocume
 TEST_F(SettlementWindowTest, TheCustomerPickerChoosesThePartner)
 {
     SettlementWindow w(true);
-    show(w);
+    showAndActivate(w);
     click(w, QStringLiteral("SpeedButton2"));
     QTimer::singleShot(0, &w, [] {
         Txzkh* picker = CustomerPicker();
@@ -361,7 +354,7 @@ TEST_F(SettlementWindowTest, TheCustomerPickerChoosesThePartner)
 TEST_F(SettlementWindowTest, APaymentRefundedByTheSupplierInTwoParts)
 {
     SettlementWindow w(false);
-    show(w);
+    showAndActivate(w);
     EXPECT_EQ(w.objectName(), QStringLiteral("Tfkd"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("付款单"));
     EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("TYE")), nullptr);
@@ -418,7 +411,7 @@ TEST_F(SettlementWindowTest, PrintChecksSavesAndPrintsTheTemplate)
                 readAll(SourcePath(QStringLiteral("resources/program/PrintFormat/收款单打印格式.frf"))));
     report::RecordingReportOutput output;
     SettlementWindow w(true);
-    show(w);
+    showAndActivate(w);
     click(w, QStringLiteral("SpeedButton2"));
     dialogs->clear();
     click(w, QStringLiteral("SpeedButton6"));

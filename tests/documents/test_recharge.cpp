@@ -71,12 +71,6 @@ protected:
     }
     QString flag(const QString& id) { return StoredApprovalFlag(database(), QStringLiteral("czd_zb"), id); }
 
-    static void showActive(QWidget& w)
-    {
-        w.show();
-        QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    }
     static QLineEdit* edit(QWidget& w, const char* name) { return child<QLineEdit>(w, name); }
     // Types into a box and leaves it for the next, as a person does.
     static void typeAndLeave(QWidget& w, const char* name, const QString& text, const char* next)
@@ -179,7 +173,7 @@ TEST_F(RechargeTest, ANewUserRechargesAMemberApprovesAndCancels)
 {
     report::RecordingReportOutput output;
     TCZD w;
-    showActive(w);
+    showAndActivate(w);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("客户充值单"));
     EXPECT_EQ(w.size(), QSize(550, 325));
     EXPECT_FALSE(child<QToolButton>(w, "BitBtn1")->isEnabled());
@@ -258,7 +252,7 @@ TEST_F(RechargeTest, ANewUserRechargesAMemberApprovesAndCancels)
 TEST_F(RechargeTest, TheLookUpsThreeOutcomes)
 {
     TCZD w;
-    showActive(w);
+    showAndActivate(w);
     click(w, QStringLiteral("SpeedButton1"));
 
     // None: said, boxes emptied, back in the code box.
@@ -291,7 +285,7 @@ TEST_F(RechargeTest, TheLookUpsThreeOutcomes)
     EXPECT_EQ(edit(w, "KHMC")->text(), QStringLiteral("李四"));
     EXPECT_EQ(edit(w, "TYE")->text(), QStringLiteral("0"));
     EXPECT_TRUE(dialogs->shown().isEmpty());
-    showActive(w);  // back in the window once the picker is gone
+    showAndActivate(w);  // back in the window once the picker is gone
     // Leaving the box again with the chosen code asks nothing more.
     edit(w, "KHBM")->setFocus();
     edit(w, "SRD_JE")->setFocus(Qt::TabFocusReason);
@@ -306,7 +300,7 @@ TEST_F(RechargeTest, TheLookUpsThreeOutcomes)
 TEST_F(RechargeTest, BadFiguresAndAStaleTotalNeverReachTheRow)
 {
     TCZD w;
-    showActive(w);
+    showAndActivate(w);
     click(w, QStringLiteral("SpeedButton2"));  // nothing loaded: nothing happens
     EXPECT_TRUE(dialogs->shown().isEmpty());
     click(w, QStringLiteral("SpeedButton1"));
@@ -354,7 +348,7 @@ TEST_F(RechargeTest, BadFiguresAndAStaleTotalNeverReachTheRow)
 TEST_F(RechargeTest, AFailedApprovalIsShownAsStoredAndDeleteKeepsTheCredit)
 {
     TCZD w;
-    showActive(w);
+    showAndActivate(w);
     click(w, QStringLiteral("SpeedButton1"));
     const QString id = w.number();
     typeAndLeave(w, "KHBM", QStringLiteral("0003"), "SRD_JE");
@@ -389,7 +383,7 @@ TEST_F(RechargeTest, LoadingShowsTheCustomersFiguresNowAndClosingAsksWhileUnsave
     storeRecharge(QStringLiteral("2026011400000001"), QStringLiteral("0001"), 50, 0, 0);
     {
         TCZD w;
-        showActive(w);
+        showAndActivate(w);
         edit(w, "Edit_ID")->setText(QStringLiteral("2026011400000001"));
         EXPECT_EQ(edit(w, "KHBM")->text(), QStringLiteral("0001"));
         EXPECT_EQ(edit(w, "KHMC")->text(), QStringLiteral("张三"));
@@ -401,7 +395,7 @@ TEST_F(RechargeTest, LoadingShowsTheCustomersFiguresNowAndClosingAsksWhileUnsave
         EXPECT_TRUE(dialogs->shown().isEmpty());
     }
     TCZD w;
-    showActive(w);
+    showAndActivate(w);
     click(w, QStringLiteral("SpeedButton1"));
     // A new row is being inserted: closing asks, "否" keeps the window.
     dialogs->answer(Answer::No);

@@ -42,12 +42,6 @@ protected:
         dialogs.reset();
         DbTest::TearDown();
     }
-    static void showActive(QWidget& w)
-    {
-        w.show();
-        QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    }
     static QLineEdit* edit(QWidget& w, const char* name) { return child<QLineEdit>(w, name); }
     // Leaves a box as a person does: the focus goes on to the next box.
     static void leave(QWidget& w, const char* name, const char* next)
@@ -119,7 +113,7 @@ TEST(VoucherRulesTest, AmountsAndPatterns)
 TEST_F(VoucherTest, ANewUserRecordsAnIncomeWithATypedItemAndANegativeAmount)
 {
     TSRD w;
-    showActive(w);
+    showAndActivate(w);
     EXPECT_EQ(w.objectName(), QStringLiteral("TSRD"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("其它收入单"));
     EXPECT_EQ(w.size(), QSize(550, 325));
@@ -186,7 +180,7 @@ TEST_F(VoucherTest, ANewUserRecordsAnIncomeWithATypedItemAndANegativeAmount)
 TEST_F(VoucherTest, SaveNeedsAnItemAndANumberAmount)
 {
     TSRD w;
-    showActive(w);
+    showAndActivate(w);
     click(w, QStringLiteral("SpeedButton1"));
     edit(w, "SRD_JE")->setText(QStringLiteral("100"));
     click(w, QStringLiteral("SpeedButton2"));
@@ -214,7 +208,7 @@ TEST_F(VoucherTest, DeleteAsksNothingAndPrintSavesFirst)
     installTemplate(QStringLiteral("费用支出单打印格式.frf"));
     report::RecordingReportOutput output;
     TZCD w;
-    showActive(w);
+    showAndActivate(w);
     EXPECT_EQ(w.objectName(), QStringLiteral("TZCD"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("费用支出单"));
     click(w, QStringLiteral("SpeedButton1"));
@@ -255,7 +249,7 @@ TEST_F(VoucherTest, ThePickerWritesTheExpenseItemAndListsOnlyItsKind)
     database().exec(QStringLiteral("INSERT INTO bm_xm (BM, MC, SZ) VALUES ('01', '房租', 1), ('02', '利息收入', 0), "
                                    "('03', '广告费', 1)"));
     TZCD w;
-    showActive(w);
+    showAndActivate(w);
     click(w, QStringLiteral("SpeedButton1"));
     const QStringList listed = pickItem(w, 1);
     EXPECT_EQ(listed, (QStringList{QStringLiteral("房租"), QStringLiteral("广告费")}));
@@ -264,7 +258,7 @@ TEST_F(VoucherTest, ThePickerWritesTheExpenseItemAndListsOnlyItsKind)
 
     // The income voucher lists the income items and receives its own choice.
     TSRD income;
-    showActive(income);
+    showAndActivate(income);
     click(income, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(pickItem(income, 0), QStringList{QStringLiteral("利息收入")});
     EXPECT_EQ(edit(income, "SRD_XM")->text(), QStringLiteral("利息收入"));
@@ -277,7 +271,7 @@ TEST_F(VoucherTest, ClosingAsksOnlyAfterABoxWasLeftUnsaved)
     {
         // Merely loading a stored voucher leaves nothing unsaved.
         TSRD w;
-        showActive(w);
+        showAndActivate(w);
         edit(w, "Edit_ID")->setText(QStringLiteral("2026011400000001"));
         EXPECT_EQ(edit(w, "SRD_XM")->text(), QStringLiteral("房租"));
         EXPECT_EQ(edit(w, "SRD_JE")->text(), QStringLiteral("5"));
@@ -285,7 +279,7 @@ TEST_F(VoucherTest, ClosingAsksOnlyAfterABoxWasLeftUnsaved)
         EXPECT_TRUE(dialogs->shown().isEmpty());
     }
     TSRD w;
-    showActive(w);
+    showAndActivate(w);
     edit(w, "Edit_ID")->setText(QStringLiteral("2026011400000001"));
     leave(w, "SRD_XM", "SRD_JE");
     EXPECT_TRUE(w.dirtyFlag());
@@ -306,7 +300,7 @@ TEST_F(VoucherTest, EnterMovesOnAndCtrlKeypadZeroOpensTheStockView)
     DocumentHooks::instance().openStockView = [&opened](QWidget*) { ++opened; };
     {
         TSRD w;
-        showActive(w);
+        showAndActivate(w);
         click(w, QStringLiteral("SpeedButton1"));
         edit(w, "SRD_XM")->setFocus();
         QTest::keyClick(edit(w, "SRD_XM"), Qt::Key_Return);

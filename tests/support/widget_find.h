@@ -3,7 +3,9 @@
 // and pressing them as a person would.
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -43,6 +45,16 @@ inline bool click(QWidget& window, const QString& objectName)
     }
     ADD_FAILURE() << "no button " << objectName.toStdString();
     return false;
+}
+
+// Shows the window and makes it the active one, so the focus moves in it as it
+// does for a person (Tab, Enter, leaving a box); one that never turns active fails
+// the running test.
+inline void showAndActivate(QWidget& w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 }
 
 }  // namespace zq::test
