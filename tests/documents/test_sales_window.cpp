@@ -342,6 +342,12 @@ TEST_F(SalesWindowTest, ClosingAnyLoadedDocumentAsks)
     dialogs->answer(Answer::No);
     EXPECT_FALSE(w->close());
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("当前还没有保存，是否关闭当前窗口？"));
+    // A saved document closes without the question.
+    scan(*w, QStringLiteral("HSA"));
+    click(*w, QStringLiteral("SpeedButton1"));
+    dialogs->clear();
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(dialogs->shown().isEmpty());
 }
 
 }  // namespace zq::test

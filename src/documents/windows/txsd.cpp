@@ -511,6 +511,7 @@ void Txsd::newDocumentDefaults()
 
 void Txsd::afterLoad()
 {
+    headerEditing_ = true;
     if (state().newDocument && header().isOpen())
         setHeaderValue(QStringLiteral("SJ"), Clock::instance().now().toString(QStringLiteral("hh:mm")));
     installLineChecks();
@@ -520,6 +521,7 @@ void Txsd::afterLoad()
 
 void Txsd::afterSave()
 {
+    headerEditing_ = false;
     // The customer as stored now (another counter may have moved the balance).
     ShowCustomerAccount();
 }
@@ -560,8 +562,12 @@ void Txsd::showMoneyBoxes()
 
 bool Txsd::hasUnsavedChanges() const
 {
-    // Any loaded document counts as being edited.
-    return const_cast<Txsd*>(this)->header().isOpen() && const_cast<Txsd*>(this)->header().rowCount() == 1;
+    // Loading puts the header into edit, so closing after any load asks until a save;
+    // after it, a changed header or a line being edited asks again.
+    auto* self = const_cast<Txsd*>(this);
+    if (!self->header().isOpen() || self->header().rowCount() != 1)
+        return false;
+    return headerEditing_ || state().dirty || (self->lines().isOpen() && self->lines().isEditing());
 }
 
 void Txsd::refreshExtraControls(bool approved)

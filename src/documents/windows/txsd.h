@@ -136,6 +136,7 @@ private:
     Decimal discountFactor_{1};
     Decimal storeFactor_{1};
     bool pointsButtonsArmed_ = false;
+    bool headerEditing_ = false;  // loading puts the header into edit; a save ends it
     QString shownPoints_;
     // Hidden payment boxes the checkout fills.
     QLineEdit* SS = nullptr;
