@@ -103,7 +103,7 @@ PrintOutcome printFile(const QString& fileName, const TemplatePrint& job)
     if (previewed)
         out.preview(doc, job.caption, job.parent);
     if (job.successMessage)
-        dialogs().message(job.parent, QStringLiteral("提示"), QStringLiteral("打印成功"), MsgIcon::Information);
+        dialogs().message(job.parent, job.successCaption, job.successText, MsgIcon::Information);
     return PrintOutcome::Printed;
 }
 

@@ -1,5 +1,6 @@
 #include "basedata_windows.h"
 
+#include "tbb_txm.h"
 #include "tbm_fkfs.h"
 #include "tbm_ghs.h"
 #include "tbm_kh.h"
@@ -31,6 +32,7 @@ void RegisterBasedataWindows()
     registry.add(QStringLiteral("JC_JFSP"), [] { return new TJFSP; }, Placement::Fill);
     registry.add(QStringLiteral("JC_KH"), [] { return new TBM_KH; }, Placement::Fill);
     registry.add(QStringLiteral("JC_KHJB"), [] { return new TBM_KHJB; }, Placement::TopLeft);
+    registry.add(QStringLiteral("YW_TMDY"), [] { return new TBB_TXM; }, Placement::Fill);
     RegisterAddMemberDialog();
     RegisterPickers();
 }
