@@ -1062,6 +1062,28 @@ void DocumentForm::installNumberChecks()
     }
 }
 
+std::optional<Decimal> DocumentForm::typedLineFigure(const QString& label, const QString& typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) {
+        dialogs().message(this, Caption, QStringLiteral("“%1”不能为空，请输入数值！").arg(label), MsgIcon::Warning);
+        return std::nullopt;
+    }
+    QVariant value;
+    if (!RecordSet::typedTextValue(text, true, false, value)) {
+        dialogs().message(this, Caption, QStringLiteral("“%1”不是有效的数值！").arg(typed), MsgIcon::Warning);
+        return std::nullopt;
+    }
+    try {
+        const Decimal v = Decimal::fromVariant(value);
+        if (v.abs() < LineEntryLimit)
+            return v;
+    } catch (const std::exception&) {
+    }
+    dialogs().message(this, Caption, QStringLiteral("“%1”超出范围！").arg(typed), MsgIcon::Warning);
+    return std::nullopt;
+}
+
 void DocumentForm::onLineValueChanged(int row, int field)
 {
     if (loading_ || ruleDepth_ > 0)

@@ -91,6 +91,7 @@
 // ever leaves the window or ends the program.
 #include "db/recordset.h"
 #include "document_store.h"
+#include "money/decimal.h"
 
 #include <QPointer>
 #include <QString>
@@ -98,6 +99,7 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QBoxLayout;
 class QComboBox;
@@ -113,6 +115,10 @@ class QVBoxLayout;
 namespace zq {
 
 class DataGrid;
+
+// No count, price or amount a shop types into a line comes near this; from here up a
+// typed figure is a slip.
+inline const Decimal LineEntryLimit(100000000000LL);
 
 enum class PartnerKind { None, Customer, Supplier };
 enum class ScanBoxMode { Shown, Hidden, Absent };
@@ -304,6 +310,10 @@ protected:
     // The partner check of "保存": "请输入客户编码和姓名!" when the code or name is empty.
     bool checkPartner();
     void markDirty() { dirty_ = true; }
+    // A figure typed into a line cell where an empty cell is refused too (the sales and
+    // count windows): its value, or nullopt after the word to the operator ("“label”不能为空，
+    // 请输入数值！", "“typed”不是有效的数值！", or "“typed”超出范围！" from LineEntryLimit up).
+    std::optional<Decimal> typedLineFigure(const QString& label, const QString& typed);
     // Removes a line from inside its own rule (a fill that failed). The writes a picker
     // or the scan box still make for that line in the same round are dropped instead
     // of landing on the neighbouring line that became current.

@@ -22,8 +22,6 @@ const QString Caption = QStringLiteral("提示");
 const QString Tag = QStringLiteral("tpdd");
 // The columns to type in.
 const QColor EntryGrey(0xD8, 0xD8, 0xD8);
-// No count, cost or difference of a shop comes near this; beyond it a figure is a slip.
-const Decimal EntryLimit(100000000000LL);
 
 bool is(const QString& field, const char* name)
 {
@@ -115,20 +113,11 @@ void Tpdd::installCountChecks()
         const QString field = QString::fromLatin1(c.field);
         const QString label = QString::fromUtf8(c.label);
         lines().setTextCheck(field, [this, field, label](int row, const QString& typed) {
-            const QString text = typed.trimmed();
-            if (text.isEmpty()) {
-                dialogs().message(this, Caption, QStringLiteral("“%1”不能为空，请输入数值！").arg(label), MsgIcon::Warning);
+            const std::optional<Decimal> typedValue = typedLineFigure(label, typed);
+            if (!typedValue)
                 return false;
-            }
-            QVariant value;
-            if (!RecordSet::typedTextValue(text, true, false, value)) {
-                dialogs().message(this, Caption, QStringLiteral("“%1”不是有效的数值！").arg(typed), MsgIcon::Warning);
-                return false;
-            }
+            const Decimal v = *typedValue;
             try {
-                const Decimal v = Decimal::fromVariant(value);
-                if (v.abs() >= EntryLimit)
-                    throw std::overflow_error("entry out of range");
                 const auto at = [this, row](const char* f) {
                     return Decimal::fromVariant(lines().value(row, QString::fromLatin1(f)));
                 };
