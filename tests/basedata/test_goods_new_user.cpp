@@ -16,6 +16,7 @@
 #include "support/fake_dialogs.h"
 #include "support/grid_typing.h"
 #include "support/main_window_harness.h"
+#include "support/preview_picture.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 
@@ -30,27 +31,7 @@
 namespace zq {
 namespace {
 
-// Keeps the printed list and, on a virtual display, pictures its preview as the
-// operator sees it (beside the main window's picture, "-preview" added to the name).
-class PreviewPicture : public report::RecordingReportOutput {
-public:
-    void preview(const report::ReportDocument& doc, const QString& caption, QWidget* parent) override
-    {
-        RecordingReportOutput::preview(doc, caption, parent);
-        const QString shot = qEnvironmentVariable("ZELQUA_TEST_SHOT");
-        if (shot.isEmpty())
-            return;
-        report::ReportPreview window(doc, parent);
-        window.setWindowTitle(caption);
-        window.resize(900, 640);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        const QFileInfo file(shot);
-        EXPECT_TRUE(window.grab().save(file.path() + QLatin1Char('/') + file.completeBaseName() +
-                                           QStringLiteral("-preview.png"),
-                                       "PNG"));
-    }
-};
+using test::PreviewPicture;
 
 class GoodsNewUserTest : public test::MainWindowTest {
 protected:

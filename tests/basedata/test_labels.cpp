@@ -1,5 +1,7 @@
 #include "label_rules.h"
 #include "windows/match_list_window.h"
+#include "windows/pickers.h"
+#include "windows/txzsp.h"
 #include "windows/tbb_txm.h"
 #include "master_data_form.h"
 
@@ -169,6 +171,33 @@ TEST_F(LabelTest, CodeAlsoInOtherPinyinOpensTheMatchList)
     onMatchList([&](MatchListWindow* w) { listed = w->recordSet()->rowCount(); });
     type(row, "SPBM", QStringLiteral("%"));
     EXPECT_EQ(listed, 4);
+}
+
+TEST_F(LabelTest, CodeButtonTakesTheGoodsChosenInTheProductPicker)
+{
+    open();
+    const int row = newRow();
+    DataGrid* grid = window->grid();
+    grid->setCurrentCell(row, QStringLiteral("SPBM"));
+    grid->view()->edit(grid->model()->index(row, grid->columnOf(QStringLiteral("SPBM"))));
+    auto* editor = grid->findChild<EditButtonEditor*>();
+    ASSERT_NE(editor, nullptr);
+    QString tag;
+    QTimer::singleShot(0, [&tag] {
+        TXZSP* picker = ProductPicker();
+        tag = ProductPickerTag;
+        RecordSet* goods = picker->recordSet();
+        goods->setCurrentRow(goods->find(QStringLiteral("BM"), QStringLiteral("K20001")));
+        QTest::keyClick(picker->grid()->view(), Qt::Key_Plus);
+        if (picker->isVisible())
+            picker->close();
+    });
+    QTest::mouseClick(editor->button(), Qt::LeftButton);
+    EXPECT_EQ(tag, QStringLiteral("tTXM"));
+    grid->commitEdit();
+    EXPECT_EQ(value(row, "SPBM"), QStringLiteral("K20001"));
+    EXPECT_EQ(value(row, "SPMC"), QStringLiteral("西装"));
+    EXPECT_EQ(value(row, "SL"), QStringLiteral("1"));
 }
 
 TEST_F(LabelTest, StockFillAppendsGoodsWithStockRowsOfTheCategory)
