@@ -8,6 +8,7 @@
 #include "settings_catalog.h"
 #include "shared_routines.h"
 #include "shell/clock.h"
+#include "ui/dialogs.h"
 #include "text/gbk.h"
 
 namespace zq {
@@ -168,6 +169,33 @@ ReceiptFields SalesReceiptFields(const QVariantMap& header)
             return ReceiptField{plainDecimal(header.value(QStringLiteral("JF"))), ReceiptAlign::Left};
         return std::nullopt;
     };
+}
+
+ReceiptFields NamedTicketFields(const QVariantMap& header)
+{
+    return [header](const QString& name, const QVariantMap& line) -> std::optional<ReceiptField> {
+        const QVariant value = line.contains(name) ? line.value(name) : header.value(name);
+        if (!line.contains(name) && !header.contains(name))
+            return std::nullopt;
+        static const QStringList moneyNames{QStringLiteral("zje"), QStringLiteral("ss"), QStringLiteral("QK"),
+                                            QStringLiteral("dj"), QStringLiteral("je")};
+        if (moneyNames.contains(name))
+            return ReceiptField{plainDecimal(value), ReceiptAlign::Money};
+        if (name == QLatin1String("sl"))
+            return ReceiptField{plainDecimal(value), ReceiptAlign::Right};
+        return ReceiptField{value.toString(), ReceiptAlign::Left};
+    };
+}
+
+bool PrintNamedTicket(QWidget* owner, const QVariantMap& header, const QList<QVariantMap>& lines)
+{
+    try {
+        SendTextReceipt(BuildTextReceipt(ReceiptTemplatePath(), NamedTicketFields(header), lines, 0));
+    } catch (const std::exception& e) {
+        dialogs().message(owner, QStringLiteral("提示"), QString::fromUtf8(e.what()), MsgIcon::Warning);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zq

@@ -15,6 +15,8 @@
 #include <optional>
 #include <stdexcept>
 
+class QWidget;
+
 namespace zq {
 
 enum class ReceiptAlign {
@@ -61,5 +63,14 @@ void SendTextReceipt(const QByteArray& bytes);
 // The placeholders of a sale: id, now, czybm, khbm, khmc, zje, ss, QK, JF from the
 // header; spbm, spmc, sl, dj, je, bz from the line.
 ReceiptFields SalesReceiptFields(const QVariantMap& header);
+
+// The placeholders of a ticket whose values are already named as the template names
+// them (the rental's): looked up by exact name in the line, then in the header; zje,
+// ss, QK, dj and je print as money, sl on the right.
+ReceiptFields NamedTicketFields(const QVariantMap& header);
+
+// Prints a named ticket on the receipt printer; a failure is shown to `owner` and
+// gives false.
+bool PrintNamedTicket(QWidget* owner, const QVariantMap& header, const QList<QVariantMap>& lines);
 
 }  // namespace zq

@@ -9,6 +9,8 @@
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "text/gbk.h"
+#include "rental_document.h"
+#include "windows/document_windows.h"
 #include "windows/txsd.h"
 
 #include <QDir>
@@ -139,6 +141,38 @@ TEST_F(ReceiptFileTest, TheSalesWindowPrintsTheReceiptInsteadOfTheTemplate)
     click(second, QStringLiteral("BitBtn_sh"));
     EXPECT_EQ(printer.jobs.size(), before + 1);
     EXPECT_FALSE(second.findChild<QToolButton*>(QStringLiteral("SpeedButton6"))->isEnabled());
+}
+
+}  // namespace zq::test
+
+namespace zq::test {
+
+// The rental prints its ticket through the hook the documents layer fills: its
+// own placeholder names on the same receipt printer as the sales receipt.
+TEST_F(ReceiptFileTest, TheRentalTicketGoesToTheReceiptPrinter)
+{
+    FakeDialogs dialogs;
+    FakeRawPrinter printer;
+    RegisterDocumentWindows();
+    ASSERT_TRUE(DocumentHooks::instance().printTextTicket);
+    writeTemplate("[Title]\nCount=1\nT0=[id] [khmc]\n[Data]\nCount=1\nD0=[spmc,6][sl,3][je,8]\n"
+                  "[Footer]\nCount=2\nF0=[zje]\nF1=[QK,6]\n");
+    database().exec(QStringLiteral("INSERT INTO czghd_zb (ID, KHBM, KHMC, SS, QK, YS) VALUES "
+                                   "('CZ001', '0001', '王丽', 500, -20.5, 880)"));
+    database().exec(QStringLiteral("INSERT INTO czghd_mx (ID, SPBM, SPMC, SL, ZJ, ZZJ) VALUES "
+                                   "('CZ001', 'A01', '婚纱', 1, 880, 880)"));
+    const RentalTicket ticket = RentalTicketValues(database(), QStringLiteral("CZ001"), QStringLiteral("000"),
+                                                   QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
+    EXPECT_TRUE(DocumentHooks::instance().printTextTicket(nullptr, ticket.header, ticket.lines));
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    EXPECT_EQ(printer.jobs.front().data, QByteArray("\x1C\x26") + ToGbk(QStringLiteral("CZ001 王丽\r\n婚纱    1880.00\r\n"
+                                                                                     "880.00\r\n-20.50\r\n"))
+                                             + QByteArray("\x1C\x2E"));
+    // An unplugged printer: its word, and the chain stops.
+    printer.failWith = QStringLiteral("小票打印机未连接");
+    EXPECT_FALSE(DocumentHooks::instance().printTextTicket(nullptr, ticket.header, ticket.lines));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("小票打印机未连接"));
+    DocumentHooks::instance().printTextTicket = {};
 }
 
 }  // namespace zq::test

@@ -1,5 +1,6 @@
 #include "windows/document_windows.h"
 
+#include "receipt_text.h"
 #include "shell_hooks.h"
 #include "startup.h"
 #include "window_registry.h"
@@ -66,6 +67,8 @@ void RegisterDocumentWindows()
     AddDocumentWindow(TDXJFD::Kind(), [] { return new TDXJFD; });
     // The member list's "积分修改" opens the points adjustment.
     SetPointsAdjustmentOpener(OpenPointsAdjustment);
+    // The rental's ticket goes to the same receipt printer as the sales receipt.
+    DocumentHooks::instance().printTextTicket = PrintNamedTicket;
 }
 
 }  // namespace zq
