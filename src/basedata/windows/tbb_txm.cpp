@@ -175,6 +175,8 @@ void TBB_TXM::loadCategories()
 
 void TBB_TXM::setRow(int row, const LabelRow& r)
 {
+    const bool wasFilling = filling_;
+    filling_ = true;
     Query_ZB.setValue(row, QStringLiteral("SPBM"), r.SPBM);
     Query_ZB.setValue(row, QStringLiteral("SPMC"), r.SPMC);
     Query_ZB.setValue(row, QStringLiteral("TXH"), r.TXH);
@@ -182,6 +184,7 @@ void TBB_TXM::setRow(int row, const LabelRow& r)
     Query_ZB.setValue(row, QStringLiteral("LSJ"), r.LSJ);
     Query_ZB.setValue(row, QStringLiteral("SJ1"), r.SJ1);
     Query_ZB.setValue(row, QStringLiteral("TXM"), r.TXM);
+    filling_ = wasFilling;
 }
 
 void TBB_TXM::enterCode(int row, const QString& text)
@@ -236,7 +239,8 @@ void TBB_TXM::barcodeChanged(int row, int field)
     if (!isField(field, Query_ZB, "TXM"))
         return;
     const QString barcode = Query_ZB.value(row, field).toString();
-    // A receipt line without a barcode says nothing about the goods' barcode.
+    // A filled row without a barcode (a receipt line, goods without one) says
+    // nothing about the goods' barcode; only a barcode typed away blanks it.
     if (filling_ && barcode.isEmpty())
         return;
     const QString code = Query_ZB.value(row, QStringLiteral("SPBM")).toString();
@@ -252,14 +256,12 @@ void TBB_TXM::barcodeChanged(int row, int field)
 void TBB_TXM::appendRows(const QList<LabelRow>& rows)
 {
     grid_->commitEdit();
-    filling_ = true;
     for (const LabelRow& r : rows) {
         const int row = Query_ZB.append();
         if (row < 0)
             break;
         setRow(row, r);
     }
-    filling_ = false;
     Query_ZB.first();
 }
 
@@ -268,7 +270,6 @@ void TBB_TXM::btGenerateClick()
     try {
         appendRows(StockLabelRows(db(), TSPLB->currentData().toString()));
     } catch (const DbError& e) {
-        filling_ = false;
         dialogs().message(this, kCaption, e.message(), MsgIcon::Warning);
     }
 }

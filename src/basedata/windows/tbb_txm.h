@@ -52,7 +52,7 @@ private:
 
     RecordSet Query_ZB;
     DataGrid* grid_ = nullptr;
-    bool filling_ = false;  // a fill is writing rows: an empty barcode is no change to store
+    bool filling_ = false;  // a row is being filled: an empty barcode is no change to store
 };
 
 }  // namespace zq
