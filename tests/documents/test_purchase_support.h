@@ -2,6 +2,7 @@
 // What the purchase receipt and return tests share: a recorded-dialogs fixture,
 // typing into the line grid and the scan box as the clerk does.
 #include "document_form.h"
+#include "support/dialogs_test.h"
 #include "support/fake_dialogs.h"
 #include "support/grid_typing.h"
 #include "support/test_env.h"
@@ -13,18 +14,8 @@
 
 namespace zq::test {
 
-class PurchaseWindowTest : public DbTest {
+class PurchaseWindowTest : public DialogsTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        dialogs = std::make_unique<FakeDialogs>();
-    }
-    void TearDown() override
-    {
-        dialogs.reset();
-        DbTest::TearDown();
-    }
     // Types into a cell of the line grid.
     static void type(DocumentForm& w, int row, const QString& field, const QString& text)
     {
@@ -37,8 +28,6 @@ protected:
         click(w, QStringLiteral("BitBtn1"));
     }
     static QString text(QWidget& w, const char* name) { return child<QLineEdit>(w, name)->text(); }
-
-    std::unique_ptr<FakeDialogs> dialogs;
 };
 
 }  // namespace zq::test

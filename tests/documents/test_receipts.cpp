@@ -7,6 +7,7 @@
 #include "picker_tags.h"
 #include "report/report_output.h"
 #include "settings_catalog.h"
+#include "support/dialogs_test.h"
 #include "support/fake_dialogs.h"
 #include "support/grid_typing.h"
 #include "support/main_window_harness.h"
@@ -32,12 +33,11 @@ namespace zq::test {
 
 namespace {
 
-class SettlementWindowTest : public DbTest {
+class SettlementWindowTest : public DialogsTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        dialogs = std::make_unique<FakeDialogs>();
+        DialogsTest::SetUp();
         Database& d = database();
         d.exec(QStringLiteral("INSERT INTO bm_kh (BM, MC, ZHQK, ZHYE) VALUES ('C1', '张三', 350, 100), "
                               "('C2', '李四', 40, 0), ('C3', '王五', 0, 0)"));
@@ -55,8 +55,7 @@ protected:
     void TearDown() override
     {
         PickerSinks::instance().clear();
-        dialogs.reset();
-        DbTest::TearDown();
+        DialogsTest::TearDown();
     }
 
     // Types a code into the partner box and leaves it with Enter.
@@ -101,8 +100,6 @@ protected:
     QString text(QWidget& w, const char* name) { return child<QLineEdit>(w, name)->text(); }
     double num(const QString& sql, const QVariantList& params = {}) { return scalar(sql, params).toDouble(); }
     QStringList amounts() { return SettlementAmounts(database()); }
-
-    std::unique_ptr<FakeDialogs> dialogs;
 };
 
 }  // namespace

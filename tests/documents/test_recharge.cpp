@@ -5,6 +5,7 @@
 #include "document_numbering.h"
 #include "recharge_rules.h"
 #include "report/report_output.h"
+#include "support/dialogs_test.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
@@ -29,21 +30,15 @@ struct Account {
     double SYJF;
 };
 
-class RechargeTest : public DbTest {
+class RechargeTest : public DialogsTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        dialogs = std::make_unique<FakeDialogs>();
+        DialogsTest::SetUp();
         addCustomer(QStringLiteral("0001"), QStringLiteral("张三"), QStringLiteral("13800000001"), 20, 300, 100);
         addCustomer(QStringLiteral("0002"), QStringLiteral("李四"), QStringLiteral("13900000002"), 0, 0, 0);
         addCustomer(QStringLiteral("0003"), QStringLiteral("王五"), QStringLiteral("0571-8888"), 5, 10, 0);
         addCustomer(QStringLiteral("0%_4"), QStringLiteral("百分"), QString(), 0, 0, 0);
-    }
-    void TearDown() override
-    {
-        dialogs.reset();
-        DbTest::TearDown();
     }
     void addCustomer(const QString& code, const QString& name, const QString& phone, double zhye, double zjf, double dxjf)
     {
@@ -83,8 +78,6 @@ protected:
     {
         return scalar(QStringLiteral("SELECT %1 FROM czd_zb WHERE ID=?").arg(QString::fromLatin1(field)), {id});
     }
-
-    std::unique_ptr<FakeDialogs> dialogs;
 };
 
 }  // namespace

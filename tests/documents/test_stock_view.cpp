@@ -6,6 +6,7 @@
 #include "report/report_output.h"
 #include "rights.h"
 #include "shell_hooks.h"
+#include "support/dialogs_test.h"
 #include "support/fake_dialogs.h"
 #include "support/grid_typing.h"
 #include "support/test_env.h"
@@ -26,12 +27,11 @@ namespace zq::test {
 
 namespace {
 
-class StockViewTest : public DbTest {
+class StockViewTest : public DialogsTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        dialogs = std::make_unique<FakeDialogs>();
+        DialogsTest::SetUp();
         category("01", "婚纱");
         category("0101", "拖尾婚纱");
         category("02", "礼服");
@@ -48,11 +48,6 @@ protected:
         stock("U1", "通用", "1", "5", "5", "0");
         stock("X9", "通用", "2", "8", "4", "0");
         stock("GONE", "通用", "5", "50", "10", "0");  // its goods were deleted
-    }
-    void TearDown() override
-    {
-        dialogs.reset();
-        DbTest::TearDown();
     }
     void category(const char* bm, const char* mc)
     {
@@ -99,8 +94,6 @@ protected:
         ASSERT_EQ(found.size(), 1) << label;
         w.TV_LB->setCurrentItem(found.first());
     }
-
-    std::unique_ptr<FakeDialogs> dialogs;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "picker_tags.h"
 #include "rights.h"
 #include "stock_posting.h"
+#include "support/dialogs_test.h"
 #include "support/fake_dialogs.h"
 #include "support/grid_typing.h"
 #include "support/test_env.h"
@@ -30,20 +31,14 @@ Decimal D(const char* text)
     return Decimal::fromString(QString::fromLatin1(text));
 }
 
-class StocktakingTest : public DbTest {
+class StocktakingTest : public DialogsTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        dialogs = std::make_unique<FakeDialogs>();
+        DialogsTest::SetUp();
         goods("A", "婚纱A", "6901", "厂家甲");
         goods("B", "礼服B", "6902", "厂家乙");
         goods("C", "西装C", "6903", "");
-    }
-    void TearDown() override
-    {
-        dialogs.reset();
-        DbTest::TearDown();
     }
     void goods(const char* bm, const char* mc, const char* txm, const char* sccj)
     {
@@ -93,8 +88,6 @@ protected:
         return Decimal::fromVariant(w.lines().value(line, QString::fromLatin1(field)));
     }
     void setRights(const QString& rights) { database().exec(QStringLiteral("UPDATE bm_yg SET QXQT=? WHERE BM='000'"), {rights}); }
-
-    std::unique_ptr<FakeDialogs> dialogs;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "document_form.h"
 #include "report/report_output.h"
 #include "shell_hooks.h"
+#include "support/dialogs_test.h"
 #include "support/fake_dialogs.h"
 #include "support/main_window_harness.h"
 #include "support/test_env.h"
@@ -30,18 +31,8 @@ namespace zq::test {
 
 namespace {
 
-class VoucherTest : public DbTest {
+class VoucherTest : public DialogsTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        dialogs = std::make_unique<FakeDialogs>();
-    }
-    void TearDown() override
-    {
-        dialogs.reset();
-        DbTest::TearDown();
-    }
     static QLineEdit* edit(QWidget& w, const char* name) { return child<QLineEdit>(w, name); }
     // Leaves a box as a person does: the focus goes on to the next box.
     static void leave(QWidget& w, const char* name, const char* next)
@@ -79,8 +70,6 @@ protected:
         click(w, QStringLiteral("xmxz"));
         return listed;
     }
-
-    std::unique_ptr<FakeDialogs> dialogs;
 };
 
 }  // namespace
