@@ -235,6 +235,11 @@ public:
 
     void registerPickerSink(const QString& tag);
 
+    // A figure typed into a line cell where an empty cell is refused too (the sales and
+    // count windows): its value, or nullopt after the word to the operator ("“label”不能为空，
+    // 请输入数值！", "“typed”不是有效的数值！", or "“typed”超出范围！" from LineEntryLimit up).
+    std::optional<Decimal> typedLineFigure(const QString& label, const QString& typed);
+
 signals:
     void documentLoaded(const QString& number);
 
@@ -310,10 +315,6 @@ protected:
     // The partner check of "保存": "请输入客户编码和姓名!" when the code or name is empty.
     bool checkPartner();
     void markDirty() { dirty_ = true; }
-    // A figure typed into a line cell where an empty cell is refused too (the sales and
-    // count windows): its value, or nullopt after the word to the operator ("“label”不能为空，
-    // 请输入数值！", "“typed”不是有效的数值！", or "“typed”超出范围！" from LineEntryLimit up).
-    std::optional<Decimal> typedLineFigure(const QString& label, const QString& typed);
     // Removes a line from inside its own rule (a fill that failed). The writes a picker
     // or the scan box still make for that line in the same round are dropped instead
     // of landing on the neighbouring line that became current.

@@ -46,8 +46,6 @@ const QString CustomerTag = QStringLiteral("TXSD");
 const QString WalkIn = QStringLiteral("999");
 // The shade of the price columns an operator without right 14 may not change.
 const QColor Shaded(0xD8, 0xD8, 0xD8);
-// No quantity, price or factor of a shop comes near this; beyond it a figure is a slip.
-const Decimal EntryLimit(100000000000LL);
 
 bool is(const QString& field, const char* name)
 {
@@ -596,7 +594,7 @@ void Txsd::pointsEdited()
         return;
     const QString typed = JF->text().trimmed();
     const std::optional<Decimal> v = Decimal::parse(typed);
-    if (typed.isEmpty() || !v || v->abs() >= EntryLimit) {
+    if (typed.isEmpty() || !v || v->abs() >= LineEntryLimit) {
         dialogs().message(this, Caption, QStringLiteral("“%1”不是有效的积分数！").arg(JF->text()), MsgIcon::Warning);
         showPointsBox(shownPoints_);
         return;
@@ -612,7 +610,7 @@ void Txsd::doublePoints(bool twice)
         return;
     const std::optional<QString> text = twice ? DoublePointsText(JF->text()) : HalvePointsText(JF->text());
     const std::optional<Decimal> v = text ? Decimal::parse(*text) : std::nullopt;
-    if (!v || v->abs() >= EntryLimit) {
+    if (!v || v->abs() >= LineEntryLimit) {
         dialogs().message(this, Caption, QStringLiteral("“%1”不是有效的积分数！").arg(JF->text()), MsgIcon::Warning);
         return;
     }
@@ -627,7 +625,7 @@ void Txsd::installLineChecks()
     InstallSalesLineChecks(this, lines());
 }
 
-void InstallSalesLineChecks(QWidget* owner, RecordSet& mx)
+void InstallSalesLineChecks(DocumentForm* owner, RecordSet& mx)
 {
     // A typed figure: a number, not empty, in range, and one whose line still computes;
     // else the old value stays and the totals are untouched.
@@ -640,20 +638,11 @@ void InstallSalesLineChecks(QWidget* owner, RecordSet& mx)
         const QString field = QString::fromLatin1(c.field);
         const QString label = QString::fromUtf8(c.label);
         mx.setTextCheck(field, [owner, &mx, field, label](int row, const QString& typed) {
-            const QString text = typed.trimmed();
-            if (text.isEmpty()) {
-                dialogs().message(owner, Caption, QStringLiteral("“%1”不能为空，请输入数值！").arg(label), MsgIcon::Warning);
+            const std::optional<Decimal> typedValue = owner->typedLineFigure(label, typed);
+            if (!typedValue)
                 return false;
-            }
-            QVariant value;
-            if (!RecordSet::typedTextValue(text, true, false, value)) {
-                dialogs().message(owner, Caption, QStringLiteral("“%1”不是有效的数值！").arg(typed), MsgIcon::Warning);
-                return false;
-            }
+            const Decimal v = *typedValue;
             try {
-                const Decimal v = Decimal::fromVariant(value);
-                if (v.abs() >= EntryLimit)
-                    throw std::overflow_error("entry out of range");
                 SalesLine l = SalesLineOfRow(mx, row);
                 SalesLineChange change = SalesLineChange::ListPrice;
                 if (is(field, "SL")) {

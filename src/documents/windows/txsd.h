@@ -40,7 +40,7 @@ SalesLine SalesLineOfRow(const RecordSet& mx, int row);
 void WriteSalesLineFigures(RecordSet& mx, int row, const SalesLine& line);
 // The typed-figure checks of SL, ZK, DJ, JE, ZQDJ and JJ: a number, not empty, in range,
 // and one whose line still computes; else a message and the old value stays.
-void InstallSalesLineChecks(QWidget* owner, RecordSet& mx);
+void InstallSalesLineChecks(DocumentForm* owner, RecordSet& mx);
 // The line rule of a changed SL, DJ, ZK, JE or JJ.
 void RecomputeSalesRow(QWidget* owner, RecordSet& mx, int row, const QString& field);
 // The sales grid's columns (ID and TJFJE hidden), formats, "..." on SPBM and footers;

@@ -29,8 +29,6 @@ const QString Caption = QStringLiteral("提示");
 const QString SinkTag = QStringLiteral("txtd");
 const QString CustomerTag = QStringLiteral("TXTD");
 const QString NotFound = QStringLiteral("您输入的编码不存！");
-// No refund of a shop comes near this; beyond it a figure is a slip.
-const Decimal EntryLimit(100000000000LL);
 
 bool is(const QString& field, const char* name)
 {
@@ -235,7 +233,7 @@ void Txtd::refundChanged()
         return;
     const QString text = SS->text().trimmed();
     const std::optional<Decimal> refund = text.isEmpty() ? Decimal() : Decimal::parse(text);
-    if (!refund || refund->abs() >= EntryLimit)
+    if (!refund || refund->abs() >= LineEntryLimit)
         return;  // said when the box is left
     try {
         const QVariant totalValue = headerValue(QStringLiteral("ZJE"));
@@ -257,7 +255,7 @@ void Txtd::refundFinished()
         return;
     const QString text = SS->text().trimmed();
     const std::optional<Decimal> refund = Decimal::parse(text);
-    if (text.isEmpty() || !refund || refund->abs() >= EntryLimit) {
+    if (text.isEmpty() || !refund || refund->abs() >= LineEntryLimit) {
         dialogs().message(this, Caption, QStringLiteral("“%1”不是有效的实付金额！").arg(SS->text()), MsgIcon::Warning);
         const QSignalBlocker block(SS);
         SS->setText(shownRefund_);
