@@ -414,7 +414,7 @@ void DataGrid::setRecordSet(RecordSet* recordSet)
     for (auto it = dates_.cbegin(); it != dates_.cend(); ++it)
         model_->setDateColumn(it.key(), it.value());
     for (auto it = backgrounds_.cbegin(); it != backgrounds_.cend(); ++it)
-        model_->setColumnBackground(it.key(), QVariant(it.value()));
+        model_->setColumnBackground(it.key(), it.value().isValid() ? QVariant(it.value()) : QVariant());
     QItemSelectionModel* oldSelection = view_->selectionModel();
     view_->setModel(model_);
     delete oldSelection;
@@ -565,7 +565,7 @@ void DataGrid::setColumnBackground(const QString& field, const QColor& colour)
 {
     backgrounds_.insert(key(field), colour);
     if (model_)
-        model_->setColumnBackground(field, QVariant(colour));
+        model_->setColumnBackground(field, colour.isValid() ? QVariant(colour) : QVariant());
 }
 
 void DataGrid::setNumberFormat(const QString& field, const QString& format)

@@ -167,7 +167,8 @@ public:
     // A date column: the editor takes yyyy-MM-dd and can be emptied to NULL.
     void setDateColumn(const QString& field, bool on = true);
     bool isDateColumn(const QString& field) const;
-    // The cells of a column on a colour of their own (the columns to type in, say).
+    // The cells of a column on a colour of their own (the columns to type in, say);
+    // an empty colour gives them back the grid's own.
     void setColumnBackground(const QString& field, const QColor& colour);
 
     // The open cell editor, if any: commit writes what it holds into the set (and
