@@ -94,10 +94,7 @@ protected:
     }
     void doubleClickRow(DocumentQueryForm& form, int row)
     {
-        QTableView* view = form.DBGridEh1->view();
-        const QRect cell = view->visualRect(view->model()->index(row, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        test::doubleClickRow(*form.DBGridEh1->view(), row);
     }
     void sale(const char* id, const char* rq, const char* khmc, double zje, const char* bz, const QVariant& sh = "T")
     {

@@ -67,10 +67,7 @@ TEST_F(ListsNewUserTest, SumsAMonthFiltersAndOpensTheSaleInTheSalesWindow)
     ASSERT_EQ(list->ADOQuery1->rowCount(), 1);
     EXPECT_EQ(list->DBGridEh1->footerText(QStringLiteral("ZJE")), QStringLiteral("2600.00"));
 
-    QTableView* view = list->DBGridEh1->view();
-    const QPoint cell = view->visualRect(view->model()->index(0, 0)).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+    test::doubleClickRow(*list->DBGridEh1->view(), 0);
     QApplication::processEvents();
 
     auto* sale = live<Txsd>("YW_XSD");

@@ -98,10 +98,7 @@ protected:
         list->Edit1->setText(QStringLiteral("王"));
         EXPECT_EQ(list->ADOQuery1->rowCount(), 1);
         EXPECT_EQ(list->DBGridEh1->footerText(QStringLiteral("ZJE")), QStringLiteral("100.00"));
-        QTableView* view = list->DBGridEh1->view();
-        const QPoint cell = view->visualRect(view->model()->index(0, 0)).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+        doubleClickRow(*list->DBGridEh1->view(), 0);
         QApplication::processEvents();
         return WindowRegistry::instance().live(QStringLiteral("YW_XSD"));
     }

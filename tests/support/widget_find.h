@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QString>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -55,6 +56,15 @@ inline void showAndActivate(QWidget& w)
     w.show();
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+// Double-clicks the first cell of the row as a person does (a click to choose it,
+// then the double-click).
+inline void doubleClickRow(QTableView& view, int row)
+{
+    const QPoint cell = view.visualRect(view.model()->index(row, 0)).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, cell);
 }
 
 }  // namespace zq::test
