@@ -1,6 +1,7 @@
 #include "stock_figures.h"
 
 #include "db/database.h"
+#include "voucher_rules.h"
 
 #include <array>
 #include <stdexcept>
@@ -106,13 +107,7 @@ StockMovement::StockMovement(QString categoryKey) : category_(std::move(category
 
 QString StockMovement::CategoryPattern(const QString& code)
 {
-    QString escaped;
-    for (const QChar c : code) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return escaped + QLatin1Char('%');
+    return LikeLiteral(code) + QLatin1Char('%');
 }
 
 StockMovement::Row& StockMovement::rowFor(const QString& code)
