@@ -117,13 +117,13 @@ void AddReminderEntries(Bench& b)
 {
     DayCountCheck days = CheckDayCount(ReadSetting(settings::xsd_srtxS), 180);
     const int birthdayDays = days.ok ? days.days : 7;
-    const BoundQuery birthdays = BirthdayWindowQuery(birthdayDays, b.today, TSRTX::ListColumns());
+    const BoundStatement birthdays = BirthdayWindowQuery(birthdayDays, b.today, TSRTX::ListColumns());
     b.addQuery(QStringLiteral("birthday reminder at start (%1 days)").arg(birthdayDays), birthdays.sql,
                [birthdays](int) { return birthdays.params; }, Goal{300, 1.3, 50, {}});
-    const BoundQuery lost = LostCustomerQuery(365, b.today, TXFTX::ListColumns());
+    const BoundStatement lost = LostCustomerQuery(365, b.today, TXFTX::ListColumns());
     b.addQuery(QStringLiteral("lost-customer reminder at start (365 days)"), lost.sql,
                [lost](int) { return lost.params; }, Goal{300, 1.3, 50, {}});
-    const BoundQuery lostCount = LostCustomerCountQuery(365, b.today);
+    const BoundStatement lostCount = LostCustomerCountQuery(365, b.today);
     b.addQuery(QStringLiteral("lost-customer count at start (365 days)"), lostCount.sql,
                [lostCount](int) { return lostCount.params; }, Goal{300, 1.3, 1, {}});
     {
@@ -145,10 +145,10 @@ void AddReminderEntries(Bench& b)
         e.goal = Goal{300, 0, 0, {}};
         b.entries.push_back(e);
     }
-    const BoundQuery expiry = ExpiryQuery(ExpiryKind::NotExpired, -1, b.today);
+    const BoundStatement expiry = ExpiryQuery(ExpiryKind::NotExpired, -1, b.today);
     b.addQuery(QStringLiteral("expiry reminder: every row not yet expired"), expiry.sql,
                [expiry](int) { return expiry.params; }, Goal{300, 1.3, 50, {}});
-    const BoundQuery greetings = BirthdayOnDayQuery(b.today);
+    const BoundStatement greetings = BirthdayOnDayQuery(b.today);
     b.addQuery(QStringLiteral("birthday greetings check (members of one day)"), greetings.sql,
                [greetings](int) { return greetings.params; }, Goal{300, 1.3, 1, {}});
 }

@@ -49,11 +49,6 @@ QString NextFreeDocumentNumber(Database& db, const DocumentTables& tables, const
 // Deletes header and lines of a number in one transaction.
 void DeleteDocument(Database& db, const DocumentTables& tables, const QString& number);
 
-// A statement with its bound values (typed text is never spliced into SQL).
-struct BoundStatement {
-    QString sql;
-    QVariantList params;
-};
 // Runs a query; every row's fields under their upper-case names.
 QList<QVariantMap> QueryRows(Database& db, const BoundStatement& query);
 

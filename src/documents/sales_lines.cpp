@@ -199,14 +199,14 @@ std::optional<QVariantMap> FirstSalesStockMatch(Database& db, const QString& tex
     return upperRow(s);
 }
 
-BoundQuery SalesStockMatchListQuery(const QString& text)
+BoundStatement SalesStockMatchListQuery(const QString& text)
 {
     const QString p = LikeContainsPattern(text);
     return {StockMatchFields + StockMatchFrom + QStringLiteral(" ORDER BY k.SPBM ASC"),
             {p, LikeExactPattern(text), p}};
 }
 
-BoundQuery ReturnGoodsQuery(const QString& text)
+BoundStatement ReturnGoodsQuery(const QString& text)
 {
     const QString p = LikeContainsPattern(text);
     return {QStringLiteral("SELECT * FROM bm_sp WHERE JP LIKE ? ESCAPE '\\' OR BM LIKE ? ESCAPE '\\' "

@@ -94,15 +94,11 @@ int CountSalesStockMatches(Database& db, const QString& text);
 // The first of them (goods and stock fields in upper case), nothing when none.
 std::optional<QVariantMap> FirstSalesStockMatch(Database& db, const QString& text);
 // The match list's query: as above, but the code must equal the text.
-struct BoundQuery {
-    QString sql;
-    QVariantList params;
-};
-BoundQuery SalesStockMatchListQuery(const QString& text);
+BoundStatement SalesStockMatchListQuery(const QString& text);
 
 // The return's quick entry over goods (no stock needed): initials or barcode
 // containing the text, or the code equal to it.
-BoundQuery ReturnGoodsQuery(const QString& text);
+BoundStatement ReturnGoodsQuery(const QString& text);
 
 // Customers by code only ("999" and after the picker), or where code, card number,
 // name, initials or telephone contain the text.

@@ -77,11 +77,11 @@ QList<MonthDayRange> LunarWindowRanges(int days, const QDate& today)
     return ranges;
 }
 
-BoundQuery BirthdayWindowQuery(int days, const QDate& today, const QStringList& columns)
+BoundStatement BirthdayWindowQuery(int days, const QDate& today, const QStringList& columns)
 {
     if (days < 1)
         days = 1;
-    BoundQuery q;
+    BoundStatement q;
     // Solar: one range, or two when the window runs over the year end.
     const QString t = monthDay(today);
     const QString e = monthDay(today.addDays(days - 1));
@@ -103,9 +103,9 @@ BoundQuery BirthdayWindowQuery(int days, const QDate& today, const QStringList& 
     return q;
 }
 
-BoundQuery BirthdayOnDayQuery(const QDate& day)
+BoundStatement BirthdayOnDayQuery(const QDate& day)
 {
-    BoundQuery q;
+    BoundStatement q;
     const QString solar = onDay(kSolar, monthDay(day), q.params);
     const QString lunar = onDay(kLunar, LunarMonthDay(day), q.params);
     q.sql = QStringLiteral("select * from bm_kh where ") + solar + QStringLiteral(" or ") + lunar
@@ -123,20 +123,20 @@ QVariantList lostRange(int days, const QDate& today)
 }
 }  // namespace
 
-BoundQuery LostCustomerQuery(int days, const QDate& today, const QStringList& columns)
+BoundStatement LostCustomerQuery(int days, const QDate& today, const QStringList& columns)
 {
     return {QStringLiteral("select ") + selectList(columns) + QStringLiteral(" from bm_kh where ") + kLostWhere + QStringLiteral(" order by bm asc"),
             lostRange(days, today)};
 }
 
-BoundQuery LostCustomerCountQuery(int days, const QDate& today)
+BoundStatement LostCustomerCountQuery(int days, const QDate& today)
 {
     return {QStringLiteral("select count(*) as tjs from bm_kh where ") + kLostWhere, lostRange(days, today)};
 }
 
-BoundQuery ExpiryQuery(ExpiryKind kind, int withinDays, const QDate& today)
+BoundStatement ExpiryQuery(ExpiryKind kind, int withinDays, const QDate& today)
 {
-    BoundQuery q;
+    BoundStatement q;
     q.sql = QStringLiteral("select * from KC_KCDTB K,BM_SP Y where K.SPBM=Y.BM and K.KCSL>0");
     const QString daysLeft = QStringLiteral("(julianday(K.YXQZ) - julianday(?))");
     if (kind == ExpiryKind::Expired) {
@@ -226,7 +226,7 @@ GreetingCheck CheckBirthdayGreetings(Database& db, const QDate& today)
         return check;
     }
     check.target = GreetingTargetDay(today, ahead);
-    const BoundQuery q = BirthdayOnDayQuery(check.target);
+    const BoundStatement q = BirthdayOnDayQuery(check.target);
     Statement st = db.prepare(QStringLiteral("select count(*) from (") + q.sql + QStringLiteral(")"));
     st.bindAll(q.params);
     check.members = st.step() ? st.value(0).toInt() : 0;

@@ -15,19 +15,14 @@ class QWidget;
 
 namespace zq {
 
-// A statement with its bound values.
-struct BoundQuery {
-    QString sql;
-    QVariantList params;
-};
 
 // Members whose solar birthday (SR) or lunar birthday (SRBAK) falls on one of the
 // `days` days from `today` to today + days - 1, by month and day, ordered by BM.
 // Both birthdays are compared as "MM-DD" texts; a value that is no date matches nothing.
 // `columns` are the fields a list shows (empty: every field).
-BoundQuery BirthdayWindowQuery(int days, const QDate& today, const QStringList& columns = {});
+BoundStatement BirthdayWindowQuery(int days, const QDate& today, const QStringList& columns = {});
 // Members whose solar or lunar birthday falls on `day` (the greeting run).
-BoundQuery BirthdayOnDayQuery(const QDate& day);
+BoundStatement BirthdayOnDayQuery(const QDate& day);
 
 // The "MM-DD" ranges of the lunar part of a birthday window. Walking the days, a
 // new range starts wherever the month-day goes down (the lunar new year, or the
@@ -42,13 +37,13 @@ QList<MonthDayRange> LunarWindowRanges(int days, const QDate& today);
 
 // Members who bought nothing from today - days to today (members with no
 // last-purchase date are never listed), and the count of the same rows.
-BoundQuery LostCustomerQuery(int days, const QDate& today, const QStringList& columns = {});
-BoundQuery LostCustomerCountQuery(int days, const QDate& today);
+BoundStatement LostCustomerQuery(int days, const QDate& today, const QStringList& columns = {});
+BoundStatement LostCustomerCountQuery(int days, const QDate& today);
 
 // Stock rows in stock joined to their goods, by expiry date.
 enum class ExpiryKind { NotExpired, Expired };
 // `withinDays` < 0: no limit (all rows not yet expired); ignored for Expired.
-BoundQuery ExpiryQuery(ExpiryKind kind, int withinDays, const QDate& today);
+BoundStatement ExpiryQuery(ExpiryKind kind, int withinDays, const QDate& today);
 
 // A day count typed into a reminder's day box: a whole number from 1 to `max`.
 struct DayCountCheck {

@@ -179,7 +179,7 @@ TEST_F(SalesLookupTest, QuickEntryCountsStockRowsAndTheListWantsTheCodeExactly)
     database().exec(QStringLiteral("INSERT INTO kc_kcdtb (SPBM, SCPH, SCPH1, KCSL) VALUES ('X13A', '红', 'M', 1), "
                                    "('X13B', '红', 'M', 2), ('X13B', '白', 'S', 0), ('P%', '红', 'M', 1)"));
     EXPECT_EQ(CountSalesStockMatches(database(), QStringLiteral("13")), 2);  // the zero row is left out
-    const BoundQuery q = SalesStockMatchListQuery(QStringLiteral("13"));
+    const BoundStatement q = SalesStockMatchListQuery(QStringLiteral("13"));
     Statement s = database().prepare(q.sql);
     s.bindAll(q.params);
     EXPECT_FALSE(s.step());  // only a code substring: the list shows neither

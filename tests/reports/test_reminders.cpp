@@ -36,7 +36,7 @@ protected:
         database().exec(QStringLiteral("INSERT INTO bm_kh (BM, MC, SR, SRBAK, ZJRQ) VALUES (?, ?, ?, ?, ?)"),
                         {code, QStringLiteral("会员") + code, sr, srbak, zjrq});
     }
-    QStringList codes(const BoundQuery& q)
+    QStringList codes(const BoundStatement& q)
     {
         QStringList list;
         Statement st = database().prepare(q.sql);

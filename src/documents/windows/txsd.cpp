@@ -845,7 +845,7 @@ bool Txsd::quickEntry()
             scanBox()->clear();
             scanBox()->setFocus();
         } else if (count > 1) {
-            const BoundQuery q = SalesStockMatchListQuery(text);
+            const BoundStatement q = SalesStockMatchListQuery(text);
             StockMatchListTag = SinkTag;
             ShowStockMatchList(SinkTag, q.sql, q.params);
         } else {

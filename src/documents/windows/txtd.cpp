@@ -342,7 +342,7 @@ bool Txtd::quickEntry()
                 return true;
             }
         }
-        const BoundQuery q = ReturnGoodsQuery(text);
+        const BoundStatement q = ReturnGoodsQuery(text);
         const int count = db().scalar(QStringLiteral("SELECT COUNT(*) FROM (") + q.sql + QLatin1Char(')'), q.params).toInt();
         if (count == 1) {
             Statement s = db().prepare(q.sql);

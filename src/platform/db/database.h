@@ -26,6 +26,12 @@ private:
 };
 
 class Database;
+
+// A statement with its bound values (typed text is never spliced into SQL).
+struct BoundStatement {
+    QString sql;
+    QVariantList params;
+};
 class Decimal;
 
 // A prepared statement. Values are always bound, never spliced into the text.

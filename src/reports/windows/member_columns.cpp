@@ -43,7 +43,7 @@ void CreateList(QWidget* owner, RecordSet*& rows, DataGrid*& grid)
     grid->setRecordSet(rows);
 }
 
-bool OpenList(QWidget* owner, RecordSet* rows, const BoundQuery& query)
+bool OpenList(QWidget* owner, RecordSet* rows, const BoundStatement& query)
 {
     try {
         rows->openQuery(db(), query.sql, query.params);

@@ -12,14 +12,14 @@ namespace zq {
 
 class DataGrid;
 class RecordSet;
-struct BoundQuery;
+struct BoundStatement;
 
 // The read-only list of a reminder or SMS window: its rows (`ADOQuery1`) and its grid
 // (`DBGridEh1`), both owned by `owner`.
 void CreateList(QWidget* owner, RecordSet*& rows, DataGrid*& grid);
 // Opens the rows; a failing statement shows the data layer's message and leaves
 // the list closed. False on failure.
-bool OpenList(QWidget* owner, RecordSet* rows, const BoundQuery& query);
+bool OpenList(QWidget* owner, RecordSet* rows, const BoundStatement& query);
 
 // Shows `fields` in this order with their titles; `titles` replaces the usual
 // title of a field where a window words it otherwise.

@@ -81,7 +81,7 @@ void ReminderWindow::setColumns(const QList<QPair<QString, QString>>& columns, c
         DBGridEh1->setNumberFormat(field, QStringLiteral("#0.00"));
 }
 
-bool ReminderWindow::openList(const BoundQuery& query)
+bool ReminderWindow::openList(const BoundStatement& query)
 {
     return OpenList(this, ADOQuery1, query);
 }

@@ -40,7 +40,7 @@ protected:
 
     // Opens the list; a failing statement shows the data layer's message and
     // leaves the list closed. False on failure.
-    bool openList(const BoundQuery& query);
+    bool openList(const BoundStatement& query);
     void closeList();
 
     // Runs before the window hides on close.

@@ -299,7 +299,7 @@ void TDX_QF::showEvent(QShowEvent* event)
     }
 }
 
-bool TDX_QF::openMembers(const BoundQuery& query)
+bool TDX_QF::openMembers(const BoundStatement& query)
 {
     if (!OpenList(this, ADOQuery1, query))
         return false;

@@ -19,7 +19,7 @@ namespace zq {
 
 class DataGrid;
 class RecordSet;
-struct BoundQuery;
+struct BoundStatement;
 
 class TDX_QF : public QWidget {
     Q_OBJECT
@@ -100,7 +100,7 @@ protected:
 
 private:
     // Opens the member list with every tick cleared; false (message shown) on failure.
-    bool openMembers(const BoundQuery& query);
+    bool openMembers(const BoundStatement& query);
     void appendRecipient(const QString& phone);
     // One gateway call in the wait box; failures are told and give false.
     bool callGateway(const std::function<void()>& call);

@@ -52,7 +52,7 @@ void TXFTX::BitBtn1Click()
     if (!openList(LostCustomerQuery(check.days, today, ListColumns())))
         return;
     try {
-        const BoundQuery count = LostCustomerCountQuery(check.days, today);
+        const BoundStatement count = LostCustomerCountQuery(check.days, today);
         Edit2->setText(db().scalar(count.sql, count.params).toString());
     } catch (const DbError& e) {
         dialogs().message(this, QStringLiteral("错误"), e.message(), MsgIcon::Error);
