@@ -42,14 +42,6 @@ QLineEdit* makeEdit(QWidget* parent, const char* name)
     return edit;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 // A number of the record as the window shows it: whole numbers without places.
 QString plainNumber(const QVariant& v)
 {
@@ -106,7 +98,7 @@ void TBM_GSXX::buildUi()
         name = makeEdit(defaults, nameName);
         name->setReadOnly(true);
         name->setFocusPolicy(Qt::NoFocus);
-        pick = makeButton(defaults, pickName, QStringLiteral("..."));
+        pick = MakeButton(defaults, pickName, QStringLiteral("..."));
         pick->setFixedWidth(28);
         grid->addWidget(new QLabel(label, defaults), r, 0);
         auto* row = new QHBoxLayout;
@@ -166,8 +158,8 @@ void TBM_GSXX::buildUi()
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral(" 保 存"));
-    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral(" 退 出"));
+    BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral(" 保 存"));
+    BitBtn2 = MakeButton(this, "BitBtn2", QStringLiteral(" 退 出"));
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
     root->addLayout(buttons);

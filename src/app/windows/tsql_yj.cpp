@@ -1,4 +1,5 @@
 #include "windows/tsql_yj.h"
+#include "ui/window_habits.h"
 
 #include "data_module.h"
 #include "shell/program_dir.h"
@@ -43,9 +44,7 @@ TSQL_YJ::TSQL_YJ(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOn
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     auto makeButton = [this](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
+        QPushButton* b = MakeButton(this, name, text);
         b->setFocusPolicy(Qt::TabFocus);
         return b;
     };

@@ -1,4 +1,5 @@
 #include "windows/tformsp.h"
+#include "ui/window_habits.h"
 
 #include "category_tree.h"
 #include "data_module.h"
@@ -92,14 +93,6 @@ MasterDataConfig goodsConfig()
                  TitledColumn(QStringLiteral("JFGZ"), QStringLiteral("积分规则")),
                  TitledColumn(QStringLiteral("LB"), QStringLiteral("类别"))};
     return c;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 }  // namespace

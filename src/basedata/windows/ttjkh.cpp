@@ -57,14 +57,6 @@ OptionalDateEdit* makeDate(QWidget* parent, const char* name)
     return d;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 TTJKH::TTJKH(QWidget* parent) : QDialog(parent)
@@ -176,7 +168,7 @@ void TTJKH::buildUi()
     // The introducer comes from the customer picker only, so code and name always belong together.
     KHBM->setReadOnly(true);
     KHMC->setReadOnly(true);
-    khxz = makeButton(this, "khxz", QStringLiteral("..."));
+    khxz = MakeButton(this, "khxz", QStringLiteral("..."));
     khxz->setMaximumWidth(30);
     auto* introducer = new QWidget(this);
     auto* introducerLayout = new QHBoxLayout(introducer);
@@ -220,9 +212,9 @@ void TTJKH::buildUi()
     layout->addWidget(basic);
     layout->addWidget(detail);
     auto* buttons = new QHBoxLayout;
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("确 定"));
-    BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("清 空"));
-    BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("退 出"));
+    BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("确 定"));
+    BitBtn3 = MakeButton(this, "BitBtn3", QStringLiteral("清 空"));
+    BitBtn2 = MakeButton(this, "BitBtn2", QStringLiteral("退 出"));
     buttons->addStretch(1);
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn3);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
@@ -110,6 +111,14 @@ void FocusNextControl(QWidget* from)
         next->setFocus(Qt::TabFocusReason);
         return;
     }
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* objectName, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(objectName));
+    b->setAutoDefault(false);
+    return b;
 }
 
 bool ConfirmCloseUnsaved(QWidget* parent, const std::function<bool()>& save)

@@ -7,6 +7,7 @@
 
 class QFocusEvent;
 class QKeyEvent;
+class QPushButton;
 class QWidget;
 
 namespace zq {
@@ -28,6 +29,10 @@ void FocusNextControl(QWidget* from);
 // its leaving rule runs; not when the window lost the focus to a message box, a
 // menu or another program.
 bool LeavesForAnotherControl(const QFocusEvent* event);
+
+// A push button named for tests that Enter pressed in its window never presses (not
+// auto-default): there Enter moves the focus on.
+QPushButton* MakeButton(QWidget* parent, const char* objectName, const QString& text);
 
 // The question "当前还没有保存，是否现在保存？" (caption "提示", Yes/No/Cancel).
 // Yes runs save(), which shows its own message when it fails and returns false;

@@ -1,4 +1,5 @@
 #include "reminder_window.h"
+#include "ui/window_habits.h"
 
 #include "db/recordset.h"
 #include "member_columns.h"
@@ -31,14 +32,6 @@ ReminderWindow::ReminderWindow(const QString& className, const QString& caption,
     layout->addWidget(DBGridEh1, 1);
 }
 
-QPushButton* ReminderWindow::makeButton(const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLineEdit* ReminderWindow::makeBox(const char* name, int width, bool readOnly)
 {
     auto* box = new QLineEdit(this);
@@ -62,8 +55,8 @@ void ReminderWindow::addDayAndCountBoxes(const QString& unit, QLineEdit*& dayBox
 
 void ReminderWindow::addButtons()
 {
-    BitBtn1 = makeButton("BitBtn1", QStringLiteral("查询[&H]"));
-    BitBtn2 = makeButton("BitBtn2", QStringLiteral("退出[&E]"));
+    BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("查询[&H]"));
+    BitBtn2 = MakeButton(this, "BitBtn2", QStringLiteral("退出[&E]"));
     bar_->addStretch();
     bar_->addWidget(BitBtn1);
     bar_->addWidget(BitBtn2);

@@ -31,7 +31,6 @@ protected:
     // The bar above the list: the subclass adds its boxes, then calls addButtons().
     QHBoxLayout* bar() const { return bar_; }
     void addButtons();
-    QPushButton* makeButton(const char* name, const QString& text);
     QLineEdit* makeBox(const char* name, int width, bool readOnly = false);
     // "查询范围：" day box `Edit1` + unit text, "客户数量：" read-only box `Edit2`.
     void addDayAndCountBoxes(const QString& unit, QLineEdit*& dayBox, QLineEdit*& countBox);

@@ -1,4 +1,5 @@
 #include "tdx_qf.h"
+#include "ui/window_habits.h"
 
 #include "data_module.h"
 #include "db/recordset.h"
@@ -65,14 +66,6 @@ protected:
     }
 };
 
-QPushButton* button(QWidget* owner, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, owner);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLineEdit* box(QWidget* owner, const char* name, int width = 0)
 {
     auto* e = new QLineEdit(owner);
@@ -109,11 +102,11 @@ TDX_QF::TDX_QF(QWidget* parent) : QWidget(parent)
     PwdMsk = box(this, "PwdMsk", 120);
     PwdMsk->setEchoMode(QLineEdit::Password);
     GSMMEdt = box(this, "GSMMEdt", 160);
-    btnSave = button(this, "btnSave", QStringLiteral("保 存"));
-    btnChangePwd = button(this, "btnChangePwd", QStringLiteral("修改密码"));
-    btnBalance = button(this, "btnBalance", QStringLiteral("余额查询"));
-    btnOpenAccount = button(this, "btnOpenAccount", QStringLiteral("开通账号"));
-    btnExit = button(this, "btnExit", QStringLiteral("退出"));
+    btnSave = MakeButton(this, "btnSave", QStringLiteral("保 存"));
+    btnChangePwd = MakeButton(this, "btnChangePwd", QStringLiteral("修改密码"));
+    btnBalance = MakeButton(this, "btnBalance", QStringLiteral("余额查询"));
+    btnOpenAccount = MakeButton(this, "btnOpenAccount", QStringLiteral("开通账号"));
+    btnExit = MakeButton(this, "btnExit", QStringLiteral("退出"));
     auto* accountBar = new QHBoxLayout;
     accountBar->addWidget(label(this, QStringLiteral("用户名：")));
     accountBar->addWidget(UserNameEdt);
@@ -128,11 +121,11 @@ TDX_QF::TDX_QF(QWidget* parent) : QWidget(parent)
 
     // Member bar.
     Edit4 = box(this, "Edit4", 140);
-    btnSelectAll = button(this, "btnSelectAll", QStringLiteral("全选"));
-    btnSelectNone = button(this, "btnSelectNone", QStringLiteral("全撤"));
-    btnAddPhones = button(this, "btnAddPhones", QStringLiteral("添加电话到[接收短信号码列表]中"));
-    btnImportPhones = button(this, "btnImportPhones", QStringLiteral("导入号码"));
-    btnImportMessage = button(this, "btnImportMessage", QStringLiteral("导入短信"));
+    btnSelectAll = MakeButton(this, "btnSelectAll", QStringLiteral("全选"));
+    btnSelectNone = MakeButton(this, "btnSelectNone", QStringLiteral("全撤"));
+    btnAddPhones = MakeButton(this, "btnAddPhones", QStringLiteral("添加电话到[接收短信号码列表]中"));
+    btnImportPhones = MakeButton(this, "btnImportPhones", QStringLiteral("导入号码"));
+    btnImportMessage = MakeButton(this, "btnImportMessage", QStringLiteral("导入短信"));
     Edit5 = box(this, "Edit5", 40);
     CheckBox1 = new QCheckBox(QStringLiteral("仅显示"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -175,14 +168,14 @@ TDX_QF::TDX_QF(QWidget* parent) : QWidget(parent)
     // Recipients.
     auto* phoneBox = new QGroupBox(QStringLiteral("接收短信号码列表"), this);
     Edit6 = box(phoneBox, "Edit6");
-    btnAdd = button(phoneBox, "btnAdd", QStringLiteral("添加"));
-    btnDelete = button(phoneBox, "btnDelete", QStringLiteral("删除"));
-    btnClear = button(phoneBox, "btnClear", QStringLiteral("清空"));
+    btnAdd = MakeButton(phoneBox, "btnAdd", QStringLiteral("添加"));
+    btnDelete = MakeButton(phoneBox, "btnDelete", QStringLiteral("删除"));
+    btnClear = MakeButton(phoneBox, "btnClear", QStringLiteral("清空"));
     mmoPhone = new QPlainTextEdit(phoneBox);
     mmoPhone->setObjectName(QStringLiteral("mmoPhone"));
-    btnSend = button(phoneBox, "btnSend", QStringLiteral("发  送"));
-    btnCheck = button(phoneBox, "btnCheck", QStringLiteral("内容检查"));
-    btnDedupe = button(phoneBox, "btnDedupe", QStringLiteral("删除重复"));
+    btnSend = MakeButton(phoneBox, "btnSend", QStringLiteral("发  送"));
+    btnCheck = MakeButton(phoneBox, "btnCheck", QStringLiteral("内容检查"));
+    btnDedupe = MakeButton(phoneBox, "btnDedupe", QStringLiteral("删除重复"));
     auto* entry = new QHBoxLayout;
     entry->addWidget(label(phoneBox, QStringLiteral("群发手机号  ")));
     entry->addWidget(Edit6, 1);
@@ -202,8 +195,8 @@ TDX_QF::TDX_QF(QWidget* parent) : QWidget(parent)
     auto* greetBox = new QGroupBox(QStringLiteral("自动发送生日祝福"), this);
     Edit7 = box(greetBox, "Edit7", 40);
     Edit8 = box(greetBox, "Edit8");
-    btnGreetSave = button(greetBox, "btnGreetSave", QStringLiteral("保存"));
-    btnGreetSend = button(greetBox, "btnGreetSend", QStringLiteral("查询并发送"));
+    btnGreetSave = MakeButton(greetBox, "btnGreetSave", QStringLiteral("保存"));
+    btnGreetSend = MakeButton(greetBox, "btnGreetSend", QStringLiteral("查询并发送"));
     CheckBox2 = new QCheckBox(QStringLiteral("自动发送"), greetBox);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     auto* days = new QHBoxLayout;

@@ -1,4 +1,5 @@
 #include "tsrtx.h"
+#include "ui/window_habits.h"
 
 #include "data_module.h"
 #include "db/recordset.h"
@@ -25,7 +26,7 @@ TSRTX::TSRTX(QWidget* parent) : ReminderWindow(QStringLiteral("TSRTX"), QStringL
 {
     addDayAndCountBoxes(QStringLiteral("天以内"), Edit1, Edit2);
     addButtons();
-    BitBtn3 = makeButton("BitBtn3", QStringLiteral("自动短信"));
+    BitBtn3 = MakeButton(this, "BitBtn3", QStringLiteral("自动短信"));
     bar()->addWidget(BitBtn3);
 
     ShowMemberColumns(DBGridEh1, ListColumns());
