@@ -4,7 +4,7 @@
 
 #include "devices/fake_devices.h"
 #include "rights.h"
-#include "support/fake_dialogs.h"
+#include "support/dialogs_test.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "windows/txsd.h"
@@ -46,12 +46,11 @@ TEST(CustomerDisplay, FramesOfBothModels)
     EXPECT_TRUE(DisplayFrame(QStringLiteral("无顾显"), 2, D("1")).isEmpty());
 }
 
-class CheckoutTest : public DbTest {
+class CheckoutTest : public DialogsTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        dialogs = std::make_unique<FakeDialogs>();
+        DialogsTest::SetUp();
         dm().login.LoginRights = QStringLiteral("QX-10,11,12,13,14,15,16,17,18,");
         ReloadSqlQx();
         database().exec(QStringLiteral("INSERT INTO bm_sp (BM, MC, JP, LSJ, TJF) VALUES ('A01', '婚纱A', 'HSA', 50, 1), "
@@ -73,8 +72,7 @@ protected:
         if (TXSDJZ* d = CheckoutDialog())
             d->close();
         sale.reset();
-        dialogs.reset();
-        DbTest::TearDown();
+        DialogsTest::TearDown();
     }
     TXSDJZ* checkout()
     {
@@ -88,7 +86,6 @@ protected:
         return Decimal::fromVariant(
             scalar(QStringLiteral("SELECT %1 FROM xsd_zb WHERE ID=?").arg(QLatin1String(field)), {sale->number()}));
     }
-    std::unique_ptr<FakeDialogs> dialogs;
     std::unique_ptr<Txsd> sale;
 };
 

@@ -8,7 +8,8 @@
 #include "picker_sinks.h"
 #include "settings_catalog.h"
 #include "stock_posting.h"
-#include "support/fake_dialogs.h"
+#include "support/dialogs_test.h"
+#include "support/grid_typing.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
@@ -81,20 +82,14 @@ protected:
     }
 };
 
-class DocumentFormTest : public DbTest {
+class DocumentFormTest : public DialogsTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        dialogs = std::make_unique<FakeDialogs>();
+        DialogsTest::SetUp();
         addGoods(QStringLiteral("A"), QStringLiteral("6901"));
         addGoods(QStringLiteral("B"), QStringLiteral("6902"));
         addGoods(QStringLiteral("3"), QStringLiteral("3333"));
-    }
-    void TearDown() override
-    {
-        dialogs.reset();
-        DbTest::TearDown();
     }
     void addGoods(const QString& code, const QString& barcode)
     {
@@ -104,8 +99,7 @@ protected:
     // Types into a cell of the line grid as the operator does.
     void type(BareForm& w, int row, const QString& field, const QString& text)
     {
-        DataGrid* g = w.grid();
-        ASSERT_TRUE(g->model()->setData(g->model()->index(row, g->columnOf(field)), text, Qt::EditRole));
+        ASSERT_TRUE(setCellText(*w.grid(), row, field, text));
     }
     void scan(BareForm& w, const QString& text)
     {
@@ -127,8 +121,6 @@ protected:
         dialogs->clear();
         return w.number();
     }
-
-    std::unique_ptr<FakeDialogs> dialogs;
 };
 
 }  // namespace
@@ -526,7 +518,7 @@ TEST_F(DocumentFormTest, AValueBeyondTheMoneyRangeIsRefused)
     DataGrid* g = w.grid();
     for (const QString& typed : {QStringLiteral("1e300"), QStringLiteral("abc")}) {
         dialogs->clear();
-        EXPECT_FALSE(g->model()->setData(g->model()->index(0, g->columnOf(QStringLiteral("DJ"))), typed, Qt::EditRole));
+        EXPECT_FALSE(setCellText(*g, 0, QStringLiteral("DJ"), typed));
         EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("“%1”不是有效的数值！").arg(typed)});
         EXPECT_EQ(Decimal::fromVariant(w.lines().value(0, QStringLiteral("DJ"))), Decimal(0));
     }

@@ -5,7 +5,7 @@
 #include "document_form.h"
 #include "document_numbering.h"
 #include "points_adjustment.h"
-#include "support/fake_dialogs.h"
+#include "support/dialogs_test.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "windows/tbm_kh.h"
@@ -26,12 +26,11 @@ struct Figures {
     double SYJF;
 };
 
-class PointsAdjustmentTest : public DbTest {
+class PointsAdjustmentTest : public DialogsTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        dialogs = std::make_unique<FakeDialogs>();
+        DialogsTest::SetUp();
         database().exec(QStringLiteral("INSERT INTO bm_kh (BM, MC, JB, ZK, ZJF, DXJF, SYJF) "
                                        "VALUES ('0001', '张三', '金卡', 0.9, 500, 200, 300)"));
     }
@@ -39,8 +38,7 @@ protected:
     {
         SetPointsAdjustmentOpener({});
         PointsEditMemberCode.clear();
-        dialogs.reset();
-        DbTest::TearDown();
+        DialogsTest::TearDown();
     }
     Figures member(const QString& code = QStringLiteral("0001"))
     {
@@ -53,9 +51,7 @@ protected:
 
     static void showActive(QWidget& w)
     {
-        w.show();
-        QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        showAndActivate(w);
         // The start timer draws the number and loads the member.
         ASSERT_TRUE(QTest::qWaitFor([&w] { return !child<QLineEdit>(w, "Edit_ID")->text().isEmpty(); }));
     }
@@ -66,8 +62,6 @@ protected:
         edit(w, name)->setText(text);
         child<QWidget>(w, next)->setFocus(Qt::TabFocusReason);
     }
-
-    std::unique_ptr<FakeDialogs> dialogs;
 };
 
 }  // namespace

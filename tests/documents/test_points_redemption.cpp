@@ -5,7 +5,7 @@
 #include "document_numbering.h"
 #include "points_redemption.h"
 #include "report/report_output.h"
-#include "support/fake_dialogs.h"
+#include "support/dialogs_test.h"
 #include "support/grid_typing.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
@@ -31,21 +31,15 @@ struct Points {
     double SYJF;
 };
 
-class PointsRedemptionTest : public DbTest {
+class PointsRedemptionTest : public DialogsTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        dialogs = std::make_unique<FakeDialogs>();
+        DialogsTest::SetUp();
         member(QStringLiteral("0001"), QStringLiteral("张三"), 600, 100);  // 500 left
         member(QStringLiteral("0002"), QStringLiteral("李四"), 2000, 0);
         gift(QStringLiteral("G1"), QStringLiteral("相框"), 200, 10);
         gift(QStringLiteral("G0"), QStringLiteral("贴纸"), 0, 50);
-    }
-    void TearDown() override
-    {
-        dialogs.reset();
-        DbTest::TearDown();
     }
     void member(const QString& code, const QString& name, double zjf, double dxjf)
     {
@@ -88,12 +82,6 @@ protected:
     }
     QString flag(const QString& id) { return StoredApprovalFlag(database(), QStringLiteral("djf_zb"), id); }
 
-    static void showActive(QWidget& w)
-    {
-        w.show();
-        QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    }
     static QLineEdit* edit(QWidget& w, const char* name) { return child<QLineEdit>(w, name); }
     static void typeAndLeave(QWidget& w, const char* name, const QString& text, QWidget* next)
     {
@@ -105,8 +93,6 @@ protected:
     {
         return scalar(QStringLiteral("SELECT %1 FROM djf_zb WHERE ID=?").arg(QString::fromLatin1(field)), {id});
     }
-
-    std::unique_ptr<FakeDialogs> dialogs;
 };
 
 }  // namespace
@@ -222,7 +208,7 @@ TEST_F(PointsRedemptionTest, CodesAreLookedUpExactlyAndLiterally)
 TEST_F(PointsRedemptionTest, ANewUserRedeemsGiftsApprovesAndCancels)
 {
     TDXJFD w;
-    showActive(w);
+    showAndActivate(w);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("兑换积分单"));
     click(w, QStringLiteral("SpeedButton2"));  // 新增
     const QString id = QStringLiteral("2026011500000001");
@@ -333,7 +319,7 @@ TEST_F(PointsRedemptionTest, ANewUserRedeemsGiftsApprovesAndCancels)
 TEST_F(PointsRedemptionTest, ThePickersFillTheMemberWithItsPointsAndTheGiftLine)
 {
     TDXJFD w;
-    showActive(w);
+    showAndActivate(w);
     click(w, QStringLiteral("SpeedButton2"));
 
     QTimer::singleShot(0, &w, [] {

@@ -11,7 +11,7 @@
 #include "windows/tformczdtx.h"
 
 #include "settings_catalog.h"
-#include "support/fake_dialogs.h"
+#include "support/dialogs_test.h"
 #include "support/main_window_harness.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
@@ -31,12 +31,11 @@ namespace zq::test {
 
 namespace {
 
-class RentalStagesTest : public DbTest {
+class RentalStagesTest : public DialogsTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        dialogs = std::make_unique<FakeDialogs>();
+        DialogsTest::SetUp();
         database().exec(QStringLiteral("INSERT INTO bm_splb (BM, MC) VALUES ('K1', '婚纱'), ('K10', '婚纱配饰')"));
         database().exec(QStringLiteral("INSERT INTO bm_sp (BM, MC, JP, DW, LB, LSJ, YJ, ZJ) VALUES "
                                        "('A', '婚纱A', 'hsa', '件', 'K1', 1000, 300, 200), "
@@ -49,8 +48,7 @@ protected:
     {
         if (TFormCZDTX* list = ClashListWindow())
             delete list;
-        dialogs.reset();
-        DbTest::TearDown();
+        DialogsTest::TearDown();
     }
     void booking(const char* id, const char* spbm, const char* scph, const char* zjrq, const char* ghrq,
                  const char* flags, const char* sl = "1")
@@ -78,8 +76,6 @@ protected:
                       {QString::fromLatin1(spbm), QString::fromUtf8(scph)})
             .toString();
     }
-
-    std::unique_ptr<FakeDialogs> dialogs;
 };
 
 }  // namespace

@@ -8,7 +8,8 @@
 #include "report/report_output.h"
 #include "report/report_template.h"
 #include "settings_catalog.h"
-#include "support/fake_dialogs.h"
+#include "support/dialogs_test.h"
+#include "support/grid_typing.h"
 #include "support/main_window_harness.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
@@ -34,12 +35,11 @@ Decimal D(const char* text)
     return Decimal::fromString(QString::fromLatin1(text));
 }
 
-class RentalWindowTest : public DbTest {
+class RentalWindowTest : public DialogsTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        dialogs = std::make_unique<FakeDialogs>();
+        DialogsTest::SetUp();
         goods("A", "婚纱A", "6901", "ha", "1000", "300", "200");
         goods("B", "礼服B", "6902", "lfb", "800", "100", "99.5");
         stock("A", "白", "M", "2", "150");
@@ -51,8 +51,7 @@ protected:
     {
         DocumentHooks::instance().showUnapprovedList = {};
         DocumentHooks::instance().printTextTicket = {};
-        dialogs.reset();
-        DbTest::TearDown();
+        DialogsTest::TearDown();
     }
     void goods(const char* bm, const char* mc, const char* txm, const char* jp, const char* lsj, const char* yj,
                const char* zj)
@@ -78,8 +77,7 @@ protected:
     // Types into a line cell as the operator does (the cell's check and the line rules run).
     bool type(Tczghd& w, int row, const char* field, const QString& text)
     {
-        DataGrid* g = w.grid();
-        return g->model()->setData(g->model()->index(row, g->columnOf(QString::fromLatin1(field))), text, Qt::EditRole);
+        return setCellText(*w.grid(), row, QString::fromLatin1(field), text);
     }
     void scan(Tczghd& w, const QString& text)
     {
@@ -101,7 +99,6 @@ protected:
                         {id});
     }
 
-    std::unique_ptr<FakeDialogs> dialogs;
     QStringList listsAsked;
 };
 

@@ -7,7 +7,7 @@
 #include "picker_sinks.h"
 #include "rights.h"
 #include "settings_catalog.h"
-#include "support/fake_dialogs.h"
+#include "support/dialogs_test.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
@@ -36,12 +36,11 @@ Decimal D(const char* text)
     return Decimal::fromString(QString::fromLatin1(text));
 }
 
-class SalesWindowTest : public DbTest {
+class SalesWindowTest : public DialogsTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        dialogs = std::make_unique<FakeDialogs>();
+        DialogsTest::SetUp();
         dm().login.LoginRights = QStringLiteral("QX-10,11,12,13,14,15,16,17,18,");
         ReloadSqlQx();
         // Two dresses: A discountable and earning points by the store (1 per 1), B neither.
@@ -56,11 +55,6 @@ protected:
             "INSERT INTO bm_kh (BM, MC, JG, ZK, ZHYE, ZHQK, KH, DH) VALUES "
             "('K130', '张三', '售价二', 0.5, 200, 30, 'C1', '1'), ('K131', '李四', '原价', NULL, 0, 0, 'C2', '2'), "
             "('K132', '王五', '原价', NULL, 0, 0, 'C3', '3')"));
-    }
-    void TearDown() override
-    {
-        dialogs.reset();
-        DbTest::TearDown();
     }
     std::unique_ptr<Txsd> open()
     {
@@ -94,8 +88,6 @@ protected:
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &press);
     }
-
-    std::unique_ptr<FakeDialogs> dialogs;
 };
 
 }  // namespace
