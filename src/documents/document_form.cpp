@@ -53,13 +53,6 @@ QString withReason(const QString& text, const std::exception& e)
     return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
 }
 
-QLabel* label(QWidget* parent, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
 // The number whose last five characters, read as a whole number, are `step` away;
 // empty when the number does not end in five digits or would leave 00000..99999.
 QString steppedNumber(const QString& number, int step)
@@ -207,7 +200,7 @@ void DocumentForm::buildControls()
     numberBox_ = new QLineEdit(this);
     numberBox_->setObjectName(kind_.numberBoxName);
     numberBox_->setMaxLength(16);
-    headerGrid_->addWidget(label(this, voucher ? QStringLiteral("单号：") : QStringLiteral("单    号：")), 0, 0);
+    headerGrid_->addWidget(HeaderCaption(this, voucher ? QStringLiteral("单号：") : QStringLiteral("单    号：")), 0, 0);
     headerGrid_->addWidget(numberBox_, 0, 1);
     connect(numberBox_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!loading_)
@@ -218,21 +211,21 @@ void DocumentForm::buildControls()
     dateBox_->setObjectName(voucher ? QStringLiteral("RQ") : QStringLiteral("DBDateTimeEditEh2"));
     dateBox_->setDisplayFormat(DateFormat);
     dateBox_->setCalendarPopup(true);
-    headerGrid_->addWidget(label(this, QStringLiteral("日期：")), 0, 2);
+    headerGrid_->addWidget(HeaderCaption(this, QStringLiteral("日期：")), 0, 2);
     headerGrid_->addWidget(dateBox_, 0, 3);
     bindDate(dateBox_, QStringLiteral("RQ"));
 
     handlerBox_ = new QComboBox(this);
     handlerBox_->setObjectName(QStringLiteral("JBR"));
     handlerBox_->setEditable(true);
-    headerGrid_->addWidget(label(this, QStringLiteral("经办人：")), 0, 4);
+    headerGrid_->addWidget(HeaderCaption(this, QStringLiteral("经办人：")), 0, 4);
     headerGrid_->addWidget(handlerBox_, 0, 5);
     bindCombo(handlerBox_, QStringLiteral("JBR"));
 
     makerBox_ = new QLineEdit(this);
     makerBox_->setObjectName(QStringLiteral("zdr"));
     makerBox_->setReadOnly(true);
-    headerGrid_->addWidget(label(this, QStringLiteral("制单人：")), 0, 6);
+    headerGrid_->addWidget(HeaderCaption(this, QStringLiteral("制单人：")), 0, 6);
     headerGrid_->addWidget(makerBox_, 0, 7);
     bindText(makerBox_, QStringLiteral("ZDR"));
     if (kind_.shape != DocumentShape::Lines) {
@@ -261,7 +254,7 @@ void DocumentForm::buildControls()
         const QString partnerLabel = !kind_.partnerLabel.isEmpty()                  ? kind_.partnerLabel
                                      : kind_.partner == PartnerKind::Customer ? QStringLiteral("客户：")
                                                                               : QStringLiteral("供货商：");
-        headerGrid_->addWidget(label(this, partnerLabel), 1, 0);
+        headerGrid_->addWidget(HeaderCaption(this, partnerLabel), 1, 0);
         headerGrid_->addLayout(box, 1, 1, 1, 3);
         connect(partnerPicker_, &QToolButton::clicked, this, [this] { choosePartner(); });
         bindText(partnerCode_, kind_.partnerCodeField());
@@ -273,10 +266,10 @@ void DocumentForm::buildControls()
     memoBox_->setFixedHeight(memoBox_->fontMetrics().height() * 2 + 12);
     if (voucher) {
         // Below the voucher's own rows (1 to 7), across the width.
-        headerGrid_->addWidget(label(this, QStringLiteral("备注：")), 8, 0);
+        headerGrid_->addWidget(HeaderCaption(this, QStringLiteral("备注：")), 8, 0);
         headerGrid_->addWidget(memoBox_, 8, 1, 1, 3);
     } else {
-        headerGrid_->addWidget(label(this, QStringLiteral("备注：")), 1, 4);
+        headerGrid_->addWidget(HeaderCaption(this, QStringLiteral("备注：")), 1, 4);
         headerGrid_->addWidget(memoBox_, 1, 5, 1, 3);
     }
     bindMemo(memoBox_, QStringLiteral("BZ"));
@@ -289,7 +282,7 @@ void DocumentForm::buildControls()
             scanButton_ = new QToolButton(this);
             scanButton_->setObjectName(QStringLiteral("BitBtn1"));
             scanButton_->setText(QStringLiteral("选择商品"));
-            auto* scanLabel = label(this, QStringLiteral("条码/编码："));
+            auto* scanLabel = HeaderCaption(this, QStringLiteral("条码/编码："));
             entry->addWidget(scanLabel);
             entry->addWidget(scanBox_);
             entry->addWidget(scanButton_);
@@ -1317,6 +1310,21 @@ void DocumentForm::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+}
+
+QLabel* HeaderCaption(QWidget* parent, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QLineEdit* HeaderBox(QWidget* parent, const char* name, bool readOnly)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(readOnly);
+    return e;
 }
 
 }  // namespace zq

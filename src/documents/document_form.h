@@ -120,6 +120,11 @@ class DataGrid;
 // typed figure is a slip.
 inline const Decimal LineEntryLimit(100000000000LL);
 
+// A caption right-aligned before its box in a document window.
+QLabel* HeaderCaption(QWidget* parent, const QString& text);
+// A box of a document window, named for tests, read-only when `readOnly`.
+QLineEdit* HeaderBox(QWidget* parent, const char* name, bool readOnly);
+
 enum class PartnerKind { None, Customer, Supplier };
 enum class ScanBoxMode { Shown, Hidden, Absent };
 enum class DocumentShape {

@@ -58,21 +58,6 @@ bool is(const QString& field, const char* name)
     return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-QLabel* caption(QWidget* parent, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-QLineEdit* box(QWidget* parent, const char* name, bool readOnly)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
 QDateEdit* makeDateBox(QWidget* parent, const char* name)
 {
     auto* d = new QDateEdit(parent);
@@ -143,22 +128,22 @@ Tczghd::~Tczghd()
 void Tczghd::buildRentalControls()
 {
     // Tool bar: the customer's account.
-    E_zhye = box(this, "E_zhye", true);
-    E_zhqk = box(this, "E_zhqk", true);
-    toolBar()->addWidget(caption(this, QStringLiteral("账户余额：")));
+    E_zhye = HeaderBox(this, "E_zhye", true);
+    E_zhqk = HeaderBox(this, "E_zhqk", true);
+    toolBar()->addWidget(HeaderCaption(this, QStringLiteral("账户余额：")));
     toolBar()->addWidget(E_zhye);
-    toolBar()->addWidget(caption(this, QStringLiteral("账户欠款：")));
+    toolBar()->addWidget(HeaderCaption(this, QStringLiteral("账户欠款：")));
     toolBar()->addWidget(E_zhqk);
 
     // The customer group and the charging boxes.
     QGridLayout* g = headerGrid();
     auto* group = new QGroupBox(QStringLiteral("客户资料"), this);
     auto* cg = new QGridLayout(group);
-    KHBZR = box(group, "KHBZR", false);
+    KHBZR = HeaderBox(group, "KHBZR", false);
     KHQT = makeDateBox(group, "KHQT");
-    HYLX = box(group, "HYLX", true);
+    HYLX = HeaderBox(group, "HYLX", true);
     HYLX->setEnabled(false);
-    T_YXQZ = box(group, "T_YXQZ", true);
+    T_YXQZ = HeaderBox(group, "T_YXQZ", true);
     T_YXQZ->setEnabled(false);
     TTJKH = new QToolButton(group);
     TTJKH->setObjectName(QStringLiteral("TTJKH"));
@@ -174,30 +159,30 @@ void Tczghd::buildRentalControls()
     for (int h = 0; h < 24; ++h)
         hours << QString::number(h);
     ComboBox3 = comboBox(group, "ComboBox3", hours);
-    Edit2 = box(group, "Edit2", true);
+    Edit2 = HeaderBox(group, "Edit2", true);
     Button2 = MakeToolButton(group, QStringLiteral("Button2"), QStringLiteral("自动计时"));
-    cg->addWidget(caption(group, QStringLiteral("电话：")), 0, 0);
+    cg->addWidget(HeaderCaption(group, QStringLiteral("电话：")), 0, 0);
     cg->addWidget(KHBZR, 0, 1);
-    cg->addWidget(caption(group, QStringLiteral("婚期：")), 0, 2);
+    cg->addWidget(HeaderCaption(group, QStringLiteral("婚期：")), 0, 2);
     cg->addWidget(KHQT, 0, 3);
-    cg->addWidget(caption(group, QStringLiteral("会员类型：")), 0, 4);
+    cg->addWidget(HeaderCaption(group, QStringLiteral("会员类型：")), 0, 4);
     cg->addWidget(HYLX, 0, 5);
-    cg->addWidget(caption(group, QStringLiteral("有效期至：")), 0, 6);
+    cg->addWidget(HeaderCaption(group, QStringLiteral("有效期至：")), 0, 6);
     cg->addWidget(T_YXQZ, 0, 7);
     cg->addWidget(TTJKH, 0, 8);
-    cg->addWidget(caption(group, QStringLiteral("租借日期：")), 1, 0);
+    cg->addWidget(HeaderCaption(group, QStringLiteral("租借日期：")), 1, 0);
     cg->addWidget(ZJRQ, 1, 1);
-    cg->addWidget(caption(group, QStringLiteral("归还日期：")), 1, 2);
+    cg->addWidget(HeaderCaption(group, QStringLiteral("归还日期：")), 1, 2);
     cg->addWidget(GHRQ, 1, 3);
-    cg->addWidget(caption(group, QStringLiteral("选择折扣：")), 1, 4);
+    cg->addWidget(HeaderCaption(group, QStringLiteral("选择折扣：")), 1, 4);
     cg->addWidget(ComboBox1, 1, 5);
-    cg->addWidget(caption(group, QStringLiteral("收费方式：")), 1, 6);
+    cg->addWidget(HeaderCaption(group, QStringLiteral("收费方式：")), 1, 6);
     cg->addWidget(SFFS, 1, 7);
-    cg->addWidget(caption(group, QStringLiteral("抹零至：")), 2, 0);
+    cg->addWidget(HeaderCaption(group, QStringLiteral("抹零至：")), 2, 0);
     cg->addWidget(ComboBox2, 2, 1);
-    cg->addWidget(caption(group, QStringLiteral("超过几点增加一天：")), 2, 2);
+    cg->addWidget(HeaderCaption(group, QStringLiteral("超过几点增加一天：")), 2, 2);
     cg->addWidget(ComboBox3, 2, 3);
-    cg->addWidget(caption(group, QStringLiteral("当前时间：")), 2, 4);
+    cg->addWidget(HeaderCaption(group, QStringLiteral("当前时间：")), 2, 4);
     cg->addWidget(Edit2, 2, 5);
     cg->addWidget(Button2, 2, 6);
     g->addWidget(group, 2, 0, 1, 8);
@@ -226,8 +211,8 @@ void Tczghd::buildRentalControls()
     // Money area: display-only boxes, the amount box, the method and the six stages.
     auto* moneyGrid = new QGridLayout;
     const auto addMoney = [&](const char* label, const char* name, const char* field, int row, int col) {
-        QLineEdit* e = box(this, name, true);
-        moneyGrid->addWidget(caption(this, QString::fromUtf8(label)), row, col);
+        QLineEdit* e = HeaderBox(this, name, true);
+        moneyGrid->addWidget(HeaderCaption(this, QString::fromUtf8(label)), row, col);
         moneyGrid->addWidget(e, row, col + 1);
         bindText(e, QString::fromLatin1(field));
         return e;
@@ -241,20 +226,20 @@ void Tczghd::buildRentalControls()
     moneyGrid->addWidget(new QLabel(QStringLiteral("元"), this), 1, 6);
     addMoney("已收：", "DB_SSJE", "SSJE", 2, 0);
     addMoney("未付：", "DB_WFJE", "QK", 2, 2);
-    QLineEdit* qkyy = box(this, "DB_QKYY", true);
-    QLineEdit* qkxs = box(this, "DB_QKXS", true);
+    QLineEdit* qkyy = HeaderBox(this, "DB_QKYY", true);
+    QLineEdit* qkxs = HeaderBox(this, "DB_QKXS", true);
     qkyy->hide();
     qkxs->hide();
     bindText(qkyy, QStringLiteral("QK_YY"));
     bindText(qkxs, QStringLiteral("QK_XS"));
-    Edit1 = box(this, "Edit1", false);
+    Edit1 = HeaderBox(this, "Edit1", false);
     Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), Edit1));
     TSKFS = comboBox(this, "TSKFS", {Cash, StoredValue});
-    moneyGrid->addWidget(caption(this, QStringLiteral("收  款：")), 3, 0);
+    moneyGrid->addWidget(HeaderCaption(this, QStringLiteral("收  款：")), 3, 0);
     moneyGrid->addWidget(Edit1, 3, 1);
-    moneyGrid->addWidget(caption(this, QStringLiteral("收款方式：")), 3, 2);
+    moneyGrid->addWidget(HeaderCaption(this, QStringLiteral("收款方式：")), 3, 2);
     moneyGrid->addWidget(TSKFS, 3, 3);
-    moneyGrid->addWidget(caption(this, QStringLiteral("本单应收押金为：")), 3, 4);
+    moneyGrid->addWidget(HeaderCaption(this, QStringLiteral("本单应收押金为：")), 3, 4);
     Label11 = new QLabel(this);
     Label11->setObjectName(QStringLiteral("Label11"));
     moneyGrid->addWidget(Label11, 3, 5);

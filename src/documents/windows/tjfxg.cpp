@@ -30,13 +30,6 @@ namespace {
 const QString Caption = QStringLiteral("提示");
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
-QLabel* rightLabel(QWidget* parent, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
 }  // namespace
 
 TJFXG::TJFXG(QWidget* parent) : QWidget(parent)
@@ -62,14 +55,14 @@ TJFXG::TJFXG(QWidget* parent) : QWidget(parent)
     Label_ID->hide();
     Edit_ID = box("Edit_ID", true);
     Edit_ID->hide();
-    grid->addWidget(rightLabel(this, QStringLiteral("日期：")), 0, 0);
+    grid->addWidget(HeaderCaption(this, QStringLiteral("日期：")), 0, 0);
     grid->addWidget(RQ, 0, 1);
     grid->addWidget(Label_ID, 0, 2);
     grid->addWidget(Edit_ID, 0, 3);
 
     KHBM = box("KHBM", false);
     KHMC = box("KHMC", false);
-    grid->addWidget(rightLabel(this, QStringLiteral("客户：")), 1, 0);
+    grid->addWidget(HeaderCaption(this, QStringLiteral("客户：")), 1, 0);
     grid->addWidget(KHBM, 1, 1);
     grid->addWidget(KHMC, 1, 2, 1, 2);
 
@@ -79,14 +72,14 @@ TJFXG::TJFXG(QWidget* parent) : QWidget(parent)
     X_ZJF = box("X_ZJF", true);
     X_DXJF = box("X_DXJF", true);
     X_SYJF = box("X_SYJF", true);
-    grid->addWidget(rightLabel(this, QStringLiteral("修改为：")), 2, 3);
+    grid->addWidget(HeaderCaption(this, QStringLiteral("修改为：")), 2, 3);
     const QList<std::tuple<const char*, QLineEdit*, QLineEdit*>> rows = {
         {"总积分：", ZJF, X_ZJF}, {"兑现积分：", DXJF, X_DXJF}, {"剩余积分：", SYJF, X_SYJF}};
     int row = 3;
     for (const auto& [caption, before, after] : rows) {
-        grid->addWidget(rightLabel(this, QString::fromUtf8(caption)), row, 0);
+        grid->addWidget(HeaderCaption(this, QString::fromUtf8(caption)), row, 0);
         grid->addWidget(before, row, 1);
-        grid->addWidget(rightLabel(this, QString::fromUtf8(caption)), row, 2);
+        grid->addWidget(HeaderCaption(this, QString::fromUtf8(caption)), row, 2);
         grid->addWidget(after, row, 3);
         after->installEventFilter(this);
         ++row;

@@ -52,21 +52,6 @@ bool is(const QString& field, const char* name)
     return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-QLabel* caption(QWidget* parent, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-QLineEdit* box(QWidget* parent, const char* name, bool readOnly)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
 }  // namespace
 
 SalesLine SalesLineOfRow(const RecordSet& mx, int row)
@@ -139,15 +124,15 @@ Txsd::~Txsd()
 void Txsd::buildSalesControls()
 {
     // Tool bar: the customer's balance and arrears.
-    E_zhye = box(this, "E_zhye", true);
-    E_zhqk = box(this, "E_zhqk", true);
-    toolBar()->insertWidget(toolBar()->count() - 1, caption(this, QStringLiteral("账户余额：")));
+    E_zhye = HeaderBox(this, "E_zhye", true);
+    E_zhqk = HeaderBox(this, "E_zhqk", true);
+    toolBar()->insertWidget(toolBar()->count() - 1, HeaderCaption(this, QStringLiteral("账户余额：")));
     toolBar()->insertWidget(toolBar()->count() - 1, E_zhye);
-    toolBar()->insertWidget(toolBar()->count() - 1, caption(this, QStringLiteral("账户欠款：")));
+    toolBar()->insertWidget(toolBar()->count() - 1, HeaderCaption(this, QStringLiteral("账户欠款：")));
     toolBar()->insertWidget(toolBar()->count() - 1, E_zhqk);
 
     // Header: time, price column, add member, unapproved list.
-    SJ = box(this, "SJ", true);
+    SJ = HeaderBox(this, "SJ", true);
     bindText(SJ, QStringLiteral("SJ"));
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -156,9 +141,9 @@ void Txsd::buildSalesControls()
     TTJKH = MakeToolButton(this, QStringLiteral("TTJKH"), QStringLiteral("添加新客户"), nullptr);
     BitBtn4 = MakeToolButton(this, QStringLiteral("BitBtn4"), QStringLiteral("未审核单据列表"), nullptr);
     auto* extra = new QHBoxLayout;
-    extra->addWidget(caption(this, QStringLiteral("时间：")));
+    extra->addWidget(HeaderCaption(this, QStringLiteral("时间：")));
     extra->addWidget(SJ);
-    extra->addWidget(caption(this, QStringLiteral("价格：")));
+    extra->addWidget(HeaderCaption(this, QStringLiteral("价格：")));
     extra->addWidget(ComboBox1);
     extra->addWidget(TTJKH);
     extra->addWidget(BitBtn4);
@@ -169,8 +154,8 @@ void Txsd::buildSalesControls()
     headerGrid()->addWidget(hint, 3, 0, 1, 8);
 
     // Bottom panel.
-    YS = box(this, "YS", true);
-    JF = box(this, "JF", false);
+    YS = HeaderBox(this, "YS", true);
+    JF = HeaderBox(this, "JF", false);
     Button1 = new QPushButton(QStringLiteral("双倍积分"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("取消双倍"), this);
@@ -199,9 +184,9 @@ void Txsd::buildSalesControls()
         legend->addWidget(new QLabel(QString::fromUtf8(keys[i]), this), i % 4, i / 4);
 
     auto* totals = new QGridLayout;
-    totals->addWidget(caption(this, QStringLiteral("应收：")), 0, 0);
+    totals->addWidget(HeaderCaption(this, QStringLiteral("应收：")), 0, 0);
     totals->addWidget(YS, 0, 1);
-    totals->addWidget(caption(this, QStringLiteral("本单积分:")), 1, 0);
+    totals->addWidget(HeaderCaption(this, QStringLiteral("本单积分:")), 1, 0);
     totals->addWidget(JF, 1, 1);
     auto* pointsButtons = new QHBoxLayout;
     pointsButtons->addWidget(Button1);
@@ -209,14 +194,14 @@ void Txsd::buildSalesControls()
     totals->addLayout(pointsButtons, 2, 0, 1, 2);
 
     // Present for the checkout, never shown.
-    SS = box(this, "SS", true);
-    SS_CZ = box(this, "SS_CZ", true);
-    SS_SK = box(this, "SS_SK", true);
-    SS_DJQ = box(this, "SS_DJQ", true);
-    ZL = box(this, "ZL", true);
-    WF = box(this, "WF", true);
-    ZSL = box(this, "ZSL", true);
-    ZML = box(this, "ZML", true);
+    SS = HeaderBox(this, "SS", true);
+    SS_CZ = HeaderBox(this, "SS_CZ", true);
+    SS_SK = HeaderBox(this, "SS_SK", true);
+    SS_DJQ = HeaderBox(this, "SS_DJQ", true);
+    ZL = HeaderBox(this, "ZL", true);
+    WF = HeaderBox(this, "WF", true);
+    ZSL = HeaderBox(this, "ZSL", true);
+    ZML = HeaderBox(this, "ZML", true);
     for (QLineEdit* e : {SS, SS_CZ, SS_SK, SS_DJQ, ZL, WF, ZSL, ZML})
         e->hide();
     BitBtn_sh = approveButton();

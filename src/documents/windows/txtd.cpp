@@ -35,21 +35,6 @@ bool is(const QString& field, const char* name)
     return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-QLineEdit* box(QWidget* parent, const char* name, bool readOnly)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QLabel* caption(QWidget* parent, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
 }  // namespace
 
 DocumentKind SalesReturnKind()
@@ -74,26 +59,26 @@ Txtd::Txtd(QWidget* parent) : DocumentForm(SalesReturnKind(), parent)
     ComboBox1->addItems({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                          QStringLiteral("4"), QStringLiteral("5")});
     auto* extra = new QHBoxLayout;
-    extra->addWidget(caption(this, QStringLiteral("价格：")));
+    extra->addWidget(HeaderCaption(this, QStringLiteral("价格：")));
     extra->addWidget(ComboBox1);
     extra->addStretch();
     headerGrid()->addLayout(extra, 2, 0, 1, 8);
     headerGrid()->addWidget(new QLabel(QStringLiteral("选择商品：  可直接输入编码、条码、简拼进行选择！也可直接输入数量！"), this),
                             3, 0, 1, 8);
 
-    YS = box(this, "YS", true);
-    SS = box(this, "SS", false);
-    WF = box(this, "WF", true);
-    JF = box(this, "JF", true);
+    YS = HeaderBox(this, "YS", true);
+    SS = HeaderBox(this, "SS", false);
+    WF = HeaderBox(this, "WF", true);
+    JF = HeaderBox(this, "JF", true);
     JF->setStyleSheet(QStringLiteral("background-color: #D8D8D8;"));
     auto* totals = new QGridLayout;
-    totals->addWidget(caption(this, QStringLiteral("应收：")), 0, 0);
+    totals->addWidget(HeaderCaption(this, QStringLiteral("应收：")), 0, 0);
     totals->addWidget(YS, 0, 1);
-    totals->addWidget(caption(this, QStringLiteral("实付：")), 0, 2);
+    totals->addWidget(HeaderCaption(this, QStringLiteral("实付：")), 0, 2);
     totals->addWidget(SS, 0, 3);
-    totals->addWidget(caption(this, QStringLiteral("未结：")), 0, 4);
+    totals->addWidget(HeaderCaption(this, QStringLiteral("未结：")), 0, 4);
     totals->addWidget(WF, 0, 5);
-    totals->addWidget(caption(this, QStringLiteral("本单积分:")), 0, 6);
+    totals->addWidget(HeaderCaption(this, QStringLiteral("本单积分:")), 0, 6);
     totals->addWidget(JF, 0, 7);
     approvalBar()->insertLayout(0, totals);
 

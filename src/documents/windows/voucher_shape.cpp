@@ -20,9 +20,7 @@ DocumentKind VoucherShapeKind()
 
 QLabel* VoucherLabel(QWidget* parent, const QString& text)
 {
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
+    return HeaderCaption(parent, text);
 }
 
 bool LeavesBox(const QEvent* event)
