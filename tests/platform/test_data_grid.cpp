@@ -193,6 +193,14 @@ TEST_F(DataGridTest, FooterShowsLabelsAndSumsOfTheVisibleRows)
     EXPECT_EQ(grid.footerText(QStringLiteral("code")), QStringLiteral("合 计："));
     grid.clearFilter();
     EXPECT_EQ(grid.model()->rowCount(), 3);
+    // A sum is kept between paints, yet follows every change: a hidden column's value, a cancel.
+    EXPECT_EQ(grid.footerText(QStringLiteral("qty")), QStringLiteral("7.00"));
+    EXPECT_EQ(grid.footerText(QStringLiteral("bonus")), QStringLiteral("1.35"));
+    rs.setValue(0, QStringLiteral("bonus"), 2);
+    EXPECT_EQ(grid.footerText(QStringLiteral("bonus")), QStringLiteral("2.10"));
+    rs.cancelUpdates();
+    EXPECT_EQ(grid.footerText(QStringLiteral("qty")), QStringLiteral("6.00"));
+    EXPECT_EQ(grid.footerText(QStringLiteral("bonus")), QStringLiteral("1.55"));
 
     // Painting the footer and header with all of this in place works.
     grid.setColumnGroup(QStringLiteral("金额"), {QStringLiteral("price"), QStringLiteral("amount")});

@@ -394,8 +394,16 @@ void DataGrid::setRecordSet(RecordSet* recordSet)
         model_ = nullptr;
     }
     rs_ = recordSet;
+    footerSumTexts_.clear();
     if (!recordSet)
         return;
+    // Straight from the set: a changed value of a field the grid does not show still changes its sum.
+    const auto forgetSums = [this] { footerSumTexts_.clear(); };
+    connect(rs_, &RecordSet::valueChanged, this, forgetSums);
+    connect(rs_, &RecordSet::resetDone, this, forgetSums);
+    connect(rs_, &RecordSet::rowsInserted, this, forgetSums);
+    connect(rs_, &RecordSet::rowsRemoved, this, forgetSums);
+    connect(rs_, &RecordSet::updatesApplied, this, forgetSums);
     model_ = new RecordSetModel(recordSet, this);
     model_->setReadOnly(gridReadOnly_);
     model_->setColumns(columns_);
@@ -756,6 +764,7 @@ void DataGrid::setFooterText(const QString& field, const QString& text)
 void DataGrid::setFooterSum(const QString& field, bool on)
 {
     footerSums_.insert(key(field), on);
+    footerSumTexts_.remove(key(field));
     if (on)
         setFooterVisible(true);
     footer_->update();
@@ -778,15 +787,21 @@ QString DataGrid::footerText(const QString& field) const
     if (footerSums_.value(key(field), false)) {
         if (!rs_ || !rs_->isOpen() || !rs_->hasField(field))
             return {};
+        const auto cached = footerSumTexts_.constFind(key(field));
+        if (cached != footerSumTexts_.constEnd())
+            return cached.value();
         QString format = formats_.value(key(field));
         if (format.isEmpty())
             format = QStringLiteral("#0.00");
+        QString text;
         try {
             // A Decimal's double has a shortest text that is the exact decimal again.
-            return RecordSetModel::formatNumber(rs_->sum(field).toDouble(), format);
+            text = RecordSetModel::formatNumber(rs_->sum(field).toDouble(), format);
         } catch (const std::overflow_error&) {
-            return QStringLiteral("#####");  // a figure too large to add up is not shown as a wrong one
+            text = QStringLiteral("#####");  // a figure too large to add up is not shown as a wrong one
         }
+        footerSumTexts_.insert(key(field), text);
+        return text;
     }
     return footerTexts_.value(key(field));
 }
@@ -799,6 +814,7 @@ QString DataGrid::footerTextAt(int column) const
 
 void DataGrid::refreshFooter()
 {
+    footerSumTexts_.clear();
     footer_->update();
 }
 

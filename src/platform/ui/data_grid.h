@@ -251,6 +251,9 @@ private:
     QList<QPair<QString, QStringList>> groups_;
     QHash<QString, QString> footerTexts_;
     QHash<QString, bool> footerSums_;
+    // A sum's text as last painted: adding up every row on each paint of the footer
+    // is what a long list would pay for every scroll. Cleared on any change of the rows.
+    mutable QHash<QString, QString> footerSumTexts_;
     QHash<QString, QColor> footerColours_;
     QHash<QString, std::pair<QColor, bool>> columnStyles_;
     bool gridReadOnly_ = false;
