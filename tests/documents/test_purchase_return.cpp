@@ -6,6 +6,7 @@
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
+#include "picker_sinks.h"
 #include "windows/pickers.h"
 #include "windows/txspxxs.h"
 
@@ -119,6 +120,25 @@ TEST_F(PurchaseReturnTest, SeveralMatchesOpenTheStockMatchListOnTheCodeItself)
     scan(*w, QStringLiteral("TS"));
     EXPECT_EQ(line(*w, 1), QStringLiteral("AB 头纱 通用/均码 2027-06-01 1.00 x 10.00 = 10.00"));
     list->close();
+}
+
+TEST_F(PurchaseReturnTest, AChosenStockRowWhoseCodeIsGoneTouchesNoOtherLine)
+{
+    auto w = open();
+    scan(*w, QStringLiteral("690003"));
+    click(*w, QStringLiteral("nbInsert"));
+    ASSERT_EQ(w->lines().currentRow(), 1);
+    // The stock picker's row of C, whose stock another installation cleared meanwhile.
+    const QVariantMap chosen{{QStringLiteral("SPBM"), QStringLiteral("C")},
+                             {QStringLiteral("SCPH"), QStringLiteral("蓝")},
+                             {QStringLiteral("SCPH1"), QStringLiteral("XL")},
+                             {QStringLiteral("YXQZ"), QStringLiteral("2030-01-01")},
+                             {QStringLiteral("CBJJ"), 99}};
+    WritePickerChoice(PickerKind::Stock, QStringLiteral("tthd"), chosen);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("您输入的编码不存！")});
+    ASSERT_EQ(w->lines().rowCount(), 1);
+    EXPECT_EQ(line(*w, 0), QStringLiteral("AB 头纱 通用/均码 2027-06-01 1.00 x 10.00 = 10.00"));
+    EXPECT_EQ(text(*w, "YS"), QStringLiteral("10.00"));
 }
 
 TEST_F(PurchaseReturnTest, ApprovalTakesStockOutAndOffTheSupplierAndTheCancelPutsItBack)

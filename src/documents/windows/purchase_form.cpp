@@ -224,11 +224,9 @@ void PurchaseForm::setLineAmount(int row)
 void PurchaseForm::removeLine(int row)
 {
     dialogs().message(this, Caption, NotFound, MsgIcon::Information);
-    if (row >= 0 && row < lines().rowCount()) {
-        if (grid())
-            grid()->cancelEdit();
-        lines().deleteRow(row);
-    }
+    // Through the shape's own removal: what a picker or match list still writes for
+    // this line (colour, size, cost) is dropped instead of landing on the next line.
+    removeLineByRule(row);
     updateTotals();
 }
 

@@ -178,8 +178,7 @@ void Tpdd::fillFromCode(int row)
     const std::optional<StockRow> stock = FirstStockRowOf(db(), code);
     if (!stock) {
         dialogs().message(this, Caption, QStringLiteral("您输入的编码不存！"), MsgIcon::Information);
-        if (mx.deleteRow(row))
-            updateTotals();
+        removeLineByRule(row);
         return;
     }
     const QVariantMap goods = GoodsRowOf(db(), code);
