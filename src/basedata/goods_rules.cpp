@@ -90,6 +90,14 @@ int PushCategoryPointsRules(Database& db)
 
 void RegenerateGoodsPinyin(Database& db, RecordSet& goods, const std::function<void(int)>& progress)
 {
+    // A long name of letters keeps every letter in its initials: one that no longer
+    // fits the column stops the run before any row changes.
+    for (int row = 0; row < goods.rowCount(); ++row) {
+        const QString problem = TextLengthProblem(
+            QStringLiteral("bm_sp"), QStringLiteral("JP"), PinyinInitials(goods.value(row, QStringLiteral("MC")).toString()));
+        if (!problem.isEmpty())
+            throw DbError(QStringLiteral("商品“%1”的").arg(goods.value(row, QStringLiteral("BM")).toString()) + problem);
+    }
     Transaction tx(db);
     for (int row = 0; row < goods.rowCount(); ++row) {
         goods.setValue(row, QStringLiteral("JP"), PinyinInitials(goods.value(row, QStringLiteral("MC")).toString()));

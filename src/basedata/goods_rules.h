@@ -47,7 +47,8 @@ int PushCategoryPointsRules(Database& db);
 
 // Sets JP := PinyinInitials(MC) on every row of the set, calling progress(n) with the
 // row number from 1 after each, and stores the rows in one transaction. The set must
-// be updatable; rows it holds as pending changes are stored with it. Throws DbError.
+// be updatable; rows it holds as pending changes are stored with it. Throws DbError,
+// changing nothing, when the initials of a name do not fit JP (50 characters).
 void RegenerateGoodsPinyin(Database& db, RecordSet& goods, const std::function<void(int)>& progress = {});
 
 // A goods row by code, every column by name (nullopt when there is none).

@@ -119,6 +119,20 @@ TEST_F(GoodsRulesTest, PinyinRegenerationStoresEveryRow)
     EXPECT_FALSE(goods.hasPendingUpdates());
     EXPECT_EQ(goodsText(QStringLiteral("A1"), QStringLiteral("JP")), QStringLiteral("HSLF"));
     EXPECT_EQ(goodsText(QStringLiteral("A2"), QStringLiteral("JP")), QStringLiteral("XZ XL"));
+
+    // A name of 60 letters keeps 60 initials, more than JP holds: the run stops before any row changes.
+    addGoods(QStringLiteral("A3"), QStringLiteral("K1"), QString(60, QLatin1Char('w')));
+    database().exec(QStringLiteral("UPDATE bm_sp SET MC = '婚纱' WHERE BM = 'A1'"));
+    goods.requery(database());
+    try {
+        RegenerateGoodsPinyin(database(), goods);
+        ADD_FAILURE() << "initials over 50 characters were stored";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("商品“A3”的“简拼”（JP）最多只能输入50个字符！"));
+    }
+    EXPECT_FALSE(goods.hasPendingUpdates());
+    EXPECT_EQ(goodsText(QStringLiteral("A1"), QStringLiteral("JP")), QStringLiteral("HSLF"));
+    EXPECT_TRUE(goodsText(QStringLiteral("A3"), QStringLiteral("JP")).isEmpty());
 }
 
 TEST_F(GoodsRulesTest, PasteCopiesEverythingButTheCode)

@@ -79,6 +79,16 @@ TEST_F(PictureWindowTest, ChosenPictureIsStoredOnClosingAndShownAgain)
     test::click(window(), QStringLiteral("BitBtn3"));
     EXPECT_EQ(storedPath(QStringLiteral("A1")), file);
     EXPECT_EQ(saved, 1);
+
+    // A path longer than the goods can hold is refused; the one shown stays and is stored.
+    OpenPictureWindow(QStringLiteral("A1"), QStringLiteral("SP"));
+    dialogs.answerFile(QLatin1Char('/') + QString(260, QLatin1Char('p')) + QStringLiteral(".png"));
+    test::click(window(), QStringLiteral("BitBtn1"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("“图片”（TP）最多只能输入255个字符！"));
+    EXPECT_EQ(PicturePath, file);
+    EXPECT_FALSE(window().shownPicture().isNull());
+    test::click(window(), QStringLiteral("BitBtn3"));
+    EXPECT_EQ(storedPath(QStringLiteral("A1")), file);
 }
 
 TEST_F(PictureWindowTest, MissingOrBrokenPictureShowsNothingAndKeepsThePath)

@@ -2,6 +2,7 @@
 
 #include "data_module.h"
 #include "goods_rules.h"
+#include "text_lengths.h"
 #include "windows/goods_windows.h"
 #include "windows/picture_label.h"
 
@@ -99,8 +100,15 @@ void TBM_TP::BitBtn1Click()
 {
     const QString chosen = dialogs().openFile(this, QStringLiteral("图片文件"), QStringLiteral("."),
                                               QStringLiteral("图片文件 (*.jpg *.jpeg *.bmp *.png *.gif);;所有文件 (*)"));
-    if (!chosen.isEmpty())
-        PicturePath = QFileInfo(chosen).absoluteFilePath();
+    if (!chosen.isEmpty()) {
+        const QString path = QFileInfo(chosen).absoluteFilePath();
+        // TP holds 255 characters: a longer path is refused and the current one stays.
+        const QString problem = TextLengthProblem(QStringLiteral("bm_sp"), QStringLiteral("TP"), path);
+        if (problem.isEmpty())
+            PicturePath = path;
+        else
+            dialogs().message(this, QStringLiteral("提示："), problem, MsgIcon::Warning);
+    }
     // A cancelled choice shows the current picture again (none when no path is set).
     Image1->showFile(PicturePath);
 }
