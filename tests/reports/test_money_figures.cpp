@@ -253,4 +253,32 @@ TEST_F(MoneyFiguresTest, ShippedTemplatesGetTheWindowsFigures)
     EXPECT_TRUE(dialogs.saw(QStringLiteral("打印成功")));
 }
 
+// A figure no shop can reach (a damaged or imported amount) stops the sums with a
+// message in each money window; the program goes on.
+TEST_F(MoneyFiguresTest, AnAmountBeyondTheMoneyRangeIsSaidNotACrash)
+{
+    row("xsd_zb", {"ID", "RQ", "SH", "KHBM", "KHMC", "ZJE", "SS"}, {"S1", "2026-01-15", "T", "999", "普通客户", 1e18, 1e18});
+    const QString said = QStringLiteral("金额超出范围，无法汇总！");
+
+    Tbblr profit;
+    profit.show();
+    click(profit, QStringLiteral("SpeedButton1"));
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.lastText(), said);
+    EXPECT_TRUE(profit.SpeedButton1->isEnabled());
+
+    dialogs.clear();
+    Tbblsz journal;
+    journal.show();
+    click(journal, QStringLiteral("SpeedButton1"));
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.lastText(), said);
+
+    dialogs.clear();
+    Tbbrb daily;
+    daily.show();
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.lastText(), said);
+}
+
 }  // namespace zq::test

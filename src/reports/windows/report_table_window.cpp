@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace zq {
 
 void ShowReportTable(DataGrid& grid, ReportTable& table)
@@ -121,6 +123,9 @@ bool ReportTableWindow::runBusy(const std::function<void()>& work, QList<QWidget
             work();
         } catch (const DbError& e) {
             failure = e.message();
+        } catch (const std::overflow_error&) {
+            // A sum beyond any real amount (a damaged or imported figure): said, never a crash.
+            failure = QStringLiteral("金额超出范围，无法汇总！");
         }
     }
     busy_ = false;

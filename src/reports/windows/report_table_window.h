@@ -51,8 +51,9 @@ protected:
     void resizeInFrame(int width, int height);
 
     // Runs work in the busy state (wait cursor, the line, waiting disabled). A failure of
-    // the data layer is shown with its message and returns false; a press while busy is
-    // ignored (returns false).
+    // the data layer is shown with its message, a sum out of the money range with
+    // "金额超出范围，无法汇总！", and returns false; a press while busy is ignored
+    // (returns false).
     bool runBusy(const std::function<void()>& work, QList<QWidget*> waiting);
     bool isBusy() const { return busy_; }
 
