@@ -86,7 +86,11 @@ BoundStatement BirthdayWindowQuery(int days, const QDate& today, const QStringLi
     const QString t = monthDay(today);
     const QString e = monthDay(today.addDays(days - 1));
     QString solar;
-    if (e < t) {
+    if (days >= 366) {
+        // A year or more holds every month-day; its last day has the first one's
+        // "MM-DD" again, which the shapes below would read as a one-day window.
+        solar = range(kSolar, QStringLiteral("01-01"), QStringLiteral("12-31"), q.params);
+    } else if (e < t) {
         solar = QStringLiteral("(") + range(kSolar, t, QStringLiteral("12-31"), q.params) + QStringLiteral(" or ")
                 + range(kSolar, QStringLiteral("01-01"), e, q.params) + QStringLiteral(")");
     } else {

@@ -193,6 +193,34 @@ TEST_F(PointsRedemptionTest, AMemberGoneBeforeTheApprovalLeavesTheGiftStockAlone
     EXPECT_EQ(flag(id), QStringLiteral("F"));
 }
 
+TEST_F(PointsRedemptionTest, AFailingMemberStatementTakesTheGiftStockBackWithIt)
+{
+    const QString id = QStringLiteral("2026011500000001");
+    store(id, QStringLiteral("0001"), {{"G1", 2}});
+    // The member's row refuses the update only after the gift stock has moved.
+    database().exec(QStringLiteral("CREATE TRIGGER refuse_points BEFORE UPDATE OF SYJF ON bm_kh "
+                                   "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    try {
+        approve(id, true);
+        ADD_FAILURE() << "approved";
+    } catch (const ApprovalFailure& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("审核通过失败！4"))) << e.message().toStdString();
+    }
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1")), 10);
+    EXPECT_DOUBLE_EQ(points(QStringLiteral("0001")).SYJF, 500);
+    EXPECT_EQ(flag(id), QStringLiteral("F"));
+
+    // The same for the cancel: stock and points stay as the approval left them.
+    database().exec(QStringLiteral("DROP TRIGGER refuse_points"));
+    approve(id, true);
+    database().exec(QStringLiteral("CREATE TRIGGER refuse_points BEFORE UPDATE OF SYJF ON bm_kh "
+                                   "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    EXPECT_THROW(approve(id, false), ApprovalFailure);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1")), 8);
+    EXPECT_DOUBLE_EQ(points(QStringLiteral("0001")).SYJF, 100);
+    EXPECT_EQ(flag(id), QStringLiteral("T"));
+}
+
 TEST_F(PointsRedemptionTest, CodesAreLookedUpExactlyAndLiterally)
 {
     gift(QStringLiteral("G'%"), QStringLiteral("引号"), 5, 1);
