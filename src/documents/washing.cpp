@@ -53,7 +53,12 @@ struct WaitingLine {
 
 WaitingLine readLine(Database& db, qint64 rowid)
 {
-    Statement s = db.prepare(QStringLiteral("SELECT SPBM, SCPH, SCPH1, ZT, SL, CBJJ FROM czghd_mx WHERE rowid=?"));
+    // Only a line of a document whose return still stands: after the return was
+    // cancelled (another window, another installation) its goods are lent out again
+    // and washing them in would count them twice once the return is approved anew.
+    Statement s = db.prepare(QStringLiteral(
+        "SELECT x.SPBM, x.SCPH, x.SCPH1, x.ZT, x.SL, x.CBJJ FROM czghd_mx x "
+        "WHERE x.rowid=? AND EXISTS (SELECT 1 FROM czghd_zb z WHERE z.ID=x.ID AND z.QX='T')"));
     s.bindAll({rowid});
     WaitingLine l;
     if (!s.step())

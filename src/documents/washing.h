@@ -18,6 +18,7 @@ QVariantList WashingListParams(bool byCategory, const QString& categoryCode);
 // The category code of a category name ("全部" or an unknown name: empty).
 QString WashingCategoryCode(Database& db, const QString& name);
 
+// Both act only on a line of a document whose return is approved as stored.
 // Washed: in ONE transaction, re-reads the line; when it still waits or is damaged,
 // its goods go back on hand (KCSL, KCJE up, JCSL down; the expiry kept) and its state
 // becomes "已清洗并入库". False when the line was not waiting (already washed by

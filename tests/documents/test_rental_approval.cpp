@@ -6,6 +6,7 @@
 
 #include "settings_catalog.h"
 #include "stock_posting.h"
+#include "washing.h"
 #include "support/test_env.h"
 
 namespace zq::test {
@@ -176,6 +177,33 @@ TEST_F(RentalApprovalTest, WashingOnOffAndChangedInBetweenNeverCountsGoodsTwice)
     run(RentalStage::Return, "-300", "现金", true);
     run(RentalStage::CancelReturn, "0", "现金", true);
     EXPECT_EQ(stock(), QStringLiteral("1.0/150.0/150.0/1.0/2030-01-01"));
+}
+
+TEST_F(RentalApprovalTest, WashingActsOnlyOnLinesOfAReturnThatStands)
+{
+    run(RentalStage::Rent, "500");
+    run(RentalStage::Return, "-300", "现金", true);
+    const qint64 line = scalar(QStringLiteral("SELECT rowid FROM czghd_mx WHERE ID='R1'")).toLongLong();
+    // Another window cancels the return while the washing list still shows the line:
+    // the goods are lent out again, so neither press may touch them.
+    run(RentalStage::CancelReturn, "0", "现金", true);
+    const QString cancelled = all();
+    EXPECT_FALSE(WashRentalLine(database(), line));
+    EXPECT_FALSE(DamageRentalLine(database(), line));
+    EXPECT_EQ(all(), cancelled);
+
+    // Returned again: damaged first, washed back later, once.
+    run(RentalStage::Return, "-300", "现金", true);
+    EXPECT_TRUE(DamageRentalLine(database(), line));
+    EXPECT_EQ(zt(), QStringLiteral("损坏"));
+    EXPECT_EQ(stock(), QStringLiteral("1.0/150.0/150.0/1.0/2030-01-01"));
+    EXPECT_TRUE(WashRentalLine(database(), line));
+    EXPECT_EQ(zt(), QStringLiteral("已清洗并入库"));
+    EXPECT_EQ(stock(), QStringLiteral("2.0/300.0/150.0/0.0/2030-01-01"));  // expiry kept
+    const QString washed = all();
+    EXPECT_FALSE(WashRentalLine(database(), line));
+    EXPECT_FALSE(DamageRentalLine(database(), line));
+    EXPECT_EQ(all(), washed);
 }
 
 TEST(RentalAmount, EmptyIsZeroAndMalformedTextIsRefused)
