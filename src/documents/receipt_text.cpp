@@ -15,6 +15,8 @@ namespace zq {
 
 namespace {
 
+const int MaxReceiptWidth = 1000;
+
 QString plainDecimal(const QVariant& v)
 {
     if (v.isNull() || v.toString().trimmed().isEmpty())
@@ -78,6 +80,9 @@ QString ConverString(const QString& line, const ReceiptFields& fields, const QVa
             width = widthText.toInt(&ok);
             if (!ok)
                 throw ReceiptError(QStringLiteral("小票格式中的宽度“%1”不是整数！").arg(widthText));
+            // No receipt line is that wide; a mistyped width must not fill the memory.
+            if (width > MaxReceiptWidth)
+                throw ReceiptError(QStringLiteral("小票格式中的宽度“%1”超出范围！").arg(widthText));
         }
         name = name.trimmed();
         const std::optional<ReceiptField> field = fields ? fields(name, currentLine) : std::nullopt;

@@ -4,6 +4,8 @@
 
 #include "devices/fake_devices.h"
 #include "rights.h"
+#include "settings_catalog.h"
+#include "text/gbk.h"
 #include "support/dialogs_test.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
@@ -30,6 +32,13 @@ Decimal D(const char* text)
 QString hex(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+// A key as the keyboard gives it to the control that has the focus.
+void press(QWidget* target, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
+{
+    QKeyEvent event(QEvent::KeyPress, k, mods, text);
+    QCoreApplication::sendEvent(target, &event);
 }
 
 }  // namespace
@@ -193,6 +202,75 @@ TEST_F(CheckoutTest, SlashAndF5OpenTheCheckoutAndTheSlashIsNeverTyped)
     FakeSerialPort serial;
     CheckoutDialog()->Edit1->setText(QStringLiteral("100"));
     EXPECT_TRUE(serial.sent.empty());
+}
+
+TEST_F(CheckoutTest, KeysWorkFromInsideTheAmountBoxes)
+{
+    // F4 inside the cash box leaves: nothing written, nothing approved.
+    TXSDJZ* d = checkout();
+    d->Edit1->setText(QStringLiteral("150"));
+    press(d->Edit1, Qt::Key_F4);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(header("SS"), Decimal(0));
+    EXPECT_FALSE(sale->state().approved);
+
+    // The cash box takes no "/" as text; the keypad "/" inside a box confirms.
+    d = checkout();
+    press(d->Edit1, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
+    EXPECT_EQ(d->Edit1->text(), QStringLiteral("100.00"));
+    EXPECT_TRUE(d->isVisible());
+    d->modes[5]->click();
+    d->Edit1->setText(QStringLiteral("60"));
+    d->edit6->setText(QStringLiteral("40"));
+    press(d->edit6, Qt::Key_Slash, Qt::KeypadModifier, QStringLiteral("/"));
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(d->edit6->text(), QStringLiteral("40"));  // the "/" was never typed
+    EXPECT_TRUE(sale->state().approved);
+    EXPECT_EQ(header("SS"), Decimal(60));
+    EXPECT_EQ(header("QK"), Decimal(40));
+}
+
+TEST_F(CheckoutTest, TwoArticlesPaidJointlyShowOnTheDisplayMoveStockAndAccountAndPrintTheReceipt)
+{
+    FakeSerialPort serial;
+    FakeRawPrinter printer;
+    dm().login.DisplayModel = DisplayDiyLed8;
+    dm().login.DisplayPort = QStringLiteral("COM1");
+    home->write(QStringLiteral("PrintFormat/xpjlt.piv"),
+                "[Title]\nCount=1\nT0=[khmc]\n[Data]\nCount=1\nD0=[spbm][je,8]\n[Footer]\nCount=2\nF0=[zje]\nF1=[QK]\n");
+    WriteSetting(settings::xsd_skdy, QStringLiteral("T"));
+    WriteSetting(settings::xsd_gdxp, QStringLiteral("T"));
+
+    // "/" in the scan box: the sale is saved and the checkout shows the due.
+    press(sale->scanBox(), Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
+    TXSDJZ* d = CheckoutDialog();
+    ASSERT_TRUE(d->isVisible());
+    EXPECT_EQ(d->Label6->text(), QStringLiteral("100.00"));
+    // The DIY display's port is opened at 9600 when the checkout shows; the due goes out once.
+    EXPECT_EQ(serial.calls.first(), QStringLiteral("com_init(1,9600)"));
+    serial.calls.clear();
+    QMetaObject::invokeMethod(d->Timer1, "timeout");
+    EXPECT_EQ(serial.calls, QStringList{QStringLiteral("com_send(1B 51 41 31 30 30 2E 30 30 0D 1B 73 32)")});
+
+    d->modes[5]->click();
+    serial.calls.clear();
+    d->Edit1->setText(QStringLiteral("50"));
+    EXPECT_EQ(serial.calls, QStringList{QStringLiteral("com_send(1B 51 41 35 30 2E 30 30 0D 1B 73 33)")});
+    d->Edit3->setText(QStringLiteral("30"));
+    d->edit6->setText(QStringLiteral("20"));
+    EXPECT_EQ(d->Edit5->text(), QStringLiteral("0.00"));
+    press(d->edit6, Qt::Key_F5);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(serial.calls.last(), QStringLiteral("com_rest()"));
+
+    EXPECT_TRUE(dialogs->saw(QStringLiteral("审核通过成功！")));
+    EXPECT_TRUE(dialogs->saw(QStringLiteral("打印成功")));
+    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT SUM(KCSL) FROM kc_kcdtb"))), Decimal(8));
+    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT LJXF FROM bm_kh WHERE BM='K1'"))), Decimal(100));
+    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT ZHQK FROM bm_kh WHERE BM='K1'"))), Decimal(20));
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    EXPECT_EQ(printer.jobs.front().data, QByteArray("\x1C\x26") + ToGbk(QStringLiteral("张三")) +
+                                             QByteArray("\r\nA0150.00\r\nB0150.00\r\n100.00\r\n20.00\r\n\x1C\x2E"));
 }
 
 }  // namespace zq::test

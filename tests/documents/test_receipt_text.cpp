@@ -66,6 +66,7 @@ TEST(ReceiptText, PlaceholdersAndWidths)
     for (const Case& c : cases)
         EXPECT_EQ(ConverString(QString::fromUtf8(c.line), fields, Line), QString::fromUtf8(c.printed)) << c.line;
     EXPECT_THROW(ConverString(QStringLiteral("[je,x]"), fields, Line), ReceiptError);
+    EXPECT_THROW(ConverString(QStringLiteral("[spmc,2000000000]"), fields, Line), ReceiptError);
 }
 
 class ReceiptFileTest : public DbTest {

@@ -129,7 +129,9 @@ TXSDJZ::TXSDJZ(QWidget* parent) : QWidget(parent, Qt::Dialog)
                 recomputeChange();
         });
     }
-    for (QLineEdit* e : {Edit1, Edit3, Edit4, edit6})
+    // Every box: the keypad "/" confirms from inside a box too (a box would take it as
+    // typing); leaving cash, card, voucher or credit reformats it.
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, edit6, Edit4, Edit5})
         e->installEventFilter(this);
 
     Timer1 = new QTimer(this);
@@ -156,10 +158,7 @@ void TXSDJZ::showEvent(QShowEvent* event)
 {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    modes[0]->setChecked(true);
-    ApplyPaymentMode();
-    Edit1->setFocus();
-    // The DIY display sends on a port this checkout opens.
+    // The DIY display sends on a port this checkout opens, before the first amount goes out.
     if (dm().login.DisplayModel == DisplayDiyLed8) {
         const int port = DisplayPortNumber(dm().login.DisplayPort);
         if (port > 0) {
@@ -169,6 +168,9 @@ void TXSDJZ::showEvent(QShowEvent* event)
             }
         }
     }
+    modes[0]->setChecked(true);
+    ApplyPaymentMode();
+    Edit1->setFocus();
     Timer1->start();
     QWidget::showEvent(event);
 }
@@ -222,9 +224,16 @@ void TXSDJZ::recomputeChange()
 
 bool TXSDJZ::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Slash && (key->modifiers() & Qt::KeypadModifier)) {
+            BitBtn1->click();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusOut) {
         auto* box = qobject_cast<QLineEdit*>(watched);
-        if (box && box != Edit2) {
+        if (box && box != Edit2 && box != Edit5) {
             const auto v = amountOf(box);
             if (v)
                 box->setText(shown(v));
