@@ -221,6 +221,11 @@ TEST_F(StocktakingTest, CountingWorksOutTheDifferenceAndTotals)
     // A typed difference value stays until the counted figure or the cost changes.
     ASSERT_TRUE(type(w, 0, "YKJE", QStringLiteral("-55")));
     EXPECT_EQ(value(w, 0, "YKJE"), Decimal(-55));
+    // Held to the cent as typed, magnitude half up with its sign, and so in the total.
+    ASSERT_TRUE(type(w, 0, "YKJE", QStringLiteral("-55.005")));
+    EXPECT_EQ(value(w, 0, "YKJE"), D("-55.01"));
+    w.postLine();
+    EXPECT_EQ(Decimal::fromVariant(w.header().value(0, QStringLiteral("ZJE"))), D("-71.68"));
     ASSERT_TRUE(type(w, 0, "XJE", QStringLiteral("10")));
     EXPECT_EQ(value(w, 0, "YKJE"), Decimal(-30));
 

@@ -167,6 +167,20 @@ void Tpdd::lineFieldSet(int row, const QString& field)
         recount(row, true);
     else if (is(field, "XJE"))
         recount(row, false);
+    else if (is(field, "YKJE"))
+        keepToTheCent(row);
+}
+
+void Tpdd::keepToTheCent(int row)
+{
+    // A typed difference value is held to the cent like a worked-out one, so that the
+    // header's total is what the approval posts.
+    const QVariant typed = lines().value(row, QStringLiteral("YKJE"));
+    if (typed.isNull())
+        return;
+    const Decimal cents = RoundHalfUp2(Decimal::fromVariant(typed));
+    if (cents != Decimal::fromVariant(typed))
+        lines().setValue(row, QStringLiteral("YKJE"), cents.toDouble());
 }
 
 void Tpdd::fillFromCode(int row)

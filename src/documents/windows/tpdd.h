@@ -37,6 +37,7 @@ protected:
 private:
     void fillFromCode(int row);
     void recount(int row, bool quantityChanged);
+    void keepToTheCent(int row);
     void installCountChecks();
     void chooseStockRow();
 
