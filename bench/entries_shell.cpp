@@ -15,6 +15,8 @@
 #include <QFile>
 #include <sqlcipher/sqlite3.h>
 
+#include <cstdio>
+
 namespace zq::bench {
 
 namespace {
@@ -29,6 +31,26 @@ void RemoveFiles(const QString& path)
 {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(path + QLatin1String(suffix));
+}
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+qint64 StatusKb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Sets the peak resident size back to the present size (Linux 4.0 and later).
+bool ResetResidentPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 }  // namespace
@@ -211,6 +233,67 @@ void AddShellEntries(Bench& b)
         };
         e.runs = 3;
         b.entries.push_back(e);
+    }
+
+    // A table of a million rows out to a file and back in: the rows pass one at a time,
+    // so the resident size grows by a bounded amount, whatever the table's length. The
+    // peak is set back before the run and its growth is checked after it.
+    {
+        constexpr int kRows = 1000000;
+        constexpr qint64 kBoundMb = 256;
+        const QString bigFolder = b.scratch + QStringLiteral("/transfer-million");
+        QDir().mkpath(bigFolder);
+        auto onlyTheBigTable = [&b](int) {
+            if (!b.db->tableExists(QStringLiteral("bench_million"))) {
+                b.db->exec(QStringLiteral("CREATE TABLE bench_million (BM TEXT, MC TEXT, SL INTEGER, JE REAL, RQ TEXT)"));
+                b.db->exec(QStringLiteral(
+                               "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < ?) "
+                               "INSERT INTO bench_million SELECT printf('%07d', x), '婚纱礼服' || x, x % 100, "
+                               "(x % 100000) / 100.0, date('2020-01-01', '+' || (x % 2000) || ' days') FROM c"),
+                           {kRows});
+            }
+            b.db->exec(QStringLiteral("DELETE FROM gg_xtb"));
+            b.db->exec(QStringLiteral("INSERT INTO gg_xtb (MC, SM, XZ) VALUES (?, ?, ?)"),
+                       {QStringLiteral("bench_million"), QStringLiteral("百万行"), QStringLiteral("F")});
+        };
+        const struct {
+            const char* label;
+            TransferFormat format;
+        } bigFormats[] = {{".xlsx", TransferFormat::Excel}, {".dat", TransferFormat::Dat}};
+        for (const auto& f : bigFormats) {
+            Entry e;
+            e.name = QStringLiteral("export and import (replace) of a 1,000,000-row table, %1").arg(QLatin1String(f.label));
+            e.before = onlyTheBigTable;
+            const TransferFormat format = f.format;
+            e.program = [&b, bigFolder, format, label = QString::fromLatin1(f.label)](int) {
+                if (!ResetResidentPeak())
+                    throw DbError(QStringLiteral("the peak resident size cannot be reset here"));
+                const qint64 startKb = StatusKb("VmRSS");
+                TransferOutcome o = ExportTables(*b.db, bigFolder, format);
+                if (o.ok)
+                    o = ImportTables(*b.db, bigFolder, format, ImportMode::Replace);
+                if (!o.ok)
+                    throw DbError(o.error);
+                if (b.db->scalar(QStringLiteral("SELECT count(*) FROM bench_million")).toInt() != kRows)
+                    throw DbError(QStringLiteral("rows were lost on the way"));
+                const qint64 growthMb = (StatusKb("VmHWM") - startKb) / 1024;
+                std::fprintf(stderr, "  %s: resident size grew by %lld MB at its peak\n", qPrintable(label),
+                             static_cast<long long>(growthMb));
+                if (growthMb > kBoundMb)
+                    throw DbError(QStringLiteral("resident size grew by %1 MB").arg(growthMb));
+            };
+            e.goal = Goal{0, 0, 0, QStringLiteral("peak resident growth <= %1 MB (else failed)").arg(kBoundMb)};
+            e.runs = 1;
+            e.warmUp = false;
+            b.entries.push_back(e);
+        }
+        // The last entry puts the shop's list back as the goods entries left it.
+        b.entries.back().after = [&b] {
+            b.db->exec(QStringLiteral("DROP TABLE IF EXISTS bench_million"));
+            b.db->exec(QStringLiteral("DELETE FROM gg_xtb"));
+            b.db->exec(QStringLiteral("INSERT INTO gg_xtb (MC, SM, XZ) VALUES (?, ?, ?)"),
+                       {QStringLiteral("bm_sp"), QStringLiteral("商品"), QStringLiteral("F")});
+        };
     }
 }
 

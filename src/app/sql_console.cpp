@@ -36,6 +36,17 @@ bool isKeyPragma(const QString& name)
            lower.startsWith(QLatin1String("rekey_"));
 }
 
+// Settings of the one connection the program set up for itself (the journal that
+// keeps a save whole, the lock and wait that let other installations share the file,
+// writing at all): a console run may read them, never change them for the work after it.
+bool isConnectionPragma(const QString& name)
+{
+    static const QStringList names = {QStringLiteral("journal_mode"), QStringLiteral("locking_mode"),
+                                      QStringLiteral("synchronous"),  QStringLiteral("query_only"),
+                                      QStringLiteral("writable_schema"), QStringLiteral("busy_timeout")};
+    return names.contains(name.toLower());
+}
+
 // While a console statement is prepared and run, the engine asks this guard before
 // it compiles anything that could leave the one connection in a transaction,
 // change or read the key, or copy the shop into another file; and between steps,
@@ -78,6 +89,8 @@ private:
         case SQLITE_PRAGMA:
             if (first && isKeyPragma(QString::fromUtf8(first)))
                 reason = QStringLiteral("数据分析工具不能读取或更改数据库密码（PRAGMA %1）。").arg(QString::fromUtf8(first));
+            else if (first && second && isConnectionPragma(QString::fromUtf8(first)))
+                reason = QStringLiteral("数据分析工具不能更改数据库连接的设置（PRAGMA %1）。").arg(QString::fromUtf8(first));
             break;
         case SQLITE_FUNCTION:
             if (second && QString::fromUtf8(second).compare(QLatin1String("sqlcipher_export"), Qt::CaseInsensitive) == 0)

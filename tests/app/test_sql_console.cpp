@@ -97,6 +97,7 @@ TEST_F(ConsoleTest, StatementsAreTakenForWhatTheEngineSaysTheyAre)
 TEST_F(ConsoleTest, TransactionsAttachmentsAndKeyPragmasAreRefused)
 {
     const QString plain = home->file(QStringLiteral("plain.db"));
+    const QString journal = scalar(QStringLiteral("PRAGMA journal_mode")).toString();
     const struct {
         QString text;
         const char* reason;
@@ -112,6 +113,12 @@ TEST_F(ConsoleTest, TransactionsAttachmentsAndKeyPragmasAreRefused)
         {QStringLiteral("ATTACH '%1' AS x KEY ''").arg(plain), "附加"},
         {QStringLiteral("detach main"), "附加"},
         {QStringLiteral("select sqlcipher_export('main')"), "导出"},
+        {QStringLiteral("PRAGMA query_only = 1"), "连接"},
+        {QStringLiteral("pragma journal_mode=off -- select"), "连接"},
+        {QStringLiteral("PRAGMA main.locking_mode = EXCLUSIVE"), "连接"},
+        {QStringLiteral("pragma synchronous = 0"), "连接"},
+        {QStringLiteral("pragma writable_schema = on"), "连接"},
+        {QStringLiteral("pragma busy_timeout = 0"), "连接"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -124,8 +131,10 @@ TEST_F(ConsoleTest, TransactionsAttachmentsAndKeyPragmasAreRefused)
     EXPECT_EQ(RunConsoleStatement(database(), QStringLiteral("CREATE TABLE x.t AS SELECT * FROM t_goods")).kind,
               ConsoleOutcome::Error);
 
-    // The connection is in no transaction: a save commits, and so do later console commands.
+    // The connection is in no transaction and keeps its settings: a save commits, and so
+    // do later console commands.
     EXPECT_EQ(database().transactionDepth(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA journal_mode")).toString(), journal);
     {
         Transaction tx(database());
         database().exec(QStringLiteral("INSERT INTO t_goods VALUES ('03', '头纱', 80)"));

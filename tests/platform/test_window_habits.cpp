@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTranslator>
 #include <QVBoxLayout>
+#include <functional>
+#include <new>
 #include <stdexcept>
 #include <gtest/gtest.h>
 
@@ -122,22 +124,35 @@ TEST(WindowHabits, ClickPressesOnlyConnectedEnabledButtons)
 }  // namespace
 TEST(WindowHabits, AnExceptionOutOfAHandlerIsShownAndTheProgramGoesOn)
 {
-    FakeDialogs dialogs;
-    QWidget window;
-    auto* button = new QPushButton(QStringLiteral("审核"), &window);
-    int presses = 0;
-    QObject::connect(button, &QPushButton::clicked, [&presses] {
-        ++presses;
-        throw std::runtime_error("字段 bm_kh.ZHQK 的值不是有效的数字。");
-    });
-    window.show();
-    QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_EQ(dialogs.shown().size(), 1);
-    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("操作没有完成")));
-    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("bm_kh.ZHQK")));
-    QTest::mouseClick(button, Qt::LeftButton);  // still running, still answering
-    EXPECT_EQ(presses, 2);
-    EXPECT_TRUE(window.isVisible());
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        const char* says;  // the reason line, in Chinese
+    } cases[] = {
+        {"rule error", [] { throw std::runtime_error("字段 bm_kh.ZHQK 的值不是有效的数字。"); }, "bm_kh.ZHQK"},
+        {"out of memory", [] { throw std::bad_alloc(); }, "内存不足"},
+        {"no std exception", [] { throw 42; }, "操作没有完成"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDialogs dialogs;
+        QWidget window;
+        auto* button = new QPushButton(QStringLiteral("审核"), &window);
+        int presses = 0;
+        QObject::connect(button, &QPushButton::clicked, [&presses, &c] {
+            ++presses;
+            c.fault();
+        });
+        window.show();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("操作没有完成")));
+        EXPECT_TRUE(dialogs.lastText().contains(QString::fromUtf8(c.says))) << dialogs.lastText().toStdString();
+        EXPECT_FALSE(dialogs.lastText().contains(QLatin1String("std::"))) << dialogs.lastText().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);  // still running, still answering
+        EXPECT_EQ(presses, 2);
+        EXPECT_TRUE(window.isVisible());
+    }
 }
 
 TEST(WindowHabits, TheToolkitsOwnDialogsSpeakChinese)

@@ -7,6 +7,7 @@
 #include <QTranslator>
 
 #include <exception>
+#include <new>
 
 namespace zq {
 
@@ -28,6 +29,9 @@ bool ShopApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        // An action that asked for more memory than there is: it is dropped, the shop goes on.
+        reportEscaped(QStringLiteral("内存不足。"));
     } catch (const std::exception& e) {
         reportEscaped(QString::fromUtf8(e.what()));
     } catch (...) {
