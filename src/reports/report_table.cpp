@@ -29,6 +29,19 @@ Decimal ExactNumber(const QVariant& value)
     }
 }
 
+// True when the text surely fits `width` GBK bytes, so cutting it would keep it
+// whole: an ASCII character takes one byte, any other UTF-16 unit at most two
+// (GBK has no wider character). Most cells pass here without the costly cut.
+bool FitsGbkWidth(const QString& text, int width)
+{
+    if (text.size() > width)
+        return false;
+    qsizetype bound = 0;
+    for (const QChar c : text)
+        bound += c.unicode() < 0x80 ? 1 : 2;
+    return bound <= width;
+}
+
 int CompareValues(ReportFieldKind kind, const QVariant& a, const QVariant& b)
 {
     const bool na = IsNull(a), nb = IsNull(b);
@@ -100,7 +113,7 @@ QVariant ReportTable::normalized(int field, const QVariant& value) const
     switch (f.kind) {
     case ReportFieldKind::Text: {
         const QString text = value.toString();
-        if (f.width <= 0)
+        if (f.width <= 0 || FitsGbkWidth(text, f.width))
             return text;
         // Whole characters only: a character the width would split goes entirely
         // (GbkLeft puts a blank in its place).

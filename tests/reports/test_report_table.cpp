@@ -2,6 +2,7 @@
 // and what the grid, print and export get.
 #include "db/recordset.h"
 #include "report_table.h"
+#include "text/gbk.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,29 @@ TEST(ReportTable, TextsAreCutToTheirByteWidthAtWholeCharacters)
         t.clear();
         t.append({QStringLiteral("C"), c.name});
         EXPECT_EQ(t.value(0, QStringLiteral("NAME")).toString(), c.kept) << c.name.toStdString();
+    }
+}
+
+// Texts that surely fit skip the cut; at every width the result must be what the
+// whole-character cut gives, also at the edge (exact fit, odd widths, characters GBK
+// cannot encode, pairs of UTF-16 units, a lone half of a pair).
+TEST(ReportTable, ShortTextsAreKeptExactlyAsTheCutWouldKeepThem)
+{
+    const QString texts[] = {QString(), QStringLiteral("a"), QStringLiteral("abcdefghij"), QStringLiteral("销售出库单"),
+                             QStringLiteral("一二三四五六七八九十"), QStringLiteral("a一二三四五六七八九"),
+                             QStringLiteral("000123-张三丰"), QStringLiteral("€ř😀x"), QStringLiteral("一二三四五六七八九十😀"),
+                             QStringLiteral("ab😀😀"), QString(QChar(0xD83D)) + QStringLiteral("a"),
+                             QStringLiteral("  lead and trail  ")};
+    for (int width : {1, 2, 3, 5, 9, 10, 11, 19, 20, 21, 60}) {
+        ReportTable t({{"T", ReportFieldKind::Text, width, QStringLiteral("T"), 0, true}});
+        for (const QString& text : texts) {
+            QString cut = GbkLeft(text, width);
+            if (!text.startsWith(cut))
+                cut.chop(1);
+            t.clear();
+            t.append({text});
+            EXPECT_EQ(t.value(0, 0).toString(), cut) << width << " " << text.toStdString();
+        }
     }
 }
 
