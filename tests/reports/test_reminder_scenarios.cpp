@@ -13,6 +13,7 @@
 #include "startup.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_gateway.h"
+#include "support/main_window_harness.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
@@ -136,6 +137,7 @@ TEST_F(ReminderScenarioTest, NextStartShowsTodaysBirthdaysThenTwoMembersGetAMess
     EXPECT_EQ(reminder->ADOQuery1->value(0, QStringLiteral("MC")).toString(), QStringLiteral("林小姐"));
     EXPECT_EQ(reminder->ADOQuery1->value(1, QStringLiteral("MC")).toString(), QStringLiteral("陈先生"));
     EXPECT_EQ(reminder->Edit2->text(), QStringLiteral("2"));
+    SaveTestShot(*reminder);
     ASSERT_TRUE(click(*reminder, QStringLiteral("BitBtn2")));  // automatic greetings are off
     EXPECT_FALSE(reminder->isVisible());
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.lastText().toStdString();
