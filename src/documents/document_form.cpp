@@ -945,6 +945,7 @@ void DocumentForm::print()
     job.parent = this;
     // The single-record vouchers always show the preview.
     job.directPrintSetting = kind_.shape == DocumentShape::Lines && SettingIsT(settings::xsd_yl);
+    job.successCaption = kind_.printSuccessCaption;
     try {
         const auto zb = report::QueryDataSet(
             db(), QStringLiteral("SELECT * FROM %1 WHERE ID=?").arg(Database::quoteIdentifier(kind_.tables.header)),

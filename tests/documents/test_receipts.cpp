@@ -417,6 +417,7 @@ TEST_F(SettlementWindowTest, PrintChecksSavesAndPrintsTheTemplate)
     dialogs->clear();
     click(w, QStringLiteral("SpeedButton6"));
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("打印成功")});
+    EXPECT_EQ(dialogs->shown().last().caption, QString());  // a plain box
     // Saved first, unapproved, and printed in the preview.
     EXPECT_EQ(scalar(QStringLiteral("SELECT SH FROM skd_zb WHERE ID=?"), {w.number()}).toString(), QStringLiteral("F"));
     ASSERT_EQ(output.entries.size(), 1);

@@ -48,6 +48,7 @@ DocumentKind SettlementDocumentKind(bool receipt)
     k.lineCodeField = QStringLiteral("DJ_ID");
     k.approvalMessageCaption = Caption;
     k.rightRefusalCaption = QString();  // a plain box
+    k.printSuccessCaption = QString();  // "打印成功" too
     return k;
 }
 
