@@ -845,7 +845,8 @@ bool DocumentForm::runApprovalStep(const ApprovalStep& step)
                                                             : QStringLiteral("取消审核失败！");
         // A rule that names its own message (which posting failed) is shown as it is.
         const bool own = dynamic_cast<const ApprovalFailure*>(&e) != nullptr;
-        dialogs().message(this, Caption, own ? errorText(e) : withReason(failure, e), MsgIcon::Warning);
+        dialogs().message(this, kind_.approvalFailureCaption, own ? errorText(e) : withReason(failure, e),
+                          MsgIcon::Warning);
         return false;
     }
     dirty_ = false;

@@ -176,6 +176,7 @@ struct DocumentKind {
     QString partnerLabel;    // label of the partner boxes; empty: "客户：" / "供货商："
     QString partnerNameColumn;  // header column of the partner's name; empty: KHMC / GHSMC
     QString approvalMessageCaption = QStringLiteral("提示：");  // caption of the approval's success message
+    QString approvalFailureCaption = QStringLiteral("提示");    // caption of its failure message
     QString rightRefusalCaption = QStringLiteral("提示");  // of "您没有权限取消审核…"; empty: a plain box
     QString printSuccessCaption = QStringLiteral("提示");  // of "打印成功" after a template print; empty: a plain box
     ApprovalRule approvalRule;  // or the window overrides approvalRule()

@@ -156,4 +156,36 @@ TEST_F(SalesApprovalTest, TheWindowApprovesThenDrawerAndNewDocumentAlsoAfterACan
     EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT LJXF FROM bm_kh WHERE BM='K1'"))), Decimal(0));
 }
 
+TEST_F(SalesApprovalTest, TheWindowReportsARefusedApprovalAndShowsTheSaleAsStored)
+{
+    FakeDialogs dialogs;
+    dm().login.LoginRights = QStringLiteral("QX-10,11,12,13,14,15,16,17,18,");
+    ReloadSqlQx();
+    WriteSetting(settings::xsd_NOFKC, QStringLiteral("T"));
+    Txsd w;
+    click(w, QStringLiteral("SpeedButton2"));
+    w.findChild<QLineEdit*>(QStringLiteral("KHBM"))->setText(QStringLiteral("K1"));
+    w.LookupCustomer(true);
+    w.scanBox()->setText(QStringLiteral("A01"));
+    click(w, QStringLiteral("BitBtn1"));
+    w.scanBox()->setText(QStringLiteral("2"));  // two pieces of the one in stock
+    click(w, QStringLiteral("BitBtn1"));
+    ASSERT_EQ(w.lines().rowCount(), 1);
+    dialogs.clear();
+    click(w, QStringLiteral("BitBtn_sh"));
+    ASSERT_FALSE(dialogs.shown().isEmpty());
+    const ShownDialog& shown = dialogs.shown().last();
+    EXPECT_EQ(shown.caption, QStringLiteral("提示："));
+    EXPECT_EQ(shown.icon, MsgIcon::Warning);
+    EXPECT_TRUE(shown.text.startsWith(QStringLiteral("审核通过失败！"))) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(StockNegativeRefusal)) << shown.text.toStdString();
+    // Nothing moved; the window shows the sale as its own save stored it.
+    EXPECT_FALSE(w.state().approved);
+    EXPECT_EQ(StoredApprovalFlag(database(), QStringLiteral("xsd_zb"), w.number()), QStringLiteral("F"));
+    EXPECT_EQ(stock(), QStringLiteral("1/60/60"));
+    EXPECT_EQ(account(), QStringLiteral("0/5/100/0"));
+    EXPECT_EQ(Decimal::fromVariant(w.lines().value(0, QStringLiteral("SL"))), Decimal(2));
+    EXPECT_TRUE(w.BitBtn2->isEnabled());
+}
+
 }  // namespace zq::test

@@ -101,6 +101,7 @@ DocumentKind SalesKind()
     k.printNeedsApproval = true;
     k.pickerTags = {SinkTag, CustomerTag};
     k.approvalRule = ApproveSale;
+    k.approvalFailureCaption = QStringLiteral("提示：");
     return k;
 }
 

@@ -49,6 +49,7 @@ DocumentKind SalesReturnKind()
     k.lostLinesCheck = true;
     k.pickerTags = {SinkTag, CustomerTag};
     k.approvalRule = ApproveSalesReturn;
+    k.approvalFailureCaption = QStringLiteral("提示：");
     return k;
 }
 
