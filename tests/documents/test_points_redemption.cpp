@@ -221,6 +221,36 @@ TEST_F(PointsRedemptionTest, AFailingMemberStatementTakesTheGiftStockBackWithIt)
     EXPECT_EQ(flag(id), QStringLiteral("T"));
 }
 
+TEST_F(PointsRedemptionTest, ARedemptionApprovedElsewhereIsNotSavedOver)
+{
+    const QString id = QStringLiteral("2026011500000001");
+    store(id, QStringLiteral("0001"), {{"G1", 2}});
+    TDXJFD w;
+    showAndActivate(w);
+    w.openNumber(id);
+    ASSERT_EQ(w.lines().rowCount(), 1);
+    // Another installation approves it while this window shows it unapproved.
+    approve(id, true);
+    DataGrid& g = *w.grid();
+    typeIntoCell(g, 0, QStringLiteral("SL"), QStringLiteral("1"));
+    g.commitEdit();
+    dialogs->clear();
+    click(w, QStringLiteral("SpeedButton1"));  // 保存
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("当前单据已被审核，不能保存！")});
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT SL FROM djf_mx WHERE ID=?"), {id}).toDouble(), 2);
+    // The window shows the document as stored: approved, lines locked.
+    EXPECT_TRUE(w.state().approved);
+    EXPECT_DOUBLE_EQ(w.lines().value(0, QStringLiteral("SL")).toDouble(), 2);
+    EXPECT_FALSE(edit(w, "KHBM")->isEnabled());
+    // So the cancel gives back exactly what the approval gave out.
+    database().exec(QStringLiteral("UPDATE bm_yg SET QXQT='QX-12,' WHERE BM='000'"));
+    dialogs->clear();
+    click(w, QStringLiteral("BitBtn_fsh"));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("取消审核成功！")});
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1")), 10);
+    EXPECT_DOUBLE_EQ(points(QStringLiteral("0001")).SYJF, 500);
+}
+
 TEST_F(PointsRedemptionTest, CodesAreLookedUpExactlyAndLiterally)
 {
     gift(QStringLiteral("G'%"), QStringLiteral("引号"), 5, 1);

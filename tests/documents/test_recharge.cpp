@@ -371,6 +371,38 @@ TEST_F(RechargeTest, AFailedApprovalIsShownAsStoredAndDeleteKeepsTheCredit)
     EXPECT_FALSE(child<QToolButton>(w, "BitBtn2")->isEnabled());
 }
 
+TEST_F(RechargeTest, ARechargeApprovedElsewhereIsNotSavedOver)
+{
+    const QString id = QStringLiteral("2026011400000001");
+    storeRecharge(id, QStringLiteral("0001"), 100, 0, 0);
+    // Saved, or approved, from a window that loaded the recharge before another
+    // installation approved it.
+    for (const char* button : {"SpeedButton2", "BitBtn1"}) {
+        SCOPED_TRACE(button);
+        if (flag(id) == QLatin1String("T"))
+            approve(id, false);
+        TCZD w;
+        showAndActivate(w);
+        edit(w, "Edit_ID")->setText(id);
+        approve(id, true);
+        EXPECT_DOUBLE_EQ(account(QStringLiteral("0001")).ZHYE, 120);
+        typeAndLeave(w, "SRD_JE", QStringLiteral("900"), "ZS_JE");
+        dialogs->clear();
+        click(w, QString::fromLatin1(button));
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("当前单据已被审核，不能保存！")});
+        EXPECT_DOUBLE_EQ(column(id, "ZJE").toDouble(), 100);
+        EXPECT_DOUBLE_EQ(account(QStringLiteral("0001")).ZHYE, 120);
+        // Shown as stored: approved and read-only.
+        EXPECT_EQ(edit(w, "SRD_JE")->text(), QStringLiteral("100"));
+        EXPECT_TRUE(edit(w, "SRD_JE")->isReadOnly());
+        // The cancel takes back exactly what was credited.
+        dialogs->clear();
+        click(w, QStringLiteral("BitBtn2"));
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("取消审核成功！")});
+        EXPECT_DOUBLE_EQ(account(QStringLiteral("0001")).ZHYE, 20);
+    }
+}
+
 TEST_F(RechargeTest, LoadingShowsTheCustomersFiguresNowAndClosingAsksWhileUnsaved)
 {
     storeRecharge(QStringLiteral("2026011400000001"), QStringLiteral("0001"), 50, 0, 0);
