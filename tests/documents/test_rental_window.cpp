@@ -227,6 +227,14 @@ TEST_F(RentalWindowTest, CustomerLookUpTimeCardAndRights)
     EXPECT_EQ(w.KHBZR->text(), QStringLiteral("13911112222"));  // the walk-in has no phone: kept
     EXPECT_TRUE(child<QLineEdit>(w, "KHMC")->isEnabled());
 
+    // A walk-in record that itself carries a run-out card stays the walk-in, without the card.
+    database().exec(QStringLiteral("UPDATE bm_kh SET HYLX='限时卡', YXQZ='2026-01-01' WHERE BM='999'"));
+    code->setText(QStringLiteral("gql"));
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_EQ(code->text(), QStringLiteral("999"));
+    EXPECT_EQ(w.HYLX->text(), QString());
+    EXPECT_EQ(w.T_YXQZ->text(), QString());
+
     // Nothing found: code and name emptied.
     code->setText(QStringLiteral("x%"));
     QTest::keyClick(code, Qt::Key_Return);

@@ -551,9 +551,15 @@ void Tczghd::LookupCustomer()
     T_YXQZ->setText(f.YXQZ);
     if (TimeCardRunOut(f, Clock::instance().today())) {
         dialogs().message(this, Caption, QStringLiteral("当前会员为限时会员并且到期！"), MsgIcon::Warning);
-        code->setText(WalkInCustomerCode);
-        LookupCustomer();
-        return;
+        if (f.KHBM != WalkInCustomerCode) {
+            code->setText(WalkInCustomerCode);
+            LookupCustomer();
+            return;
+        }
+        // The walk-in itself carries a run-out card: it stays the walk-in, without the
+        // card (looking it up again would never end).
+        HYLX->clear();
+        T_YXQZ->clear();
     }
     if (f.KHQT) {
         const QDate date = QDate::fromString(*f.KHQT, DateFormat);
