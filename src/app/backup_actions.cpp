@@ -1,0 +1,119 @@
+#include "backup.h"
+
+#include "data_module.h"
+#include "db/database.h"
+#include "shell/clock.h"
+#include "shell/program_dir.h"
+#include "ui/dialogs.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace zq {
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+
+// The second line of a failure message: why, in the words of the engine or the
+// file system as the data layer reports them.
+QString reasonLine(const DbError& e)
+{
+    const QString reason = e.message().trimmed();
+    return reason.isEmpty() ? QString() : QStringLiteral("\n原因：") + reason;
+}
+
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+bool CloseBackupQuestion(QWidget* parent)
+{
+    const Answer answer = dialogs().ask(parent, kTip,
+                                        QStringLiteral("退出时备份数据吗（是-备份；否-不备份；取消-不退出）？"),
+                                        Buttons::YesNoCancel, MsgIcon::Information);
+    if (answer == Answer::Yes && dm().connected()) {
+        const QString name = Clock::instance().today().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".bak");
+        try {
+            QString folder = CompanyBackupFolder(db());
+            if (folder.isEmpty()) {
+                dialogs().message(parent, kTip,
+                                  QStringLiteral("备份路径错，自动备份到软件安装目录下面\"backup\""));
+                folder = ResolvePath(QStringLiteral("backup"));
+            }
+            BusyCursor busy;
+            BackupDatabaseTo(db(), folder + QLatin1Char('/') + name);
+        } catch (const DbError& e) {
+            dialogs().message(parent, kTip, QStringLiteral("备份失败！") + reasonLine(e), MsgIcon::Error);
+        }
+    }
+    return answer != Answer::Cancel;
+}
+
+void WeekdayBackup(QWidget* parent)
+{
+    if (!dm().connected())
+        return;
+    try {
+        BusyCursor busy;
+        WeekdayBackupTo(db());
+    } catch (const DbError& e) {
+        dialogs().message(parent, kTip, QStringLiteral("备份失败，请重试！") + reasonLine(e), MsgIcon::Error);
+    }
+}
+
+void BackupMenuAction(QWidget* parent)
+{
+    const QString proposed = ResolvePath(QStringLiteral("backup")) + QLatin1Char('/') +
+                             Clock::instance().today().toString(QStringLiteral("yyyyMMdd"));
+    const QString name = dialogs().saveFile(parent, QStringLiteral("保存为"), proposed,
+                                            QStringLiteral("保存为 (*.bak);;所有文件 (*)"));
+    if (name.isEmpty())
+        return;
+    try {
+        BusyCursor busy;
+        // ".bak" is appended even to a name that already ends in it, as the shop always did.
+        BackupDatabaseTo(db(), name + QStringLiteral(".bak"));
+        dialogs().message(parent, kTip, QStringLiteral("备份成功！"));
+    } catch (const DbError& e) {
+        dialogs().message(parent, kTip, QStringLiteral("备份失败，请重试！") + reasonLine(e), MsgIcon::Error);
+    }
+}
+
+void RestoreMenuAction(QWidget* parent)
+{
+    const QString name = dialogs().openFile(parent, QStringLiteral("打开"), ResolvePath(QStringLiteral("backup")),
+                                            QStringLiteral("打开 (*.bak);;所有文件 (*)"));
+    if (name.isEmpty())
+        return;
+    try {
+        BusyCursor busy;
+        RestoreDatabaseFrom(name);
+    } catch (const DbError& e) {
+        dialogs().message(parent, kTip, QStringLiteral("恢复失败，请重试!") + reasonLine(e), MsgIcon::Error);
+        return;
+    }
+    dialogs().message(parent, kTip, QStringLiteral("成功恢复数据！"));
+}
+
+void CompactMenuAction(QWidget* parent)
+{
+    if (dialogs().ask(parent, kTip, QStringLiteral("您确信要压缩、修复帐套吗？"), Buttons::YesNoDefaultNo, MsgIcon::Question) !=
+        Answer::Yes)
+        return;
+    try {
+        BusyCursor busy;
+        CompactDatabase(true);
+    } catch (const DbError& e) {
+        dialogs().message(parent, QStringLiteral("提示："), QStringLiteral("帐套压缩修复失败，原因：") + e.message(),
+                          MsgIcon::Warning);
+        return;
+    }
+    dialogs().message(parent, kTip, QStringLiteral("帐套压缩修复成功！"));
+}
+
+}  // namespace zq
