@@ -1,6 +1,7 @@
 // The sales window driven as the counter does: scanning goods, choosing the
 // customer, prices, discount, points and balance following, rights and keys.
 #include "windows/txsd.h"
+#include "add_member.h"
 
 #include "company_record.h"
 #include "devices/fake_devices.h"
@@ -326,6 +327,66 @@ TEST_F(SalesWindowTest, F6OpensTheDrawerOnlyForTheAdministrator)
     key(w->scanBox(), Qt::Key_F6);
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("本功能仅管理员可用！"));
     EXPECT_EQ(printer.jobs.size(), 1u);
+}
+
+TEST_F(SalesWindowTest, FunctionKeysTheAddedMemberAndTheUnapprovedList)
+{
+    QStringList listsOpened;
+    DocumentHooks::instance().showUnapprovedList = [&listsOpened](const QString& item) { listsOpened << item; };
+    WriteSetting(settings::xsd_KH_SK, QStringLiteral("T"));
+    auto w = open();
+    showAndActivate(*w);
+    auto* code = w->findChild<QLineEdit*>(QStringLiteral("KHBM"));
+    // With [xsd] KH_SK a new document waits for the card reader in the customer code.
+    key(w->scanBox(), Qt::Key_F1);
+    EXPECT_EQ(QApplication::focusWidget(), code);
+
+    // The member just added comes back into the code box and is looked up.
+    const AddMemberSink* sink = AddMemberSinks::instance().forCaller(QStringLiteral("TXSD"));
+    ASSERT_NE(sink, nullptr);
+    sink->takeCode(QStringLiteral("K130"));
+    EXPECT_EQ(text(*w, "KHMC"), QStringLiteral("张三"));
+    EXPECT_EQ(w->ComboBox1->currentText(), QStringLiteral("2"));
+
+    // F2: the customer picker, then the exact look-up of the chosen code.
+    QTimer::singleShot(0, w.get(), [] {
+        WritePickerChoice(PickerKind::Customer, QStringLiteral("TXSD"),
+                          {{QStringLiteral("BM"), QStringLiteral("K131")}, {QStringLiteral("MC"), QStringLiteral("李四")}});
+        CustomerPicker()->close();
+    });
+    key(w->scanBox(), Qt::Key_F2);
+    EXPECT_EQ(code->text(), QStringLiteral("K131"));
+    EXPECT_EQ(w->ComboBox1->currentText(), QStringLiteral("0"));
+    showAndActivate(*w);
+
+    scan(*w, QStringLiteral("HSA"));
+    ASSERT_EQ(w->lines().rowCount(), 1);
+    struct Case {
+        Qt::Key key;
+        const char* field;  // the grid column that gets the focus; empty: the scan box
+    };
+    const Case cases[] = {{Qt::Key_F11, "ZK"}, {Qt::Key_F3, ""}, {Qt::Key_F12, "JE"}, {Qt::Key_Home, ""}, {Qt::Key_End, nullptr}};
+    for (const Case& c : cases) {
+        key(w->scanBox(), c.key);
+        if (c.field && !*c.field) {
+            EXPECT_EQ(QApplication::focusWidget(), w->scanBox()) << c.key;
+            continue;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), w->grid()->view()) << c.key;
+        if (c.field)
+            EXPECT_EQ(w->grid()->currentField(), QString::fromLatin1(c.field)) << c.key;
+    }
+
+    // F1 after a save: the next number, empty.
+    click(*w, QStringLiteral("SpeedButton1"));
+    const QString saved = w->number();
+    key(w->scanBox(), Qt::Key_F1);
+    EXPECT_NE(w->number(), saved);
+    EXPECT_EQ(w->lines().rowCount(), 0);
+
+    click(*w, QStringLiteral("BitBtn4"));
+    EXPECT_EQ(listsOpened, QStringList{QStringLiteral("BB_XSDCX")});
+    DocumentHooks::instance().showUnapprovedList = {};
 }
 
 TEST_F(SalesWindowTest, ClosingAnyLoadedDocumentAsks)
