@@ -127,7 +127,11 @@ std::optional<Decimal> ParseRentalAmount(const QString& text)
         if (!(c.isDigit() || c == u'.' || c == u'-'))
             return std::nullopt;
     }
-    return Decimal::parse(t);
+    // Money of the stages is kept to the cent: a third place is a slip, not an amount.
+    const std::optional<Decimal> amount = Decimal::parse(t);
+    if (!amount || RoundHalfUp2(*amount) != *amount)
+        return std::nullopt;
+    return amount;
 }
 
 bool ReturnSettles(const Decimal& yysk, const Decimal& ss, const Decimal& amount, const Decimal& yszj)

@@ -56,7 +56,8 @@ struct StockMove;
 StockMove RentalStockMove(const QString& spbm, const QString& scph, const QString& scph1, const Decimal& sl,
                           const Decimal& cbjj, bool out);
 
-// The amount typed into "收  款：": empty is 0; nullopt for text that is no number.
+// The amount typed into "收  款：": empty is 0; nullopt for text that is no number
+// or has more than two decimal places.
 std::optional<Decimal> ParseRentalAmount(const QString& text);
 
 }  // namespace zq

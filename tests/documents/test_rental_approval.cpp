@@ -211,7 +211,8 @@ TEST(RentalAmount, EmptyIsZeroAndMalformedTextIsRefused)
     EXPECT_EQ(ParseRentalAmount(QString()), Decimal());
     EXPECT_EQ(ParseRentalAmount(QStringLiteral("-300")), Decimal(-300));
     EXPECT_EQ(ParseRentalAmount(QStringLiteral("12.5")), D("12.5"));
-    for (const char* bad : {"-", "1-2", "1.2.3", ".", "1e3"})
+    EXPECT_EQ(ParseRentalAmount(QStringLiteral("-0.01")), D("-0.01"));
+    for (const char* bad : {"-", "1-2", "1.2.3", ".", "1e3", "12.345", "0.001"})
         EXPECT_FALSE(ParseRentalAmount(QString::fromLatin1(bad))) << bad;
 }
 
