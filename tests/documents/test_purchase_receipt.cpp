@@ -254,6 +254,32 @@ TEST_F(PurchaseReceiptTest, SizeDialogTurnsTheLineIntoOneLinePerSize)
     EXPECT_EQ(text(*w, "YS"), QStringLiteral("280.00"));
 }
 
+TEST_F(PurchaseReceiptTest, ACodeTypedIntoTheCodeCellOpensTheSizeDialogToo)
+{
+    auto w = open(true);
+    showAndActivate(*w);
+    {
+        SizeDialogAnswer leave([](TXSDCM& d) { click(d, QStringLiteral("Button2")); });
+        scan(*w, QStringLiteral("690002"));  // a first line, kept with "退 出"
+    }
+    click(*w, QStringLiteral("nbInsert"));
+    typeIntoCell(*w->grid(), 1, QStringLiteral("SPBM"), QStringLiteral("a"));
+    SizeDialogAnswer sizes([](TXSDCM& d) {
+        typeSize(d, QStringLiteral("S"), QStringLiteral("2"));
+        typeSize(d, QStringLiteral("L"), QStringLiteral("1"));
+        click(d, QStringLiteral("Button1"));
+    });
+    // Leaving the cell commits the typed code.
+    w->grid()->commitEdit();
+    EXPECT_TRUE(sizes.shown);
+    EXPECT_EQ(lines(*w), (QStringList{QStringLiteral("B 礼服 通用/均码 1.00 x 30.00 = 30.00"),
+                                      QStringLiteral("a 婚纱 通用/L 1.00 x 50.00 = 50.00"),
+                                      QStringLiteral("a 婚纱 通用/M 1.00 x 50.00 = 50.00"),
+                                      QStringLiteral("a 婚纱 通用/S 2.00 x 50.00 = 100.00")}));
+    w->postLine();
+    EXPECT_EQ(text(*w, "YS"), QStringLiteral("230.00"));
+}
+
 TEST_F(PurchaseReceiptTest, PaidBoxFillsWithTheTotalAndTheOwedAmountFollows)
 {
     auto w = open();
