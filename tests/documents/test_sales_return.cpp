@@ -205,4 +205,34 @@ TEST_F(SalesReturnTest, UnapprovedReturnsPrintAndApprovedOnesLockTheirLines)
     EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT LJXF FROM bm_kh WHERE BM='K1'"))), Decimal(450));
 }
 
+TEST_F(SalesReturnTest, ADressSoldEarlierComesBackWithPartOfTheMoneyInCash)
+{
+    database().exec(QStringLiteral("INSERT INTO kc_kcdtb (SPBM, SCPH, SCPH1, KCSL, KCJE, CBJJ) "
+                                   "VALUES ('A01', '通用', '均码', 2, 80, 40)"));
+    database().exec(QStringLiteral("UPDATE bm_kh SET ZJF=100, SYJF=100 WHERE BM='K1'"));
+    auto w = open();
+    w->findChild<QLineEdit*>(QStringLiteral("KHBM"))->setText(QStringLiteral("K1"));
+    w->LookupCustomer(true);
+    w->ComboBox1->setCurrentText(QStringLiteral("0"));
+    scan(*w, QStringLiteral("HSA"));
+    w->postLine();
+    EXPECT_EQ(w->YS->text(), QStringLiteral("50.00"));  // 100 at her factor 0.5
+    EXPECT_EQ(w->JF->text(), QStringLiteral("50"));
+    // 20.00 paid out now, 30.00 left open.
+    w->SS->clear();
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(w->SS, &in);
+    w->SS->setText(QStringLiteral("20"));
+    EXPECT_EQ(w->WF->text(), QStringLiteral("30.00"));
+    dialogs->clear();
+    click(*w, QStringLiteral("BitBtn_sh"));
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("审核通过成功！"));
+    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT SF FROM xtd_zb WHERE ID=?"), {w->number()})), Decimal(20));
+    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT QK FROM xtd_zb WHERE ID=?"), {w->number()})), Decimal(30));
+    // The dress is back in stock at its purchase price; spending, arrears and points go down.
+    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT KCSL FROM kc_kcdtb WHERE SPBM='A01'"))), Decimal(3));
+    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT KCJE FROM kc_kcdtb WHERE SPBM='A01'"))), Decimal(120));
+    EXPECT_EQ(account(), QStringLiteral("450/70/50/50"));
+}
+
 }  // namespace zq::test
