@@ -172,7 +172,7 @@ void AddReportEntries(Bench& b)
         {
             Entry e;
             e.name = QStringLiteral("sales ranking by amount, %1").arg(label);
-            e.floor = [&b, dates](int) { b.raw->query(SalesRankingSql(), dates); };
+            e.floor = [&b, dates](int) { b.raw->query(SalesRankingLinesSql(), dates); };
             e.program = [&b, from, to](int) {
                 ReportTable table(SalesRankingFields());
                 FillSalesRanking(*b.db, table, from, to);

@@ -307,6 +307,9 @@ CREATE TABLE xsd_mx (
 );
 CREATE INDEX ix_xsd_mx_id ON xsd_mx (ID);
 CREATE INDEX ix_xsd_mx_spbm ON xsd_mx (SPBM);
+-- The stock movement sums code and quantity of every approved sales line of the
+-- years: read from this index alone, never from the wide lines.
+CREATE INDEX ix_xsd_mx_id_spbm_sl ON xsd_mx (ID, SPBM, SL);
 
 -- Sales returns.
 CREATE TABLE xtd_zb (

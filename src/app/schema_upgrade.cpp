@@ -233,6 +233,11 @@ const std::vector<UpgradeStep>& Steps()
                  db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_czghd_zb_%1 ON czghd_zb (%2)")
                              .arg(QString::fromLatin1(column).toLower(), QString::fromLatin1(column)));
          }},
+        // 3: the stock movement reads code and quantity of the sales lines from an index.
+        {3,
+         [](Database& db) {
+             db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_xsd_mx_id_spbm_sl ON xsd_mx (ID, SPBM, SL)"));
+         }},
     };
     return steps;
 }

@@ -1,6 +1,7 @@
 #include "sales_statistics.h"
 
 #include "db/database.h"
+#include "grouped_sums.h"
 
 #include <stdexcept>
 
@@ -64,13 +65,31 @@ QString SalesRankingSql()
         "GROUP BY M.SPBM, M.SPMC, M.TXM, M.XH, M.DW");
 }
 
+QString SalesRankingLinesSql()
+{
+    return QStringLiteral(
+        "SELECT M.SPBM, M.SPMC, M.TXM, M.XH, M.DW, M.SL, M.JE, M.ML "
+        "FROM xsd_zb Z JOIN xsd_mx M ON Z.ID = M.ID "
+        "WHERE Z.SH = 'T' AND Z.RQ >= ? AND Z.RQ <= ?");
+}
+
 void FillSalesRanking(Database& db, ReportTable& table, const QDate& from, const QDate& to)
 {
     ReportTable::Batch batch(table);
     table.clear();
     table.setOrder(QStringLiteral("SPBM"));
+    const QVariantList range{DateText(from), DateText(to)};
+    // The lines summed here rather than by the engine's GROUP BY, which sorts every line first.
+    Statement lines = db.prepare(SalesRankingLinesSql());
+    lines.bindAll(range);
+    if (const auto groups = SumGroupsCaseBlind(lines, 5, 3)) {
+        for (const SummedGroup& g : *groups)
+            table.append({g.keys[0], g.keys[1], g.keys[2], g.keys[3], g.keys[4], QVariant(), g.sums[0], g.sums[1],
+                          g.sums[2]});
+        return;
+    }
     Statement st = db.prepare(SalesRankingSql());
-    st.bindAll({DateText(from), DateText(to)});
+    st.bindAll(range);
     CopyRows(st, table);
 }
 

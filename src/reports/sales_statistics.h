@@ -16,6 +16,9 @@ class Database;
 QList<ReportTableField> SalesRankingFields();
 // The statement: approved sales summed per goods, code, name, barcode, model and unit.
 QString SalesRankingSql();
+// The lines that statement sums, not grouped: the ranking sums them itself (the same
+// groups, figures and order) and lets the engine group only lines it would add up otherwise.
+QString SalesRankingLinesSql();
 // Empties the table, orders it by SPBM and appends one row per group of approved sales
 // dated from..to (both ends included); the ranks stay empty. Throws DbError.
 void FillSalesRanking(Database& db, ReportTable& table, const QDate& from, const QDate& to);

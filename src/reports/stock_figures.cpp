@@ -1,6 +1,7 @@
 #include "stock_figures.h"
 
 #include "db/database.h"
+#include "grouped_sums.h"
 #include "voucher_rules.h"
 
 #include <array>
@@ -124,17 +125,29 @@ StockMovement::Row& StockMovement::rowFor(const QString& code)
 // direction: +1 added, -1 removed, 0 by the sign of the code's sum (stocktaking).
 void StockMovement::addSource(Database& db, const QString& sql, const QVariantList& params, int direction)
 {
-    Statement st = db.prepare(sql);
-    st.bindAll(params);
-    while (st.step()) {
-        Row& row = rowFor(st.value(0).toString());
-        const Decimal q = Exact(st.value(1));
+    auto add = [this, direction](const QVariant& code, const QVariant& quantity) {
+        Row& row = rowFor(code.toString());
+        const Decimal q = Exact(quantity);
         const bool adds = direction > 0 || (direction == 0 && q > Decimal());
         if (adds)
             row.added = row.added.value_or(Decimal()) + q;
         else
             row.removed = row.removed.value_or(Decimal()) + (direction == 0 ? q.abs() : q);
+    };
+    // The lines summed per code here rather than by the engine's GROUP BY, which sorts
+    // every line of the years before the range first; the engine groups only lines it
+    // would add up otherwise.
+    Statement lines = db.prepare(sql);
+    lines.bindAll(params);
+    if (const auto groups = SumGroupsCaseBlind(lines, 1, 1)) {
+        for (const SummedGroup& g : *groups)
+            add(g.keys[0], g.sums[0]);
+        return;
     }
+    Statement st = db.prepare(sql + QStringLiteral(" GROUP BY M.SPBM"));
+    st.bindAll(params);
+    while (st.step())
+        add(st.value(0), st.value(1));
 }
 
 void StockMovement::Calculate(Database& db, const QDate& from, const QDate& to)
@@ -157,8 +170,8 @@ void StockMovement::Calculate(Database& db, const QDate& from, const QDate& to)
                    {"thd_zb", "thd_mx", "SL", -1},
                    {"pdd_zb", "pdd_mx", "YKSL", 0}};
     for (const Source& s : sources) {
-        const QString sql = QStringLiteral("SELECT M.SPBM, SUM(M.%3) FROM %1 Z JOIN %2 M ON Z.ID = M.ID "
-                                           "WHERE Z.SH = 'T' AND Z.RQ BETWEEN ? AND ?%4 GROUP BY M.SPBM")
+        const QString sql = QStringLiteral("SELECT M.SPBM, M.%3 FROM %1 Z JOIN %2 M ON Z.ID = M.ID "
+                                           "WHERE Z.SH = 'T' AND Z.RQ BETWEEN ? AND ?%4")
                                 .arg(QLatin1String(s.header), QLatin1String(s.lines), QLatin1String(s.quantity), filter);
         addSource(db, sql, params, s.direction);
     }

@@ -63,6 +63,7 @@ public:
 
 private:
     Row& rowFor(const QString& code);
+    // `sql` selects the code and the quantity of each line; its sums per code go into the rows.
     void addSource(Database& db, const QString& sql, const QVariantList& params, int direction);
 
     QString category_;

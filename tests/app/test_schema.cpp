@@ -341,6 +341,39 @@ TEST(SchemaUpgrade, UnversionedDatabaseIsBroughtUpToDateKeepingItsRows)
     EXPECT_FALSE(QFile::exists(copy));
 }
 
+// A shop file of each earlier version ends with every index a new shop has (the
+// steps after its version add what schema.sql gained since).
+TEST(SchemaUpgrade, EarlierVersionsGetEveryIndexOfANewShop)
+{
+    QTemporaryDir dir;
+    const auto indexes = [](Database& db) {
+        QStringList names;
+        Statement st = db.prepare(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name"));
+        while (st.step())
+            names << st.value(0).toString();
+        return names;
+    };
+    const QStringList current = indexes(*CreateFreshDatabase(dir.filePath(QStringLiteral("new.db")), DefaultDatabaseKey()));
+    ASSERT_TRUE(current.contains(QStringLiteral("ix_xsd_mx_id_spbm_sl")));
+    for (int version = 1; version < CurrentSchemaVersion(); ++version) {
+        const QString path = dir.filePath(QStringLiteral("v%1.db").arg(version));
+        {
+            auto db = CreateFreshDatabase(path, DefaultDatabaseKey());
+            // What the steps after `version` add, as a file of that version lacks it.
+            db->exec(QStringLiteral("DROP INDEX ix_xsd_mx_id_spbm_sl"));
+            if (version < 2)
+                for (const char* column : {"yysk_rq", "ss_rq", "qxsk_rq", "khqt"})
+                    db->exec(QStringLiteral("DROP INDEX ix_czghd_zb_%1").arg(QLatin1String(column)));
+            db->exec(QStringLiteral("UPDATE schema_version SET version = ?"), {version});
+        }
+        auto db = OpenFile(path);
+        UpgradeSchema(*db);
+        EXPECT_EQ(SchemaVersion(*db), CurrentSchemaVersion()) << version;
+        EXPECT_EQ(indexes(*db), current) << version;
+    }
+}
+
 TEST(SchemaUpgrade, DoubledCodesStopTheUpgradeWithoutChangingAnything)
 {
     QTemporaryDir dir;

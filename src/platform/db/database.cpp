@@ -288,6 +288,33 @@ bool Statement::isNull(int column) const
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
+Statement::ValueType Statement::type(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+        return ValueType::Integer;
+    case SQLITE_FLOAT:
+        return ValueType::Real;
+    case SQLITE_TEXT:
+        return ValueType::Text;
+    case SQLITE_BLOB:
+        return ValueType::Blob;
+    default:
+        return ValueType::Null;
+    }
+}
+
+QByteArrayView Statement::textBytes(int column) const
+{
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return QByteArrayView(text, text ? sqlite3_column_bytes(stmt_, column) : 0);
+}
+
+double Statement::realValue(int column) const
+{
+    return sqlite3_column_double(stmt_, column);
+}
+
 QString Statement::declaredType(int column) const
 {
     return QString::fromUtf8(sqlite3_column_decltype(stmt_, column));

@@ -1,6 +1,7 @@
 #pragma once
 // Thin wrapper over SQLCipher's C API: one connection, prepared statements with
 // bound values, and nested transactions through SAVEPOINTs.
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -70,6 +71,12 @@ public:
     QVariant value(int column) const;            // NULL as a null QVariant
     QVariant value(const QString& name) const;
     bool isNull(int column) const;
+    // The raw cell, for loops over very many rows that must not make a QVariant of
+    // every value: its kind, a text's UTF-8 bytes (valid until the next step), a REAL.
+    enum class ValueType { Null, Integer, Real, Text, Blob };
+    ValueType type(int column) const;
+    QByteArrayView textBytes(int column) const;
+    double realValue(int column) const;
     // Declared type of a result column that comes straight from a table column ("" otherwise).
     QString declaredType(int column) const;
     // True when the statement cannot write to the database.
