@@ -139,6 +139,52 @@ TEST_F(RentalStagesTest, AReservationOfBookedGoodsIsRefusedAndKeepsOnlyTheSave)
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("请输入正确的金额！"));
 }
 
+TEST_F(RentalStagesTest, TwoLinesWhereOnlyOneFindsABookingRefuseTheReservation)
+{
+    booking("B1", "A", "红", "2026-01-16", "2026-01-18", "TFF");
+    // The white A (one piece in stock, booked in another colour) and the veil (one
+    // piece, no booking), in both orders: the list shows what the last line found.
+    for (const bool bookedFirst : {true, false}) {
+        SCOPED_TRACE(bookedFirst);
+        Tczghd w;
+        click(w, QStringLiteral("SpeedButton2"));
+        const auto addBooked = [&w] {
+            const int row = w.lines().append();
+            w.lines().setValue(row, QStringLiteral("SCPH"), QStringLiteral("白"));
+            w.lines().setValue(row, QStringLiteral("SCPH1"), QStringLiteral("M"));
+            w.lines().setValue(row, QStringLiteral("SPBM"), QStringLiteral("A"));
+            w.lines().post();
+        };
+        if (bookedFirst)
+            addBooked();
+        w.scanBox()->setText(QStringLiteral("ts"));
+        click(w, QStringLiteral("BitBtn1"));
+        if (!bookedFirst)
+            addBooked();
+        ASSERT_EQ(w.lines().rowCount(), 2);
+        child<QLineEdit>(w, "KHMC")->setText(QStringLiteral("王"));
+        dialogs->clear();
+        click(w, QStringLiteral("BitBtn_YY"));
+        // Windows closed by an empty run go away now, as they do between two events.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialogs->saw(QStringLiteral("本行商品已在当前选持日期段预约过，请更改出租日期后重试！")));
+        EXPECT_FALSE(dialogs->saw(QStringLiteral("预约成功！")));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT YYSH FROM czghd_zb WHERE ID=?"), {w.number()}).toString(),
+                  QStringLiteral("F"));
+        EXPECT_TRUE(w.BitBtn_YY->isEnabled());
+        if (bookedFirst) {
+            EXPECT_EQ(ClashCount, 0);  // the veil ran last and closed the list
+            EXPECT_EQ(ClashListWindow(), nullptr);
+        } else {
+            EXPECT_EQ(ClashCount, 1);
+            ASSERT_NE(ClashListWindow(), nullptr);
+            EXPECT_TRUE(ClashListWindow()->isVisible());
+            EXPECT_EQ(ClashListWindow()->grid()->recordSet()->value(0, QStringLiteral("ID")).toString(),
+                      QStringLiteral("B1"));
+        }
+    }
+}
+
 TEST_F(RentalStagesTest, AFailedStepLeavesNothingAndGivesTheAmountBack)
 {
     WriteSetting(settings::xsd_NOFKC, QStringLiteral("T"));

@@ -80,8 +80,13 @@ void TFormCZDTX::Button1Click()
     }
     grid_->setColumns(fields);
     ClashCount = rows_->isOpen() ? rows_->rowCount() : 0;
-    if (ClashCount == 0)
+    if (ClashCount == 0) {
+        // Closing deletes the window only later: the next check must make a new one
+        // rather than show this one again just before it goes.
+        if (openList == this)
+            openList = nullptr;
         close();
+    }
 }
 
 TFormCZDTX* ClashListWindow()
