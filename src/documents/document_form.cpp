@@ -720,12 +720,31 @@ bool DocumentForm::storeNow()
     return true;
 }
 
+bool DocumentForm::approvedElsewhere()
+{
+    if (!kind_.hasApproval || newDocument_ || approved_ || number().isEmpty())
+        return false;
+    bool stored = false;
+    try {
+        stored = storedApproved();
+    } catch (const std::exception&) {
+        return false;  // the save itself reports a database that cannot be read
+    }
+    if (!stored)
+        return false;
+    dialogs().message(this, Caption, QStringLiteral("当前单据已被审核，不能保存！"), MsgIcon::Warning);
+    loadNumber(number());
+    return true;
+}
+
 bool DocumentForm::SaveDocument()
 {
     if (!header_.isOpen() || header_.rowCount() != 1) {
         dialogs().message(this, Caption, QStringLiteral("保存失败！"), MsgIcon::Information);
         return false;
     }
+    if (approvedElsewhere())
+        return false;
     // The value still in an open cell editor belongs to the line.
     if (grid_)
         grid_->commitEdit();

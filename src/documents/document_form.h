@@ -356,6 +356,10 @@ private:
     void navigatorDelete();
     void refreshPickLists();
     bool storeNow();
+    // The stored document was approved (by another till) after this window loaded it:
+    // says so and shows it as stored. Saving over it would change what the approval
+    // posted and what a cancel would take back.
+    bool approvedElsewhere();
 
     DocumentKind kind_;
     RecordSet header_;

@@ -155,6 +155,12 @@ QString StoredApprovalFlag(Database& db, const QString& table, const QString& nu
 
 void WriteApprovalFlag(Database& db, const QString& table, const QString& number, bool approve)
 {
+    // Only a real change of state counts: another till that approved (or cancelled) the same
+    // document first would otherwise have its stock and accounts posted a second time.
+    const QString stored = StoredApprovalFlag(db, table, number);  // refuses a deleted header
+    if ((stored != QLatin1String("F")) == approve)
+        throw DbError(approve ? QStringLiteral("当前单据已审核，不能重复审核！")
+                              : QStringLiteral("当前单据未审核，不能取消审核！"));
     const int changed = db.exec(QStringLiteral("UPDATE %1 SET SH=? WHERE ID=?").arg(q(table)),
                                 {approve ? QStringLiteral("T") : QStringLiteral("F"), number});
     if (changed == 0)

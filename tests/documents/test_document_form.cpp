@@ -413,6 +413,37 @@ TEST_F(DocumentFormTest, AFailedApprovalRollsBackAndShowsTheStoredState)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM rkd_zb")), 0);
 }
 
+TEST_F(DocumentFormTest, ADocumentAnotherTillApprovedMeanwhileIsNeitherSavedOverNorPostedTwice)
+{
+    BareForm first;
+    const QString n = storedDocument(first);
+    BareForm second;
+    second.openNumber(n);
+    ASSERT_FALSE(second.state().approved);
+    click(first, QStringLiteral("BitBtn_sh"));
+    ASSERT_EQ(dialogs->lastText(), QStringLiteral("审核通过成功！"));
+
+    // The stale window's edit is not saved over the approved lines.
+    dialogs->clear();
+    type(second, 0, QStringLiteral("SL"), QStringLiteral("9"));
+    click(second, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("当前单据已被审核，不能保存！")});
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT SL FROM rkd_mx WHERE ID=? AND SPBM='A'"), {n}).toDouble(), 2.0);
+    EXPECT_TRUE(second.state().approved);  // shown as stored
+    EXPECT_DOUBLE_EQ(second.lines().value(0, QStringLiteral("SL")).toDouble(), 2.0);
+
+    // Nor is its approval run a second time: the stock moved once.
+    BareForm third;
+    third.openNumber(n);
+    database().exec(QStringLiteral("UPDATE rkd_zb SET SH='F' WHERE ID=?"), {n});
+    third.RefreshAuditState();  // the window believes it unapproved...
+    database().exec(QStringLiteral("UPDATE rkd_zb SET SH='T' WHERE ID=?"), {n});  // ...another till approved
+    dialogs->clear();
+    click(third, QStringLiteral("BitBtn_sh"));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("当前单据已被审核，不能保存！")});
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT KCSL FROM kc_kcdtb WHERE SPBM='A'")).toDouble(), 2.0);
+}
+
 TEST_F(DocumentFormTest, CtrlUpAndDownBrowseTheCounterDigits)
 {
     BareForm w;

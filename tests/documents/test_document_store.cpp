@@ -128,6 +128,20 @@ TEST_F(DocumentStore, ApprovalRollsBackRuleAndSecondSaveTogether)
     EXPECT_EQ(RunApproval(database(), rule, context, {}), QStringList{QStringLiteral("w")});
     EXPECT_EQ(StoredApprovalFlag(database(), QStringLiteral("rkd_zb"), QStringLiteral("N1")), QStringLiteral("T"));
 
+    // A second approval (another till's, loaded before this one approved) or a cancel of
+    // an unapproved document changes nothing: the rule's flag write refuses it.
+    context.warnings.clear();
+    EXPECT_THROW(RunApproval(database(), rule, context, {}), DbError);
+    EXPECT_EQ(StoredApprovalFlag(database(), QStringLiteral("rkd_zb"), QStringLiteral("N1")), QStringLiteral("T"));
+    database().exec(QStringLiteral("INSERT INTO rkd_zb (ID, SH) VALUES ('N3', NULL)"));
+    ApprovalContext cancel{database(), Receipt, QStringLiteral("N3"), false, {}};
+    try {
+        RunApproval(database(), rule, cancel, {});
+        ADD_FAILURE() << "a cancel of an unapproved document went through";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("当前单据未审核，不能取消审核！"));
+    }
+
     // A header deleted by another installation: the rule's write refuses.
     ApprovalContext gone{database(), Receipt, QStringLiteral("N2"), true, {}};
     EXPECT_THROW(RunApproval(database(), rule, gone, {}), DbError);

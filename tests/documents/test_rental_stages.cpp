@@ -213,7 +213,8 @@ TEST_F(RentalStagesTest, AFailedStepLeavesNothingAndGivesTheAmountBack)
     database().exec(QStringLiteral("UPDATE czghd_zb SET SH='T' WHERE ID=?"), {w.number()});
     QKeyEvent slash(QEvent::KeyPress, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
     QCoreApplication::sendEvent(w.scanBox(), &slash);
-    EXPECT_EQ(dialogs->lastText(), QStringLiteral("审核通过失败！\n单据状态已改变，请重新打开单据！"));
+    // The plain save before the stage already finds it: nothing of this window is saved over it.
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("当前单据已被审核，不能保存！"));
     EXPECT_EQ(stock("B'1", "白"), QStringLiteral("0.0/0.0/0.0"));
     EXPECT_TRUE(w.BitBtn_qx->isEnabled());  // the window shows the stored state
     EXPECT_FALSE(child<QToolButton>(w, "BitBtn_sh")->isEnabled());

@@ -259,31 +259,12 @@ void TCZD::xmxzClick()
         resolvedCode_ = code_->text();
 }
 
-bool TCZD::approvedMeanwhile()
-{
-    if (state().approved || state().newDocument)
-        return false;
-    QString flag;
-    try {
-        flag = StoredApprovalFlag(db(), kind().tables.header, number());
-    } catch (const std::exception&) {
-        return false;  // the save itself reports a database that cannot be read
-    }
-    if (flag != QLatin1String("T"))
-        return false;
-    dialogs().message(this, Caption, QStringLiteral("当前单据已被审核，不能保存！"), MsgIcon::Warning);
-    openNumber(number());
-    return true;
-}
-
 bool TCZD::saveChecks()
 {
     if (code_->text().isEmpty()) {
         dialogs().message(this, Caption, QStringLiteral("请输入姓名!"), MsgIcon::Information);
         return false;
     }
-    if (approvedMeanwhile())
-        return false;
     // A code typed just before a tool-bar click was never looked up.
     if (!state().approved && code_->text() != resolvedCode_ && !KHBMExit())
         return false;

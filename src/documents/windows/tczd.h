@@ -42,10 +42,6 @@ private:
     void showCustomer(const QString& code, const QString& name, const QVariant& balance, const QVariant& points);
     void refreshCustomerFigures();
     void setBoxText(QLineEdit* box, const QString& text);
-    // The stored row was approved (by another installation) after this window loaded
-    // it: says so and shows the row as stored. Saving over it would change what the
-    // approval credited and what a cancel would take back.
-    bool approvedMeanwhile();
 
     QLineEdit* code_ = nullptr;      // KHBM
     QToolButton* picker_ = nullptr;  // xmxz

@@ -191,27 +191,6 @@ bool TDXJFD::approvalChecks(bool approve)
     return DocumentForm::approvalChecks(approve);
 }
 
-bool TDXJFD::saveChecks()
-{
-    if (!DocumentForm::saveChecks())
-        return false;
-    // Approved by another installation since this window loaded it: saving the lines
-    // over it would make a later cancel give back other quantities than were given out.
-    if (state().approved || state().newDocument)
-        return true;
-    QString flag;
-    try {
-        flag = StoredApprovalFlag(db(), kind().tables.header, number());
-    } catch (const std::exception&) {
-        return true;  // the save itself reports a database that cannot be read
-    }
-    if (flag != QLatin1String("T"))
-        return true;
-    dialogs().message(this, Caption, QStringLiteral("当前单据已被审核，不能保存！"), MsgIcon::Warning);
-    openNumber(number());
-    return false;
-}
-
 void TDXJFD::afterApproval(bool approve)
 {
     Q_UNUSED(approve);

@@ -22,7 +22,6 @@ protected:
     void newDocumentDefaults() override;
     void afterLoad() override;
     bool approvalChecks(bool approve) override;
-    bool saveChecks() override;
     void lineDefaults(int row) override;
     void lineFieldSet(int row, const QString& field) override;
     void updateTotals() override;
