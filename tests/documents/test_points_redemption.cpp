@@ -81,6 +81,18 @@ protected:
         RunApproval(database(), ApprovePointsRedemption, c, [] {});
     }
     QString flag(const QString& id) { return StoredApprovalFlag(database(), QStringLiteral("djf_zb"), id); }
+    // The approval fails in the member's posting; the gift stock it moved first goes back.
+    void expectApprovalRefused(const QString& id)
+    {
+        try {
+            approve(id, true);
+            ADD_FAILURE() << "approved";
+        } catch (const ApprovalFailure& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("审核通过失败！4"))) << e.message().toStdString();
+        }
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1")), 10);
+        EXPECT_EQ(flag(id), QStringLiteral("F"));
+    }
 
     static QLineEdit* edit(QWidget& w, const char* name) { return child<QLineEdit>(w, name); }
     static void typeAndLeave(QWidget& w, const char* name, const QString& text, QWidget* next)
@@ -183,14 +195,7 @@ TEST_F(PointsRedemptionTest, AMemberGoneBeforeTheApprovalLeavesTheGiftStockAlone
     const QString id = QStringLiteral("2026011500000001");
     store(id, QStringLiteral("0001"), {{"G1", 1}});
     database().exec(QStringLiteral("DELETE FROM bm_kh WHERE BM='0001'"));
-    try {
-        approve(id, true);
-        ADD_FAILURE() << "approved";
-    } catch (const ApprovalFailure& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("审核通过失败！4"))) << e.message().toStdString();
-    }
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1")), 10);
-    EXPECT_EQ(flag(id), QStringLiteral("F"));
+    expectApprovalRefused(id);
 }
 
 TEST_F(PointsRedemptionTest, AFailingMemberStatementTakesTheGiftStockBackWithIt)
@@ -200,15 +205,8 @@ TEST_F(PointsRedemptionTest, AFailingMemberStatementTakesTheGiftStockBackWithIt)
     // The member's row refuses the update only after the gift stock has moved.
     database().exec(QStringLiteral("CREATE TRIGGER refuse_points BEFORE UPDATE OF SYJF ON bm_kh "
                                    "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
-    try {
-        approve(id, true);
-        ADD_FAILURE() << "approved";
-    } catch (const ApprovalFailure& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("审核通过失败！4"))) << e.message().toStdString();
-    }
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("G1")), 10);
+    expectApprovalRefused(id);
     EXPECT_DOUBLE_EQ(points(QStringLiteral("0001")).SYJF, 500);
-    EXPECT_EQ(flag(id), QStringLiteral("F"));
 
     // The same for the cancel: stock and points stay as the approval left them.
     database().exec(QStringLiteral("DROP TRIGGER refuse_points"));

@@ -51,6 +51,15 @@ protected:
                           QStringLiteral("S1"), approve, {}};
         RunApproval(database(), ApproveSale, c, saveAgain);
     }
+    // A new sale in the window to member K1 with one A01 scanned, as at the counter.
+    void startSaleOfA01(Txsd& w)
+    {
+        click(w, QStringLiteral("SpeedButton2"));
+        w.findChild<QLineEdit*>(QStringLiteral("KHBM"))->setText(QStringLiteral("K1"));
+        w.LookupCustomer(true);
+        w.scanBox()->setText(QStringLiteral("A01"));
+        click(w, QStringLiteral("BitBtn1"));
+    }
     // "KCSL/KCJE/CBJJ"
     QString stock()
     {
@@ -129,11 +138,7 @@ TEST_F(SalesApprovalTest, TheWindowApprovesThenDrawerAndNewDocumentAlsoAfterACan
     WriteSetting(settings::xsd_tcqx3, QStringLiteral("01"));
     WriteSetting(settings::xsd_zdkd, QStringLiteral("T"));
     Txsd w;
-    click(w, QStringLiteral("SpeedButton2"));
-    w.findChild<QLineEdit*>(QStringLiteral("KHBM"))->setText(QStringLiteral("K1"));
-    w.LookupCustomer(true);
-    w.scanBox()->setText(QStringLiteral("A01"));
-    click(w, QStringLiteral("BitBtn1"));
+    startSaleOfA01(w);
     ASSERT_EQ(w.lines().rowCount(), 1);
     const QString sold = w.number();
     click(w, QStringLiteral("BitBtn_sh"));
@@ -163,11 +168,7 @@ TEST_F(SalesApprovalTest, TheWindowReportsARefusedApprovalAndShowsTheSaleAsStore
     ReloadSqlQx();
     WriteSetting(settings::xsd_NOFKC, QStringLiteral("T"));
     Txsd w;
-    click(w, QStringLiteral("SpeedButton2"));
-    w.findChild<QLineEdit*>(QStringLiteral("KHBM"))->setText(QStringLiteral("K1"));
-    w.LookupCustomer(true);
-    w.scanBox()->setText(QStringLiteral("A01"));
-    click(w, QStringLiteral("BitBtn1"));
+    startSaleOfA01(w);
     w.scanBox()->setText(QStringLiteral("2"));  // two pieces of the one in stock
     click(w, QStringLiteral("BitBtn1"));
     ASSERT_EQ(w.lines().rowCount(), 1);
