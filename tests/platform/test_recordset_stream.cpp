@@ -84,4 +84,51 @@ TEST_F(RecordSetStreamTest, ShortResultsNewQueriesAndStopsEndTheRead)
     EXPECT_THROW(rs.openQueryStreaming(*db, QStringLiteral("DELETE FROM t"), {}, 3), DbError);
 }
 
+
+// Equal texts of many rows share one string; every value must still be the one the
+// statement gives: the kind, NULL apart from empty, texts that differ in a byte or in
+// length, long texts, texts of a column that fall into the same remembered place,
+// across the first rows and the rows appended later.
+TEST_F(RecordSetStreamTest, SharedTextsAreEveryRowsOwnValues)
+{
+    db->exec(QStringLiteral("CREATE TABLE v (a, b TEXT)"));
+    const QString longText = QString(70, QLatin1Char('x'));
+    const QVariantList values = {QStringLiteral("T"), QStringLiteral("T"), QStringLiteral(""), QVariant(),
+                                 QStringLiteral("t"), QStringLiteral("T "), QStringLiteral("2026-01-05"),
+                                 QStringLiteral("2026-01-06"), QStringLiteral("2026-01-05"), QStringLiteral("张三"),
+                                 QStringLiteral("张三"), QStringLiteral("张"), longText, longText + QLatin1Char('y'),
+                                 longText, 5, 5.5, QStringLiteral("5"), QByteArray("T"), QStringLiteral("T")};
+    {
+        Transaction tx(*db);
+        for (int i = 0; i < 40; ++i)  // 40 different texts in b push each other out of the remembered places
+            db->exec(QStringLiteral("INSERT INTO v VALUES (?, ?)"),
+                     {values[i % values.size()], QStringLiteral("b%1").arg(i % 13)});
+        tx.commit();
+    }
+    const QString sql = QStringLiteral("SELECT a, b FROM v ORDER BY rowid");
+    std::vector<QVariantList> expected;
+    {
+        Statement st = db->prepare(sql);
+        while (st.step())
+            expected.push_back({st.value(0), st.value(1)});
+    }
+    for (int first : {0, 3, 100}) {
+        RecordSet rs;
+        rs.openQueryStreaming(*db, sql, {}, first);
+        while (rs.fetchMore(7)) {
+        }
+        ASSERT_EQ(rs.rowCount(), int(expected.size()));
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            for (int f = 0; f < 2; ++f) {
+                const QVariant got = rs.value(r, f);
+                const QVariant& want = expected[size_t(r)][f];
+                EXPECT_EQ(got.typeId(), want.typeId()) << first << " row " << r << " field " << f;
+                EXPECT_EQ(got.isNull(), want.isNull()) << r;
+                EXPECT_EQ(got.toString().isNull(), want.toString().isNull()) << r;
+                EXPECT_EQ(got, want) << first << " row " << r << " field " << f;
+            }
+        }
+    }
+}
+
 }  // namespace zq::test

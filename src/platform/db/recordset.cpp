@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace zq {
 
@@ -135,7 +136,7 @@ bool RecordSet::fetchMore(int maxRows)
                 more = false;
                 break;
             }
-            fresh.push_back(readRow(*pending_, pendingRowId_, pendingColumns_, nextSerial_++));
+            fresh.push_back(readRow(*pending_, pendingRowId_, pendingColumns_, nextSerial_++, pendingTexts_));
         }
     } catch (...) {
         pending_.reset();
@@ -243,15 +244,34 @@ void RecordSet::resetState()
     bof_ = eof_ = true;
 }
 
+QVariant RecordSet::readCell(const Statement& st, int column, RecentTexts& recent)
+{
+    if (st.type(column) != Statement::ValueType::Text)
+        return st.value(column);
+    const QByteArrayView bytes = st.textBytes(column);
+    if (bytes.size() > 64)  // long texts seldom repeat
+        return QVariant(QString::fromUtf8(bytes.data(), bytes.size()));
+    size_t hash = 14695981039346656037ULL;
+    for (const char b : bytes)
+        hash = (hash ^ static_cast<unsigned char>(b)) * 1099511628211ULL;
+    RecentTexts::Slot& slot = recent.places[hash % std::size(recent.places)];
+    if (!slot.used || QByteArrayView(slot.bytes.data(), qsizetype(slot.bytes.size())) != bytes) {
+        slot.bytes.assign(bytes.data(), size_t(bytes.size()));
+        slot.text = QString::fromUtf8(bytes.data(), bytes.size());
+        slot.used = true;
+    }
+    return QVariant(slot.text);
+}
+
 RecordSet::Row RecordSet::readRow(const Statement& st, int rowIdColumn, const std::vector<int>& sourceColumns,
-                                  quint64 serial) const
+                                  quint64 serial, std::vector<RecentTexts>& recent) const
 {
     Row r;
     r.serial = serial;
     r.rowid = rowIdColumn >= 0 ? st.value(rowIdColumn).toLongLong() : 0;
     r.values.reserve(qsizetype(sourceColumns.size()));
-    for (int c : sourceColumns)
-        r.values.append(st.value(c));
+    for (size_t i = 0; i < sourceColumns.size(); ++i)
+        r.values.append(readCell(st, sourceColumns[i], recent[i]));
     r.original = r.values;
     return r;
 }
@@ -290,6 +310,7 @@ void RecordSet::load(Database& db, const QString& sql, const QVariantList& param
             writable[f] = columns.contains(fields[f].toLower());
     }
     std::vector<Row> rows;
+    std::vector<RecentTexts> texts(sourceColumn.size());
     quint64 serial = nextSerial_;
     bool more = false;
     for (;;) {
@@ -299,7 +320,7 @@ void RecordSet::load(Database& db, const QString& sql, const QVariantList& param
         }
         if (!st.step())
             break;
-        rows.push_back(readRow(st, rowIdColumn, sourceColumn, serial++));
+        rows.push_back(readRow(st, rowIdColumn, sourceColumn, serial++, texts));
     }
 
     emit aboutToReset();
@@ -327,6 +348,7 @@ void RecordSet::load(Database& db, const QString& sql, const QVariantList& param
         pending_ = std::make_unique<Statement>(std::move(st));
         pendingColumns_ = sourceColumn;
         pendingRowId_ = rowIdColumn;
+        pendingTexts_ = std::move(texts);
     }
     emit resetDone();
     emit currentRowChanged(current_);

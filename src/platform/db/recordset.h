@@ -47,6 +47,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zq {
@@ -236,7 +237,19 @@ private:
     struct Plan;
 
     void load(Database& db, const QString& sql, const QVariantList& params, bool needReadOnly, int firstRows = -1);
-    Row readRow(const Statement& st, int rowIdColumn, const std::vector<int>& sourceColumns, quint64 serial) const;
+    // The texts of one column last read: equal texts of many rows (a date, a flag, a
+    // clerk, a unit) share one string instead of one each.
+    struct RecentTexts {
+        struct Slot {
+            std::string bytes;
+            QString text;
+            bool used = false;
+        };
+        Slot places[8];
+    };
+    static QVariant readCell(const Statement& st, int column, RecentTexts& recent);
+    Row readRow(const Statement& st, int rowIdColumn, const std::vector<int>& sourceColumns, quint64 serial,
+                std::vector<RecentTexts>& recent) const;
     void resetState();
     Row makeRow();
     int internalRow(int row) const;
@@ -282,6 +295,7 @@ private:
     // The rest of a streaming query.
     std::unique_ptr<Statement> pending_;
     std::vector<int> pendingColumns_;
+    std::vector<RecentTexts> pendingTexts_;
     int pendingRowId_ = -1;
 };
 

@@ -146,8 +146,12 @@ Decimal Decimal::fromDouble(double value)
     if (result.ec != std::errc())
         throw std::overflow_error("Decimal: double out of range");
     std::int64_t raw = 0;
-    const QString text = QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
-    if (parseText(text, raw) != ParseResult::Ok)
+    // The text widened on the stack: sums over many rows make no string per value.
+    char16_t text[sizeof buffer];
+    const qsizetype size = static_cast<qsizetype>(result.ptr - buffer);
+    for (qsizetype i = 0; i < size; ++i)
+        text[i] = static_cast<unsigned char>(buffer[i]);
+    if (parseText(QStringView(text, size), raw) != ParseResult::Ok)
         throw std::overflow_error("Decimal: double out of range");
     return fromRaw(raw);
 }
