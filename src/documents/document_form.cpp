@@ -865,7 +865,7 @@ bool DocumentForm::runApprovalStep(const ApprovalStep& step)
         // A rule that names its own message (which posting failed) is shown as it is.
         const bool own = dynamic_cast<const ApprovalFailure*>(&e) != nullptr;
         dialogs().message(this, kind_.approvalFailureCaption, own ? errorText(e) : withReason(failure, e),
-                          MsgIcon::Warning);
+                          kind_.approvalFailureIcon);
         return false;
     }
     dirty_ = false;
@@ -1326,7 +1326,7 @@ bool DocumentForm::hasUnsavedChanges() const
 void DocumentForm::closeEvent(QCloseEvent* event)
 {
     if (hasUnsavedChanges() && dialogs().ask(this, Caption, QStringLiteral("当前还没有保存，是否关闭当前窗口？"), Buttons::YesNo,
-                                 MsgIcon::Information) != Answer::Yes) {
+                                 kind_.closeQuestionIcon) != Answer::Yes) {
         event->ignore();
         return;
     }

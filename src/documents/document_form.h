@@ -92,6 +92,7 @@
 #include "db/recordset.h"
 #include "document_store.h"
 #include "money/decimal.h"
+#include "ui/dialogs.h"
 
 #include <QPointer>
 #include <QString>
@@ -177,6 +178,8 @@ struct DocumentKind {
     QString partnerNameColumn;  // header column of the partner's name; empty: KHMC / GHSMC
     QString approvalMessageCaption = QStringLiteral("提示：");  // caption of the approval's success message
     QString approvalFailureCaption = QStringLiteral("提示");    // caption of its failure message
+    MsgIcon approvalFailureIcon = MsgIcon::Warning;              // and its icon
+    MsgIcon closeQuestionIcon = MsgIcon::Information;  // of "当前还没有保存，是否关闭当前窗口？"
     QString rightRefusalCaption = QStringLiteral("提示");  // of "您没有权限取消审核…"; empty: a plain box
     QString printSuccessCaption = QStringLiteral("提示");  // of "打印成功" after a template print; empty: a plain box
     ApprovalRule approvalRule;  // or the window overrides approvalRule()

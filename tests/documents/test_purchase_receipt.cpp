@@ -370,6 +370,8 @@ TEST_F(PurchaseReceiptTest, ApprovalPostsStockAndSupplierAndTheCancelRestoresThe
     dialogs->clear();
     click(*w, QStringLiteral("BitBtn_sh"));
     EXPECT_TRUE(dialogs->lastText().startsWith(QStringLiteral("审核通过失败！")));
+    EXPECT_EQ(dialogs->shown().last().caption, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs->shown().last().icon, MsgIcon::Information);
     EXPECT_FALSE(w->state().approved);
     EXPECT_EQ(scalar(QStringLiteral("SELECT KCSL FROM kc_kcdtb WHERE SPBM='A'")).toDouble(), 0.0);
 }

@@ -395,6 +395,7 @@ TEST_F(SalesWindowTest, ClosingAnyLoadedDocumentAsks)
     dialogs->answer(Answer::No);
     EXPECT_FALSE(w->close());
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("当前还没有保存，是否关闭当前窗口？"));
+    EXPECT_EQ(dialogs->shown().last().icon, MsgIcon::Question);
     // A saved document closes without the question.
     scan(*w, QStringLiteral("HSA"));
     click(*w, QStringLiteral("SpeedButton1"));

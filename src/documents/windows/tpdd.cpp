@@ -46,6 +46,7 @@ DocumentKind StocktakingKind()
     k.noLinesMessage = QStringLiteral("请先选择您要盘点的商品！");
     k.pickerTags = {Tag};
     k.approvalRule = ApproveStocktaking;
+    k.approvalFailureIcon = MsgIcon::Information;
     return k;
 }
 

@@ -41,6 +41,7 @@ DocumentKind Trkd::Kind()
     k.emptyScanSearches = true;
     k.pickerTags = {QStringLiteral("TXSD"), QStringLiteral("trkd")};
     k.approvalRule = ApprovePurchaseReceipt;
+    k.approvalFailureIcon = MsgIcon::Information;
     return k;
 }
 

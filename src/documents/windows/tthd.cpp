@@ -20,6 +20,7 @@ DocumentKind Tthd::Kind()
     k.lostLinesCheck = true;
     k.pickerTags = {QStringLiteral("Tthd"), QStringLiteral("tthd")};
     k.approvalRule = ApprovePurchaseReturn;
+    k.approvalFailureIcon = MsgIcon::Information;
     return k;
 }
 

@@ -102,6 +102,7 @@ DocumentKind SalesKind()
     k.pickerTags = {SinkTag, CustomerTag};
     k.approvalRule = ApproveSale;
     k.approvalFailureCaption = QStringLiteral("提示：");
+    k.closeQuestionIcon = MsgIcon::Question;
     return k;
 }
 
