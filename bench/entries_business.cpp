@@ -208,10 +208,18 @@ void AddReportEntries(Bench& b)
             ProfitFigures figures;
             figures.Compute(*b.db, from, to);
         });
+        // As its window: the range's rows and totals, then the sums before and after the range.
         figure(QStringLiteral("cash journal with balances, %1").arg(label), [&b, from, to](int) {
             ReportTable table(JournalFields());
-            FillJournal(table, JournalRows(*b.db, from, to));
-            JournalSums(*b.db, from, to);
+            const std::vector<JournalRow> rows = JournalRows(*b.db, from, to);
+            FillJournal(table, rows);
+            JournalTotals range;
+            for (const JournalRow& r : rows) {
+                range.income += r.income;
+                range.expense += r.expense;
+            }
+            JournalSums(*b.db, JournalEpoch(), from.addDays(-1));
+            JournalSums(*b.db, to.addDays(1), b.today.addDays(1));
         });
         figure(QStringLiteral("stock movement summary, every category, %1").arg(label), [&b, from, to](int) {
             StockMovement movement;

@@ -216,9 +216,10 @@ std::vector<JournalRow> JournalRows(Database& db, const QDate& from, const QDate
                                      QLatin1String(k.table), QLatin1String(k.condition));
         Statement st = db.prepare(sql);
         st.bindAll(range);
+        const QString kind = QString::fromUtf8(k.text);  // one string shared by the kind's rows
         while (st.step()) {
-            rows.push_back({QString::fromUtf8(k.text), st.value(0).toString(), st.value(1).toString(),
-                            st.value(2).toString(), Exact(st.value(3)), Exact(st.value(4))});
+            rows.push_back({kind, st.value(0).toString(), st.value(1).toString(), st.value(2).toString(),
+                            Exact(st.value(3)), Exact(st.value(4))});
         }
     }
     return rows;
