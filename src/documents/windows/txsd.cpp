@@ -73,6 +73,32 @@ SalesLine SalesLineOfRow(const RecordSet& mx, int row)
     return l;
 }
 
+void FillSalesLineFromGoods(RecordSet& mx, int row, const QString& number, const QVariantMap& goods,
+                            const QString& priceField, const Decimal& unitCost, const Decimal& discountFactor,
+                            const QVariant& expiry)
+{
+    if (goods.isEmpty())
+        throw SalesLineIncomplete();
+    const auto g = [&](const char* f) { return goods.value(QString::fromLatin1(f)); };
+    SalesLine l = SalesLineOfRow(mx, row);
+    l.TDZ = g("TDZ").toInt() != 0;
+    l.TJF = g("TJF").toInt() != 0;
+    l.JFGZ = g("JFGZ").toString();
+    const Decimal listPrice = priceField.isEmpty() ? Decimal() : Decimal::fromVariant(goods.value(priceField));
+    FillSalesLinePrices(l, listPrice, unitCost, discountFactor, dm().AmountPerPoint);
+    mx.setValue(row, QStringLiteral("ID"), number);
+    mx.setValue(row, QStringLiteral("SPMC"), g("MC"));
+    for (const char* f : {"TXM", "XH", "DW", "JX", "SCCJ"})
+        mx.setValue(row, QString::fromLatin1(f), g(f));
+    mx.setValue(row, QStringLiteral("YXQZ"), expiry);
+    mx.setValue(row, QStringLiteral("TDZ"), l.TDZ ? 1 : 0);
+    mx.setValue(row, QStringLiteral("TJF"), l.TJF ? 1 : 0);
+    mx.setValue(row, QStringLiteral("JFGZ"), l.JFGZ);
+    WriteSalesLineFigures(mx, row, l);
+    mx.setValue(row, QStringLiteral("SCPH"), QStringLiteral("通用"));
+    mx.setValue(row, QStringLiteral("SCPH1"), QStringLiteral("均码"));
+}
+
 void WriteSalesLineFigures(RecordSet& mx, int row, const SalesLine& l)
 {
     const auto set = [&](const char* f, const Decimal& v) { mx.setValue(row, QString::fromLatin1(f), v.toDouble()); };
@@ -692,30 +718,9 @@ void Txsd::fillLine(int row)
             removeLineByRule(row);
             return;
         }
-        const QVariantMap goods = GoodsRowOf(db(), code);
-        if (goods.isEmpty())
-            throw SalesLineIncomplete();
-        const auto g = [&](const char* f) { return goods.value(QString::fromLatin1(f)); };
-        SalesLine l = SalesLineOfRow(mx, row);
-        l.TDZ = g("TDZ").toInt() != 0;
-        l.TJF = g("TJF").toInt() != 0;
-        l.JFGZ = g("JFGZ").toString();
-        const QString priceField = PriceColumnField(ComboBox1->currentText());
-        const Decimal listPrice = priceField.isEmpty() ? Decimal() : Decimal::fromVariant(goods.value(priceField));
-        FillSalesLinePrices(l, listPrice, Decimal::fromVariant(stock->value(QStringLiteral("CBJJ"))), discountFactor_,
-                            dm().AmountPerPoint);
-        mx.setValue(row, QStringLiteral("ID"), number());
-        mx.setValue(row, QStringLiteral("SPMC"), g("MC"));
-        for (const char* f : {"TXM", "XH", "DW", "JX", "SCCJ"})
-            mx.setValue(row, QString::fromLatin1(f), g(f));
-        mx.setValue(row, QStringLiteral("YXQZ"), stock->value(QStringLiteral("YXQZ")));
-        mx.setValue(row, QStringLiteral("TDZ"), l.TDZ ? 1 : 0);
-        mx.setValue(row, QStringLiteral("TJF"), l.TJF ? 1 : 0);
-        mx.setValue(row, QStringLiteral("JFGZ"), l.JFGZ);
-        WriteSalesLineFigures(mx, row, l);
-        // The pickers and the quick entry write the chosen row's colour and size after this.
-        mx.setValue(row, QStringLiteral("SCPH"), QStringLiteral("通用"));
-        mx.setValue(row, QStringLiteral("SCPH1"), QStringLiteral("均码"));
+        FillSalesLineFromGoods(mx, row, number(), GoodsRowOf(db(), code), PriceColumnField(ComboBox1->currentText()),
+                               Decimal::fromVariant(stock->value(QStringLiteral("CBJJ"))), discountFactor_,
+                               stock->value(QStringLiteral("YXQZ")));
         if (const auto warning = ReservationWarning(db(), code, stock->value(QStringLiteral("SCPH")).toString(),
                                                     stock->value(QStringLiteral("SCPH1")).toString()))
             dialogs().message(this, Caption, *warning, MsgIcon::Warning);

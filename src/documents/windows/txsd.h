@@ -38,6 +38,13 @@ std::optional<QString> LookupSalesCustomer(const SalesCustomerBoxes& boxes, bool
 // The line set's figures as the line arithmetic takes them, and back.
 SalesLine SalesLineOfRow(const RecordSet& mx, int row);
 void WriteSalesLineFigures(RecordSet& mx, int row, const SalesLine& line);
+// A sale's or a return's line filled from its goods row (SalesLineIncomplete without
+// one): texts, flags, prices from the price column's field (empty: none) and the unit
+// cost, figures, the expiry given, and the plain colour and size that the pickers and
+// the quick entry overwrite after this.
+void FillSalesLineFromGoods(RecordSet& mx, int row, const QString& number, const QVariantMap& goods,
+                            const QString& priceField, const Decimal& unitCost, const Decimal& discountFactor,
+                            const QVariant& expiry);
 // The typed-figure checks of SL, ZK, DJ, JE, ZQDJ and JJ: a number, not empty, in range,
 // and one whose line still computes; else a message and the old value stays.
 void InstallSalesLineChecks(DocumentForm* owner, RecordSet& mx);

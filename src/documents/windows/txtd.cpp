@@ -267,27 +267,9 @@ void Txtd::fillLine(int row)
         return;
     try {
         const QVariantMap goods = GoodsRowOf(db(), code);
-        if (goods.isEmpty())
-            throw SalesLineIncomplete();
-        const auto g = [&](const char* f) { return goods.value(QString::fromLatin1(f)); };
-        SalesLine l = SalesLineOfRow(mx, row);
-        l.TDZ = g("TDZ").toInt() != 0;
-        l.TJF = g("TJF").toInt() != 0;
-        l.JFGZ = g("JFGZ").toString();
-        const QString priceField = PriceColumnField(ComboBox1->currentText());
-        const Decimal listPrice = priceField.isEmpty() ? Decimal() : Decimal::fromVariant(goods.value(priceField));
-        FillSalesLinePrices(l, listPrice, Decimal::fromVariant(g("JJ")), discountFactor_, dm().AmountPerPoint);
-        mx.setValue(row, QStringLiteral("ID"), number());
-        mx.setValue(row, QStringLiteral("SPMC"), g("MC"));
-        for (const char* f : {"TXM", "XH", "DW", "JX", "SCCJ"})
-            mx.setValue(row, QString::fromLatin1(f), g(f));
-        mx.setValue(row, QStringLiteral("YXQZ"), Clock::instance().today().addDays(730).toString(QStringLiteral("yyyy-MM-dd")));
-        mx.setValue(row, QStringLiteral("TDZ"), l.TDZ ? 1 : 0);
-        mx.setValue(row, QStringLiteral("TJF"), l.TJF ? 1 : 0);
-        mx.setValue(row, QStringLiteral("JFGZ"), l.JFGZ);
-        WriteSalesLineFigures(mx, row, l);
-        mx.setValue(row, QStringLiteral("SCPH"), QStringLiteral("通用"));
-        mx.setValue(row, QStringLiteral("SCPH1"), QStringLiteral("均码"));
+        FillSalesLineFromGoods(mx, row, number(), goods, PriceColumnField(ComboBox1->currentText()),
+                               Decimal::fromVariant(goods.value(QStringLiteral("JJ"))), discountFactor_,
+                               Clock::instance().today().addDays(730).toString(QStringLiteral("yyyy-MM-dd")));
     } catch (const std::exception&) {
         dialogs().message(this, Caption, NotFound, MsgIcon::Information);
         removeLineByRule(row);
