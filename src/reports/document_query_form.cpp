@@ -34,7 +34,7 @@ namespace {
 const QString kAll = QStringLiteral("全部");
 const QString kCountField = QStringLiteral("ID");
 // How long one chunk of a streaming read may keep the window from its events.
-constexpr int kChunkMs = 50;
+constexpr int kChunkMs = 100;
 constexpr int kChunkRows = 500;
 
 // Flag columns show words; the stored value stays for filters, sums and prints.

@@ -1,6 +1,13 @@
 // Exact money arithmetic, roundings and formats.
 #include "money/decimal.h"
 
+#include <charconv>
+#include <cstring>
+#include <iomanip>
+#include <random>
+#include <cmath>
+#include <optional>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -247,6 +254,41 @@ TEST(Decimal, NumberTextsRoundInOnePlace)
     EXPECT_EQ(ShortestDecimalText(-0.0), QStringLiteral("0"));
     EXPECT_EQ(ShortestDecimalText(1e20), QStringLiteral("100000000000000000000"));
     EXPECT_EQ(ShortestDecimalText(2.675), QStringLiteral("2.675"));
+}
+
+// The short way for figures of at most four decimals must give what reading the
+// shortest text gives, for every double: figures of 0 to 8 decimals, halves at the
+// fifth decimal, values near the short way's limit, and doubles of any bits.
+TEST(Decimal, FromDoubleEqualsReadingTheShortestText)
+{
+    const auto viaText = [](double v) {
+        char buffer[64];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+        return Decimal::parse(QString::fromLatin1(buffer, end - buffer));
+    };
+    std::vector<double> values = {0.0, -0.0, 0.00005, -0.00005, 0.00015, 0.12345, 1.00005, 0.1, 0.2, 0.3,
+                                  1234.5678, -1234.5678, 99999999999.9999, 1e11 - 0.0001, 1e11, 1e11 + 0.5,
+                                  123456789012.3456, 999999999999999.0, 5e-5, 1e-5, 4.99999e-5, 0.30000000000000004};
+    std::mt19937_64 random(20261213);
+    for (int i = 0; i < 200000; ++i) {
+        const int places = int(random() % 9);
+        const double whole = double(std::int64_t(random() % 2000000000000ULL) - 1000000000000LL);
+        values.push_back(whole / std::pow(10.0, places));
+        double bits;
+        const std::uint64_t raw = random();
+        std::memcpy(&bits, &raw, sizeof bits);
+        if (std::isfinite(bits) && std::fabs(bits) < 1e15)
+            values.push_back(bits);
+        values.push_back((double(random() % 100000000) / 100.0) * (random() % 2 ? 1 : -1) + double(random() % 3) * 0.00005);
+    }
+    for (double v : values) {
+        const std::optional<Decimal> expected = viaText(v);
+        if (!expected) {  // past the largest Decimal
+            EXPECT_THROW(Decimal::fromDouble(v), std::overflow_error) << v;
+            continue;
+        }
+        ASSERT_EQ(Decimal::fromDouble(v), *expected) << std::setprecision(17) << v;
+    }
 }
 
 }  // namespace zq::test

@@ -141,6 +141,15 @@ Decimal Decimal::fromDouble(double value)
         throw std::invalid_argument("Decimal: not a number (NaN)");
     if (std::isinf(value) || std::fabs(value) >= 1e15)
         throw std::overflow_error("Decimal: double out of range");
+    // Most doubles of a shop are figures of at most four decimals, each the nearest
+    // double to units / 10000. Below 1e11 doubles lie closer together than a hundredth
+    // of a unit, so the shortest text of such a double is that very decimal: the units
+    // are taken as they are, without writing and reading the text.
+    if (std::fabs(value) < 1e11) {
+        const double units = std::nearbyint(value * 10000.0);
+        if (units / 10000.0 == value)
+            return fromRaw(static_cast<std::int64_t>(units));
+    }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);  // shortest round-trip text
     if (result.ec != std::errc())
