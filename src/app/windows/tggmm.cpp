@@ -3,6 +3,7 @@
 #include "data_module.h"
 #include "login_token.h"
 #include "ui/dialogs.h"
+#include "ui/window_habits.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -41,17 +42,9 @@ Tggmm::Tggmm(QWidget* parent) : QWidget(parent)
         *b.box = edit;
     }
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    BitBtn1 = new QPushButton(QStringLiteral("确 定"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("退 出"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    buttons->addStretch(1);
-    for (QPushButton* b : {BitBtn1, BitBtn2}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("确 定"));
+    BitBtn2 = MakeButton(this, "BitBtn2", QStringLiteral("退 出"));
+    layout->addLayout(ButtonRow({BitBtn1, BitBtn2}));
     connect(BitBtn1, &QPushButton::clicked, this, &Tggmm::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tggmm::BitBtn2Click);
 }

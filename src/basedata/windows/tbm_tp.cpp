@@ -7,6 +7,7 @@
 #include "windows/picture_label.h"
 
 #include "ui/dialogs.h"
+#include "ui/window_habits.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -50,19 +51,10 @@ TBM_TP::TBM_TP(QWidget* parent) : QDialog(parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     layout->addWidget(Label1);
-    auto* buttons = new QHBoxLayout;
-    BitBtn1 = new QPushButton(QStringLiteral("选择图片"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("清空图片"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn3 = new QPushButton(QStringLiteral("退 出"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    buttons->addStretch(1);
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("选择图片"));
+    BitBtn2 = MakeButton(this, "BitBtn2", QStringLiteral("清空图片"));
+    BitBtn3 = MakeButton(this, "BitBtn3", QStringLiteral("退 出"));
+    layout->addLayout(ButtonRow({BitBtn1, BitBtn2, BitBtn3}));
     connect(BitBtn1, &QPushButton::clicked, this, &TBM_TP::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TBM_TP::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TBM_TP::BitBtn3Click);

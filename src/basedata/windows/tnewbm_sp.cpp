@@ -63,17 +63,9 @@ TNEWBM_SP::TNEWBM_SP(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("备注："), lineEdit(TJ_BZ, "TJ_BZ"));
     layout->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    BitBtn1 = new QPushButton(QStringLiteral("添加并退出"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("清空退出"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    buttons->addStretch(1);
-    for (QPushButton* b : {BitBtn1, BitBtn2}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("添加并退出"));
+    BitBtn2 = MakeButton(this, "BitBtn2", QStringLiteral("清空退出"));
+    layout->addLayout(ButtonRow({BitBtn1, BitBtn2}));
 
     connect(TJ_LB, &QComboBox::activated, this, &TNEWBM_SP::TJ_LBSelect);
     connect(BitBtn1, &QPushButton::clicked, this, &TNEWBM_SP::BitBtn1Click);

@@ -72,17 +72,9 @@ TXSDCM::TXSDCM(QWidget* parent) : QDialog(parent)
         Query_SPCM.deleteRow(Query_SPCM.currentRow());
     });
 
-    auto* buttons = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("确 定"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("退 出"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addStretch(1);
-    for (QPushButton* b : {Button1, Button2}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    Button1 = MakeButton(this, "Button1", QStringLiteral("确 定"));
+    Button2 = MakeButton(this, "Button2", QStringLiteral("退 出"));
+    layout->addLayout(ButtonRow({Button1, Button2}));
     connect(Button1, &QPushButton::clicked, this, &TXSDCM::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TXSDCM::Button2Click);
 }

@@ -4,8 +4,10 @@
 // "save before closing?" question.
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
 class QFocusEvent;
+class QHBoxLayout;
 class QKeyEvent;
 class QPushButton;
 class QWidget;
@@ -33,6 +35,8 @@ bool LeavesForAnotherControl(const QFocusEvent* event);
 // A push button named for tests that Enter pressed in its window never presses (not
 // auto-default): there Enter moves the focus on.
 QPushButton* MakeButton(QWidget* parent, const char* objectName, const QString& text);
+// A dialog's row of such buttons, kept to the right.
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);
 
 // The question "当前还没有保存，是否现在保存？" (caption "提示", Yes/No/Cancel).
 // Yes runs save(), which shows its own message when it fails and returns false;
