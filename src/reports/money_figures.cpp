@@ -99,42 +99,44 @@ void ProfitFigures::Compute(Database& db, const QDate& from, const QDate& to)
     set("Edit26", s[0]);
 
     // 2. Rental receipts, each step by its own date and flag; deposit and rent by RQ.
-    set("CZ_Edit02", sums("SELECT SUM(YYSK) FROM czghd_zb WHERE YYSH = 'T' AND YYSK_RQ BETWEEN ? AND ?")[0]);
-    set("CZ_Edit03", sums("SELECT SUM(SS) FROM czghd_zb WHERE SH = 'T' AND SS_RQ BETWEEN ? AND ?")[0]);
-    set("CZ_Edit04", sums("SELECT SUM(QXSK) FROM czghd_zb WHERE QX = 'T' AND QXSK_RQ BETWEEN ? AND ?")[0]);
-    set("CZ_Edit05",
-        sums("SELECT SUM(YSYJ) FROM czghd_zb WHERE (YYSH = 'T' OR SH = 'T') AND RQ BETWEEN ? AND ?")[0]);
-    set("CZ_Edit08",
-        sums("SELECT SUM(YSZJ) FROM czghd_zb WHERE (YYSH = 'T' OR SH = 'T') AND RQ BETWEEN ? AND ?")[0]);
-    set("CZ_Edit06", sums("SELECT SUM(YSYJ) FROM czghd_zb WHERE QX = 'T' AND RQ BETWEEN ? AND ?")[0]);
-    set("CZ_Edit09", sums("SELECT SUM(YSZJ) FROM czghd_zb WHERE QX = 'T' AND RQ BETWEEN ? AND ?")[0]);
-    set("CZ_Edit07", value("CZ_Edit05") - value("CZ_Edit06"));
-    set("CZ_Edit10", value("CZ_Edit08") - value("CZ_Edit09"));
-    set("CZ_Edit01", value("CZ_Edit02") + value("CZ_Edit03") + value("CZ_Edit04"));
-
     // 3. By collection method; a receipt without a method counts in 共收 only.
-    struct Method {
-        const char* box;
-        const char* condition;  // %1 is the step's method column
-    } methods[] = {{"CZ_Edit11", "%1 = '现金'"},
-                   {"CZ_Edit12", "%1 = '充值金额'"},
-                   {"CZ_Edit13", "(%1 <> '充值金额' AND %1 <> '现金')"}};
+    // One statement per step gives both: the same rows in the same order as a statement
+    // per figure would read, each sum adding only the rows its condition picks.
     struct Step {
+        const char* box;
         const char* amount;
         const char* method;
         const char* flag;
         const char* date;
-    } steps[] = {{"YYSK", "YYSK_FS", "YYSH", "YYSK_RQ"}, {"SS", "SS_FS", "SH", "SS_RQ"}, {"QXSK", "QXSK_FS", "QX", "QXSK_RQ"}};
-    for (const Method& m : methods) {
-        Decimal total;
-        for (const Step& st : steps) {
-            const QString condition = QString::fromUtf8(m.condition).arg(QLatin1String(st.method));
-            const QString sql = QStringLiteral("SELECT SUM(%1) FROM czghd_zb WHERE %2 AND %3 = 'T' AND %4 BETWEEN ? AND ?")
-                                    .arg(QLatin1String(st.amount), condition, QLatin1String(st.flag), QLatin1String(st.date));
-            total += Exact(Sums(db, sql, range).value(0));
-        }
-        set(QString::fromLatin1(m.box), total);
+    } steps[] = {{"CZ_Edit02", "YYSK", "YYSK_FS", "YYSH", "YYSK_RQ"},
+                 {"CZ_Edit03", "SS", "SS_FS", "SH", "SS_RQ"},
+                 {"CZ_Edit04", "QXSK", "QXSK_FS", "QX", "QXSK_RQ"}};
+    Decimal cash, stored, other;
+    for (const Step& st : steps) {
+        const QString sql =
+            QStringLiteral("SELECT SUM(%1), SUM(CASE WHEN %2 = '现金' THEN %1 END), "
+                           "SUM(CASE WHEN %2 = '充值金额' THEN %1 END), "
+                           "SUM(CASE WHEN (%2 <> '充值金额' AND %2 <> '现金') THEN %1 END) "
+                           "FROM czghd_zb WHERE %3 = 'T' AND %4 BETWEEN ? AND ?")
+                .arg(QLatin1String(st.amount), QLatin1String(st.method), QLatin1String(st.flag), QLatin1String(st.date));
+        const QVariantList v = Sums(db, sql, range);
+        set(st.box, Exact(v.value(0)));
+        cash += Exact(v.value(1));
+        stored += Exact(v.value(2));
+        other += Exact(v.value(3));
     }
+    QList<Decimal> booked = sums("SELECT SUM(YSYJ), SUM(YSZJ) FROM czghd_zb WHERE (YYSH = 'T' OR SH = 'T') AND RQ BETWEEN ? AND ?");
+    set("CZ_Edit05", booked[0]);
+    set("CZ_Edit08", booked[1]);
+    QList<Decimal> returned = sums("SELECT SUM(YSYJ), SUM(YSZJ) FROM czghd_zb WHERE QX = 'T' AND RQ BETWEEN ? AND ?");
+    set("CZ_Edit06", returned[0]);
+    set("CZ_Edit09", returned[1]);
+    set("CZ_Edit07", value("CZ_Edit05") - value("CZ_Edit06"));
+    set("CZ_Edit10", value("CZ_Edit08") - value("CZ_Edit09"));
+    set("CZ_Edit01", value("CZ_Edit02") + value("CZ_Edit03") + value("CZ_Edit04"));
+    set("CZ_Edit11", cash);
+    set("CZ_Edit12", stored);
+    set("CZ_Edit13", other);
 
     // 4. Summary, on the unrounded figures.
     auto v = [this](const char* box) { return value(QString::fromLatin1(box)); };

@@ -104,6 +104,59 @@ TEST_F(MoneyFiguresTest, ProfitFiguresOfAMonthWithEveryKind)
     }
 }
 
+// The rental figures come from one statement per step; each must equal the statement
+// of its own that it replaces, on rentals with every method (none, empty, other),
+// missing amounts and flags, steps dated inside and outside the range.
+TEST_F(MoneyFiguresTest, RentalFiguresEqualAStatementPerFigure)
+{
+    month();
+    const QStringList cz{"ID", "RQ", "YYSH", "YYSK", "YYSK_RQ", "YYSK_FS", "SH", "SS", "SS_RQ", "SS_FS",
+                         "QX", "QXSK", "QXSK_RQ", "QXSK_FS", "YSYJ", "YSZJ"};
+    const QVariant none;
+    row("czghd_zb", cz, {"E1", "2026-01-02", "T", 10.25, "2026-01-02", "", "T", none, "2026-01-02", "刷卡", "T", 3, "2026-01-31",
+                         "充值金额", none, 5});
+    row("czghd_zb", cz, {"E2", "2025-12-31", "T", 7, "2026-01-01", "现金", none, 9, "2026-01-09", "现金", "T", 4, "2026-02-01",
+                         "现金", 11, none});
+    row("czghd_zb", cz, {"E3", "2026-01-15", none, 8, "2026-01-15", "现金", "T", 6.5, "2026-01-16", none, "T", 2, "2026-01-17",
+                         "支付宝", 1, 2});
+    row("czghd_zb", cz, {"E4", "2026-01-16", "T", 1, "2026-01-16", "现金", "F", 1, "2026-01-16", "现金", none, 1, "2026-01-16",
+                         "现金", 3, 4});
+    const QVariantList range{QStringLiteral("2026-01-01"), QStringLiteral("2026-01-31")};
+    auto sum = [&](const char* sql) { return Decimal::fromVariant(scalar(QString::fromUtf8(sql), range)); };
+    struct Step {
+        const char *amount, *method, *flag, *date;
+    } steps[] = {{"YYSK", "YYSK_FS", "YYSH", "YYSK_RQ"}, {"SS", "SS_FS", "SH", "SS_RQ"}, {"QXSK", "QXSK_FS", "QX", "QXSK_RQ"}};
+    auto byMethod = [&](const char* condition) {
+        Decimal total;
+        for (const Step& st : steps)
+            total += Decimal::fromVariant(scalar(QStringLiteral("SELECT SUM(%1) FROM czghd_zb WHERE %2 AND %3 = 'T' AND %4 BETWEEN ? AND ?")
+                                                     .arg(QLatin1String(st.amount),
+                                                          QString::fromUtf8(condition).arg(QLatin1String(st.method)),
+                                                          QLatin1String(st.flag), QLatin1String(st.date)),
+                                                 range));
+        return total;
+    };
+    const std::pair<const char*, Decimal> expected[] = {
+        {"CZ_Edit02", sum("SELECT SUM(YYSK) FROM czghd_zb WHERE YYSH = 'T' AND YYSK_RQ BETWEEN ? AND ?")},
+        {"CZ_Edit03", sum("SELECT SUM(SS) FROM czghd_zb WHERE SH = 'T' AND SS_RQ BETWEEN ? AND ?")},
+        {"CZ_Edit04", sum("SELECT SUM(QXSK) FROM czghd_zb WHERE QX = 'T' AND QXSK_RQ BETWEEN ? AND ?")},
+        {"CZ_Edit05", sum("SELECT SUM(YSYJ) FROM czghd_zb WHERE (YYSH = 'T' OR SH = 'T') AND RQ BETWEEN ? AND ?")},
+        {"CZ_Edit08", sum("SELECT SUM(YSZJ) FROM czghd_zb WHERE (YYSH = 'T' OR SH = 'T') AND RQ BETWEEN ? AND ?")},
+        {"CZ_Edit06", sum("SELECT SUM(YSYJ) FROM czghd_zb WHERE QX = 'T' AND RQ BETWEEN ? AND ?")},
+        {"CZ_Edit09", sum("SELECT SUM(YSZJ) FROM czghd_zb WHERE QX = 'T' AND RQ BETWEEN ? AND ?")},
+        {"CZ_Edit11", byMethod("%1 = '现金'")},
+        {"CZ_Edit12", byMethod("%1 = '充值金额'")},
+        {"CZ_Edit13", byMethod("(%1 <> '充值金额' AND %1 <> '现金')")},
+    };
+    ProfitFigures f;
+    f.Compute(database(), QDate(2026, 1, 1), QDate(2026, 1, 31));
+    for (const auto& [box, value] : expected)
+        EXPECT_EQ(f.value(QString::fromLatin1(box)), value) << box << " " << value.toPlainString().toStdString();
+    const QStringList order = f.filled().mid(f.filled().indexOf(QStringLiteral("CZ_Edit02")), 13);
+    EXPECT_EQ(order, (QStringList{"CZ_Edit02", "CZ_Edit03", "CZ_Edit04", "CZ_Edit05", "CZ_Edit08", "CZ_Edit06", "CZ_Edit09",
+                                  "CZ_Edit07", "CZ_Edit10", "CZ_Edit01", "CZ_Edit11", "CZ_Edit12", "CZ_Edit13"}));
+}
+
 TEST_F(MoneyFiguresTest, ProfitWindowSizesFiguresPrintAndFailure)
 {
     month();
