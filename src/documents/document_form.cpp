@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zq {
 
@@ -718,6 +719,16 @@ bool DocumentForm::storeNow()
         dialogs().message(this, Caption, RenumberedMessage(result.number), MsgIcon::Information);
     }
     return true;
+}
+
+void DocumentForm::focusLineGrid(const QString& field)
+{
+    if (!grid_)
+        return;
+    const int row = std::max(0, lines_.currentRow());
+    if (!field.isEmpty() && lines_.isOpen() && row < lines_.rowCount())
+        grid_->setCurrentCell(row, field);
+    grid_->view()->setFocus();
 }
 
 bool DocumentForm::approvedElsewhere()

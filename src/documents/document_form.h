@@ -254,6 +254,9 @@ signals:
     void documentLoaded(const QString& number);
 
 protected:
+    // Puts the focus into the line grid, on `field` of the current line (the first
+    // when none is current) when a field is given: the windows' function keys.
+    void focusLineGrid(const QString& field = {});
     // ---- hooks ----
     virtual void configureLineGrid(DataGrid& grid);
     virtual bool isNewDocument() { return false; }

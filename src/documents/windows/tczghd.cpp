@@ -1113,20 +1113,15 @@ bool Tczghd::handleKey(QKeyEvent* key)
         if (b && b->isEnabled())
             b->click();
     };
-    const auto focusGridOn = [this](const char* field) {
-        if (!grid())
-            return;
-        const int row = std::max(0, lines().currentRow());
-        if (lines().isOpen() && row < lines().rowCount())
-            grid()->setCurrentCell(row, QString::fromLatin1(field));
-        grid()->view()->setFocus();
-    };
-    if (key->text() == QLatin1String("/") && !(key->modifiers() & Qt::ShiftModifier)) {
-        // "/" is swallowed everywhere: it approves the rental or the return.
+    // The rental's approval, or else the return's.
+    const auto approveRentalOrReturn = [&] {
         if (approveButton()->isEnabled())
             approveButton()->click();
         else
             clickIfEnabled(BitBtn_qx);
+    };
+    if (key->text() == QLatin1String("/") && !(key->modifiers() & Qt::ShiftModifier)) {
+        approveRentalOrReturn();  // "/" is swallowed everywhere
         return true;
     }
     if (key->text() == QLatin1String("/"))
@@ -1146,26 +1141,22 @@ bool Tczghd::handleKey(QKeyEvent* key)
             scanBox()->setFocus();
         return true;
     case Qt::Key_F5:
-        if (approveButton()->isEnabled())
-            approveButton()->click();
-        else
-            clickIfEnabled(BitBtn_qx);
+        approveRentalOrReturn();
         return true;
     case Qt::Key_F6:
         clickIfEnabled(BitBtn2);
         return true;
     case Qt::Key_F10:
-        focusGridOn("YJ");
+        focusLineGrid(QStringLiteral("YJ"));
         return true;
     case Qt::Key_F11:
-        focusGridOn("ZJ");
+        focusLineGrid(QStringLiteral("ZJ"));
         return true;
     case Qt::Key_F12:
         Edit1->setFocus();
         return true;
     case Qt::Key_End:
-        if (grid())
-            grid()->view()->setFocus();
+        focusLineGrid();
         return true;
     default:
         return false;

@@ -990,16 +990,6 @@ void Txsd::openCashDrawer()
     }
 }
 
-void Txsd::focusGrid(const QString& field)
-{
-    if (!grid() || !lines().isOpen())
-        return;
-    const int row = lines().currentRow() >= 0 ? lines().currentRow() : 0;
-    if (!field.isEmpty() && lines().rowCount() > 0)
-        grid()->setCurrentCell(row, field);
-    grid()->view()->setFocus();
-}
-
 bool Txsd::eventFilter(QObject* watched, QEvent* event)
 {
     // Leaving a customer code the operator typed looks it up by any part.
@@ -1046,13 +1036,13 @@ bool Txsd::eventFilter(QObject* watched, QEvent* event)
         openCashDrawer();
         return true;
     case Qt::Key_F11:
-        focusGrid(QStringLiteral("ZK"));
+        focusLineGrid(QStringLiteral("ZK"));
         return true;
     case Qt::Key_F12:
-        focusGrid(QStringLiteral("JE"));
+        focusLineGrid(QStringLiteral("JE"));
         return true;
     case Qt::Key_End:
-        focusGrid({});
+        focusLineGrid({});
         return true;
     case Qt::Key_Delete: {
         // Inside the grid (not in an open cell editor) Delete removes the line, asking nothing.

@@ -137,7 +137,6 @@ private:
     void doublePoints(bool twice);
     void showMoneyBoxes();
     void openCashDrawer();
-    void focusGrid(const QString& field);
     void deleteCurrentLine();
 
     Decimal discountFactor_{1};
