@@ -36,9 +36,14 @@ void SaveTestShot(QWidget& window)
     const QString shot = qEnvironmentVariable("ZELQUA_TEST_SHOT");
     if (shot.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(shot).path());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(window.grab().save(shot, "PNG")) << shot.toStdString();
+    SaveWindowPicture(window, shot);
+}
+
+void SaveWindowPicture(QWidget& window, const QString& path)
+{
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath())) << path.toStdString();
+    EXPECT_TRUE(window.grab().save(path, "PNG")) << path.toStdString();
 }
 
 QWidget* OpenFromMenu(Tform1& main, const QString& item)

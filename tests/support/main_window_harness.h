@@ -23,6 +23,9 @@ void CloseMainWindow(std::unique_ptr<Tform1>& main);
 // Saves a picture of the window to the file named by ZELQUA_TEST_SHOT, when that is
 // set (the runs on a virtual X display); a failed save fails the running test.
 void SaveTestShot(QWidget& window);
+// Saves a picture of the window as a PNG file, making its folder first: no test may
+// rely on another having made the output folder before it.
+void SaveWindowPicture(QWidget& window, const QString& path);
 // Presses the menu item `item` as a person does (it must be there and enabled) and
 // gives the window it opened; null when it opened none (the failure is reported to
 // the running test).

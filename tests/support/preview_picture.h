@@ -4,6 +4,7 @@
 // given by ZELQUA_TEST_SHOT).
 #include "report/report_output.h"
 #include "report/report_preview.h"
+#include "support/main_window_harness.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -25,9 +26,8 @@ public:
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         const QFileInfo file(shot);
-        EXPECT_TRUE(window.grab().save(file.path() + QLatin1Char('/') + file.completeBaseName() +
-                                           QStringLiteral("-preview.png"),
-                                       "PNG"));
+        SaveWindowPicture(window, file.path() + QLatin1Char('/') + file.completeBaseName() +
+                                      QStringLiteral("-preview.png"));
     }
 };
 
