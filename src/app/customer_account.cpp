@@ -30,6 +30,21 @@ bool isYes(const QVariant& value)
 
 }  // namespace
 
+bool StoredValueCovers(const Decimal& balance, const Decimal& spend)
+{
+    return spend <= Decimal() || spend <= balance;
+}
+
+void RequireStoredValue(Database& db, const QString& customerCode, const Decimal& spend)
+{
+    Statement row = db.prepare(QStringLiteral("SELECT ZHYE FROM bm_kh WHERE BM=? ORDER BY rowid LIMIT 1"));
+    row.bind(1, customerCode);
+    if (!row.step())
+        throw DbError(QStringLiteral("客户“%1”不存在，无法更新客户账户！").arg(customerCode));
+    if (!StoredValueCovers(MoneyValue(row.value(0), QStringLiteral("bm_kh.ZHYE")), spend))
+        throw AccountShort(StoredValueShortMessage);
+}
+
 void PostCustomerAccount(const QString& customerCode, bool add, const Decimal& spending, const Decimal& arrears,
                          const Decimal& storedValueUsed, const Decimal& points)
 {
@@ -55,6 +70,8 @@ void PostCustomerAccount(const QString& customerCode, bool add, const Decimal& s
         autoUpgrade = isYes(row.value(6));
     }
 
+    const Decimal balanceBefore = balance;
+    const Decimal remainingBefore = totalPoints - redeemed;
     const Decimal p = TruncatePoints(points);
     if (add) {
         spent += spending;
@@ -68,6 +85,10 @@ void PostCustomerAccount(const QString& customerCode, bool add, const Decimal& s
         balance += storedValueUsed;
     }
     const Decimal remaining = totalPoints - redeemed;
+    if (balance < balanceBefore && !StoredValueCovers(balanceBefore, balanceBefore - balance))
+        throw AccountShort(StoredValueShortMessage);
+    if (remaining < remainingBefore && remaining < Decimal())
+        throw AccountShort(PointsShortMessage);
 
     QVariant levelName;
     QVariant levelFactor;

@@ -1,6 +1,7 @@
 #include "document_form.h"
 
 #include "company_record.h"
+#include "customer_account.h"
 #include "data_module.h"
 #include "document_numbering.h"
 #include "master_data_form.h"
@@ -710,15 +711,16 @@ bool DocumentForm::approvalChecks(bool approve)
     return saveChecks();
 }
 
-bool DocumentForm::storeNow()
+bool DocumentForm::storeNow(bool unapprovedOnly)
 {
-    const StoreResult result =
-        StoreDocument(db(), kind_.tables, header_, kind_.tables.lines.isEmpty() ? nullptr : &lines_, newDocument_);
+    const StoreResult result = StoreDocument(db(), kind_.tables, header_,
+                                             kind_.tables.lines.isEmpty() ? nullptr : &lines_, newDocument_,
+                                             unapprovedOnly);
     if (result.renumbered) {
         setNumberSilently(result.number);
         dialogs().message(this, Caption, RenumberedMessage(result.number), MsgIcon::Information);
     }
-    return true;
+    return result.renumbered;
 }
 
 void DocumentForm::focusLineGrid(const QString& field)
@@ -731,31 +733,12 @@ void DocumentForm::focusLineGrid(const QString& field)
     grid_->view()->setFocus();
 }
 
-bool DocumentForm::approvedElsewhere()
-{
-    if (!kind_.hasApproval || newDocument_ || approved_ || number().isEmpty())
-        return false;
-    bool stored = false;
-    try {
-        stored = storedApproved();
-    } catch (const std::exception&) {
-        return false;  // the save itself reports a database that cannot be read
-    }
-    if (!stored)
-        return false;
-    dialogs().message(this, Caption, QStringLiteral("当前单据已被审核，不能保存！"), MsgIcon::Warning);
-    loadNumber(number());
-    return true;
-}
-
 bool DocumentForm::SaveDocument()
 {
     if (!header_.isOpen() || header_.rowCount() != 1) {
         dialogs().message(this, Caption, QStringLiteral("保存失败！"), MsgIcon::Information);
         return false;
     }
-    if (approvedElsewhere())
-        return false;
     // The value still in an open cell editor belongs to the line.
     if (grid_)
         grid_->commitEdit();
@@ -767,6 +750,7 @@ bool DocumentForm::SaveDocument()
         return false;
     }
     loading_ = true;
+    lastSaveRenumbered_ = false;
     try {
         if (kind_.removeEmptyLines && lines_.isOpen()) {
             for (int row = lines_.rowCount() - 1; row >= 0; --row) {
@@ -777,7 +761,13 @@ bool DocumentForm::SaveDocument()
         header_.setValue(0, QStringLiteral("ID"), number());
         if (header_.hasField(QStringLiteral("JBR")))
             header_.setValue(0, QStringLiteral("JBR"), handlerBox_->currentText());
-        storeNow();
+        lastSaveRenumbered_ = storeNow(kind_.hasApproval && !approved_);
+    } catch (const DocumentApprovedElsewhere& e) {
+        // Saving over it would change what the approval posted and what a cancel takes back.
+        loading_ = false;
+        dialogs().message(this, Caption, e.message(), MsgIcon::Warning);
+        loadNumber(number());
+        return false;
     } catch (const std::exception& e) {
         loading_ = false;
         updateTotals();
@@ -789,6 +779,11 @@ bool DocumentForm::SaveDocument()
     newDocument_ = false;
     afterSave();
     return true;
+}
+
+bool DocumentForm::saveBeforeStep()
+{
+    return SaveDocument() && !lastSaveRenumbered_;
 }
 
 void DocumentForm::saveClicked()
@@ -848,7 +843,7 @@ bool DocumentForm::runApprovalStep(const ApprovalStep& step)
     }
     if (!approvalChecks(step.approve))
         return false;
-    if (!SaveDocument())
+    if (!saveBeforeStep())
         return false;
 
     const QString doc = number();
@@ -864,7 +859,8 @@ bool DocumentForm::runApprovalStep(const ApprovalStep& step)
             if (!step.flagField.isEmpty() && header_.hasField(step.flagField))
                 header_.setValue(0, step.flagField, flag);
             loading_ = false;
-            storeNow();
+            // The rule has just read and written the flag in this transaction.
+            storeNow(false);
         });
     } catch (const std::exception& e) {
         loading_ = false;
@@ -874,7 +870,8 @@ bool DocumentForm::runApprovalStep(const ApprovalStep& step)
                                 : step.approve              ? QStringLiteral("审核通过失败！")
                                                             : QStringLiteral("取消审核失败！");
         // A rule that names its own message (which posting failed) is shown as it is.
-        const bool own = dynamic_cast<const ApprovalFailure*>(&e) != nullptr;
+        const bool own = dynamic_cast<const ApprovalFailure*>(&e) != nullptr ||
+                         dynamic_cast<const AccountShort*>(&e) != nullptr;
         dialogs().message(this, kind_.approvalFailureCaption, own ? errorText(e) : withReason(failure, e),
                           kind_.approvalFailureIcon);
         return false;
@@ -910,12 +907,17 @@ void DocumentForm::deleteClicked()
     if (doc.isEmpty() || !header_.isOpen())
         return;
     try {
+        // The refusal reads the stored state inside the delete's transaction: a document
+        // another till approves meanwhile is never deleted with its postings standing.
+        Transaction tx(db());
         const QString refusal = deleteRefusalText();
         if (!refusal.isEmpty()) {
+            tx.rollback();
             dialogs().message(this, Caption, refusal, MsgIcon::Warning);
             return;
         }
         DeleteDocument(db(), kind_.tables, doc);
+        tx.commit();
     } catch (const std::exception& e) {
         dialogs().message(this, Caption, withReason(QStringLiteral("删除失败！"), e), MsgIcon::Warning);
         return;

@@ -225,6 +225,10 @@ public:
     // The operations of every document window.
     void startNewDocument();  // "新增"
     bool SaveDocument();      // shared by "保存", "打印" and the approval; reports success
+    // SaveDocument for an action that goes on after the save (checkout, approval, a
+    // rental stage): false as well when the document was stored under another number
+    // than the one shown, so the action stops and the cashier sees the new number first.
+    bool saveBeforeStep();
     void RefreshAuditState();
     void runApproval(bool approve);  // "审核通过" (true) / "取消审核" (false), then afterApproval
     // Checks, SaveDocument, one transaction with the rule and the second save, then the
@@ -361,11 +365,11 @@ private:
     void navigatorInsert();
     void navigatorDelete();
     void refreshPickLists();
-    bool storeNow();
-    // The stored document was approved (by another till) after this window loaded it:
-    // says so and shows it as stored. Saving over it would change what the approval
-    // posted and what a cancel would take back.
-    bool approvedElsewhere();
+    // Stores header and lines; `unapprovedOnly` for a save of a document the window shows
+    // as not approved (the store refuses it once another till approved it). True when
+    // it was stored under another number (the message said which).
+    bool storeNow(bool unapprovedOnly);
+    bool lastSaveRenumbered_ = false;
 
     DocumentKind kind_;
     RecordSet header_;

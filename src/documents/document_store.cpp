@@ -38,6 +38,12 @@ bool takenByAnother(Database& db, const DocumentTables& tables, const QString& n
     return false;
 }
 
+std::function<void()>& beforeStoreHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 QVariantMap rowMap(const Statement& s)
 {
     QVariantMap row;
@@ -81,7 +87,13 @@ QString NextFreeDocumentNumber(Database& db, const DocumentTables& tables, const
     }
 }
 
-StoreResult StoreDocument(Database& db, const DocumentTables& tables, RecordSet& header, RecordSet* lines, bool isNew)
+void SetBeforeStoreHook(std::function<void()> hook)
+{
+    beforeStoreHook() = std::move(hook);
+}
+
+StoreResult StoreDocument(Database& db, const DocumentTables& tables, RecordSet& header, RecordSet* lines, bool isNew,
+                          bool unapprovedOnly)
 {
     if (header.rowCount() != 1)
         throw DbError(QStringLiteral("单据表头不存在。"));
@@ -89,7 +101,12 @@ StoreResult StoreDocument(Database& db, const DocumentTables& tables, RecordSet&
     result.number = header.value(0, QStringLiteral("ID")).toString();
     const QString proposed = result.number;
 
+    if (beforeStoreHook())
+        beforeStoreHook()();
     Transaction tx(db);
+    // Read under the write lock: an approval by another till after this read cannot come first.
+    if (unapprovedOnly && !isNew && StoredApprovalFlag(db, tables.header, proposed) != QLatin1String("F"))
+        throw DocumentApprovedElsewhere();
     if (isNew && takenByAnother(db, tables, proposed, header.rowId(0))) {
         result.number = NextFreeDocumentNumber(db, tables, proposed);
         result.renumbered = true;

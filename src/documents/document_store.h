@@ -33,9 +33,24 @@ struct StoreResult {
 // under the next free number of the same day and operator (never lowering the
 // counter): the header's and every line's ID are changed and `renumbered` is
 // set. The caller has already removed the lines it does not keep.
+//
+// `unapprovedOnly`: the window shows the document as not approved, so it is written
+// only while the stored one is not approved either. The flag is read inside the
+// write's transaction (another till may approve it at any moment before);
+// DocumentApprovedElsewhere when it is approved, and nothing is written.
 // Throws DbError (DocumentNumbersExhausted past the day's last number).
 StoreResult StoreDocument(Database& db, const DocumentTables& tables, RecordSet& header, RecordSet* lines,
-                          bool isNew);
+                          bool isNew, bool unapprovedOnly = false);
+
+// A save refused because another installation approved the document meanwhile.
+class DocumentApprovedElsewhere : public DbError {
+public:
+    DocumentApprovedElsewhere() : DbError(QStringLiteral("当前单据已被审核，不能保存！")) {}
+};
+
+// For tests: runs at the start of every StoreDocument, before its transaction (the
+// moment after a window's own checks when another till can still step in). Empty: none.
+void SetBeforeStoreHook(std::function<void()> hook);
 
 // The message of a save that moved to another number.
 QString RenumberedMessage(const QString& number);

@@ -57,10 +57,10 @@ void RechargeApprovalRule(ApprovalContext& c)
     const QString code = row.value(QStringLiteral("KHBM")).toString();
     const Decimal total = Decimal::fromVariant(row.value(QStringLiteral("ZJE")));
     const Decimal points = Decimal::fromVariant(row.value(QStringLiteral("ZSJF")));
-    const Decimal change = c.approve ? total : -total;
-    c.db.exec(QStringLiteral("UPDATE bm_kh SET ZHYE=round(coalesce(ZHYE,0)+?,2) WHERE BM=?"), {change.toDouble(), code});
-    // Throws for a customer that is gone, which rolls the balance back with the rest.
-    PostCustomerAccount(code, c.approve, Decimal(0), Decimal(0), Decimal(0), points);
+    // The recharge is stored value spent backwards: approving raises ZHYE by the total, a
+    // cancel takes it back and is refused when the customer has spent part of it meanwhile.
+    // Throws for a customer that is gone, which rolls everything back.
+    PostCustomerAccount(code, c.approve, Decimal(0), Decimal(0), -total, points);
     WriteApprovalFlag(c.db, c.tables.header, c.number, c.approve);
 }
 

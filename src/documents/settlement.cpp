@@ -1,5 +1,6 @@
 #include "settlement.h"
 
+#include "customer_account.h"
 #include "document_numbering.h"
 
 namespace zq {
@@ -201,6 +202,8 @@ void SettleDocuments(ApprovalContext& c, const SettlementKind& kind)
     const Decimal total = c.approve ? cash + fromBalance : -(cash + fromBalance);
     const Decimal balance = c.approve ? fromBalance : -fromBalance;
     if (kind.storedValue) {
+        // The balance as it is now, under the write lock: never what the window showed.
+        RequireStoredValue(c.db, partnerCode, balance);
         c.db.exec(QStringLiteral("UPDATE %1 SET ZHQK=round(coalesce(ZHQK,0) - ?, 2), ZHYE=round(coalesce(ZHYE,0) - ?, 2) "
                                  "WHERE BM=?")
                       .arg(q(kind.partnerTable)),

@@ -114,11 +114,11 @@ TEST_F(CustomerAccount, ReversalRestoresEveryColumn)
 
 TEST_F(CustomerAccount, AmountsStayExactOverManyPostings)
 {
-    addCustomer(code, {}, false);
+    addCustomer(code, {{"ZHYE", 1}}, false);
     for (int i = 0; i < 10; ++i)
         PostCustomerAccount(code, true, D("0.1"), D("0.1"), D("0.1"), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT LJXF FROM bm_kh WHERE BM=?"), {code}).toDouble(), 1.0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT ZHYE FROM bm_kh WHERE BM=?"), {code}).toDouble(), -1.0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ZHYE FROM bm_kh WHERE BM=?"), {code}).toDouble(), 0.0);
 }
 
 TEST_F(CustomerAccount, PointsAreCutTowardZero)
@@ -136,6 +136,50 @@ TEST_F(CustomerAccount, PointsAreCutTowardZero)
         PostCustomerAccount(code, c.add, 0, 0, 0, D(c.points));
         EXPECT_EQ(read(code).ZJF, c.expectedTotal) << c.add << " " << c.points;
         EXPECT_EQ(read(code).SYJF, c.expectedTotal - 5) << c.add << " " << c.points;
+    }
+}
+
+// Stored value and remaining points never go below zero by a posting: the row is
+// read inside the transaction, so a spend by another till meanwhile counts. A
+// posting that raises them, or a row already below zero that is not lowered, passes.
+TEST_F(CustomerAccount, NothingTakesStoredValueOrRemainingPointsBelowZero)
+{
+    struct Case {
+        const char* name;
+        const char* zhye;
+        const char* syjf;  // ZJF is 20 + this, DXJF 20
+        bool add;
+        const char* storedValue;
+        const char* points;
+        const char* refusal;  // empty: posted
+    };
+    const Case cases[] = {
+        {"stored value to exactly zero", "30", "0", true, "30", "0", ""},
+        {"stored value a cent short", "29.99", "0", true, "30", "0", "当前客户充值金额余额不足已支付！"},
+        {"a cancel that gives stored value back", "-5", "0", false, "30", "0", ""},
+        {"a recharge cancel after part was spent", "10", "0", true, "-30", "0", ""},
+        {"a recharge cancel after part was spent, taken back", "10", "0", false, "-30", "0",
+         "当前客户充值金额余额不足已支付！"},
+        {"points taken back down to zero", "0", "8", false, "0", "8", ""},
+        {"points taken back that were redeemed", "0", "7", false, "0", "8", "当前客户剩余积分不足，不能扣减积分！"},
+        {"points earned while below zero", "0", "-3", true, "0", "1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decimal syjf = D(c.syjf);
+        addCustomer(code, {{"ZHYE", D(c.zhye).toDouble()}, {"ZJF", (syjf + 20).toDouble()}, {"DXJF", 20}, {"SYJF", syjf.toDouble()}},
+                    false);
+        const QVariantList before = wholeRow(code);
+        Transaction tx(database());
+        try {
+            PostCustomerAccount(code, c.add, 0, 0, D(c.storedValue), D(c.points));
+            EXPECT_STREQ(c.refusal, "");
+            EXPECT_GE(read(code).ZHYE, std::min(Decimal(), D(c.zhye)));
+        } catch (const AccountShort& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.refusal));
+            EXPECT_EQ(wholeRow(code), before);
+        }
+        tx.rollback();
     }
 }
 
@@ -173,7 +217,11 @@ TEST_F(CustomerAccount, LevelAndFactorStayWithoutAutoUpgradeOrMatchingLevel)
     };
     const Case cases[] = {{false, 200}, {false, 2000}, {true, 50}, {true, 700}, {true, -10}};
     for (const auto& c : cases) {
-        addCustomer(code, {{"ZK", 0.85}, {"JB", QStringLiteral("老会员")}}, c.autoUpgrade);
+        // A total below zero keeps the remaining points at zero or above (old data where
+        // the redeemed column went negative): no level holds it either.
+        const int redeemed = std::min(c.points, 0);
+        addCustomer(code, {{"ZK", 0.85}, {"JB", QStringLiteral("老会员")}, {"DXJF", redeemed}, {"SYJF", -redeemed}},
+                    c.autoUpgrade);
         PostCustomerAccount(code, true, 0, 0, 0, c.points);
         const Account a = read(code);
         EXPECT_EQ(a.JB, QStringLiteral("老会员")) << c.autoUpgrade << " " << c.points;

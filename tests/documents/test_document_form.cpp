@@ -14,6 +14,8 @@
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QPlainTextEdit>
@@ -442,6 +444,105 @@ TEST_F(DocumentFormTest, ADocumentAnotherTillApprovedMeanwhileIsNeitherSavedOver
     click(third, QStringLiteral("BitBtn_sh"));
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("当前单据已被审核，不能保存！")});
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT KCSL FROM kc_kcdtb WHERE SPBM='A'")).toDouble(), 2.0);
+}
+
+// The other till approves between the window's checks and the store's write: the
+// save and the approval both find it approved inside their own transaction.
+TEST_F(DocumentFormTest, AnApprovalByAnotherTillJustBeforeTheWriteIsNeitherSavedOverNorPostedTwice)
+{
+    BareForm w;
+    const QString n = storedDocument(w);
+    Database::Options o;
+    o.path = database().path();
+    o.key = DefaultDatabaseKey();
+    auto other = Database::open(o);
+    struct Step {
+        const char* name;
+        const char* button;
+    };
+    for (const Step& step : {Step{"保存", "SpeedButton1"}, Step{"审核通过", "BitBtn_sh"}}) {
+        SCOPED_TRACE(step.name);
+        database().exec(QStringLiteral("UPDATE rkd_zb SET SH='F' WHERE ID=?"), {n});
+        w.openNumber(n);
+        ASSERT_FALSE(w.state().approved);
+        type(w, 0, QStringLiteral("SL"), QStringLiteral("9"));
+        SetBeforeStoreHook([&] { other->exec(QStringLiteral("UPDATE rkd_zb SET SH='T' WHERE ID=?"), {n}); });
+        dialogs->clear();
+        click(w, QString::fromLatin1(step.button));
+        SetBeforeStoreHook({});
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("当前单据已被审核，不能保存！")});
+        EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT SL FROM rkd_mx WHERE ID=? AND SPBM='A'"), {n}).toDouble(), 2.0);
+        EXPECT_TRUE(w.state().approved);  // shown as stored
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kc_kcdtb")), 0);  // nothing posted
+    }
+}
+
+// After the number clash the cashier is told the new number, and the approval asked
+// for does not go on with it.
+TEST_F(DocumentFormTest, AnApprovalStopsAfterTheDocumentWasStoredUnderAnotherNumber)
+{
+    BareForm w;
+    click(w, QStringLiteral("SpeedButton2"));
+    scan(w, QStringLiteral("A"));
+    {
+        Database::Options o;
+        o.path = database().path();
+        o.key = DefaultDatabaseKey();
+        auto other = Database::open(o);
+        other->exec(QStringLiteral("INSERT INTO rkd_zb (ID, SH) VALUES ('2026011500000001', 'F')"));
+        other->exec(QStringLiteral("UPDATE GG_XZ SET DJSL=1"));
+    }
+    dialogs->clear();
+    click(w, QStringLiteral("BitBtn_sh"));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("单号已被占用，已改存为：2026011500000002")});
+    EXPECT_EQ(w.number(), QStringLiteral("2026011500000002"));
+    EXPECT_FALSE(w.state().approved);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SH FROM rkd_zb WHERE ID='2026011500000002'")).toString(), QStringLiteral("F"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kc_kcdtb")), 0);
+    // Asked again, with the number now shown, it goes through.
+    dialogs->clear();
+    click(w, QStringLiteral("BitBtn_sh"));
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("审核通过成功！"));
+}
+
+// Another program holds the shared file locked: each 保存 and 审核通过 waits the busy
+// time-out once, then says why in Chinese.
+TEST_F(DocumentFormTest, ALockedSharedFileIsWaitedForOncePerAction)
+{
+    // The shared file uses the rollback journal, under which a lock keeps readers out too.
+    Database::Options shared;
+    shared.path = database().path();
+    shared.key = DefaultDatabaseKey();
+    shared.shared = true;
+    database().scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    dm().setDatabase(Database::open(shared));
+    BareForm w;
+    const QString n = storedDocument(w);
+    type(w, 0, QStringLiteral("SL"), QStringLiteral("9"));
+    auto holder = Database::open(shared);
+    holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    // Counts the waits instead of sitting them out: a new wait starts at count 0.
+    static int waits = 0;
+    sqlite3_busy_handler(
+        database().handle(),
+        [](void*, int count) {
+            if (count == 0)
+                ++waits;
+            return 0;
+        },
+        nullptr);
+    for (const char* button : {"SpeedButton1", "BitBtn_sh"}) {
+        SCOPED_TRACE(button);
+        waits = 0;
+        dialogs->clear();
+        click(w, QString::fromLatin1(button));
+        EXPECT_EQ(waits, 1);
+        ASSERT_EQ(dialogs->texts().size(), 1);
+        EXPECT_TRUE(dialogs->texts()[0].contains(QStringLiteral("数据库文件正被其他程序锁定"))) << dialogs->texts()[0].toStdString();
+    }
+    holder->exec(QStringLiteral("ROLLBACK"));
+    sqlite3_busy_timeout(database().handle(), 2000);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT SL FROM rkd_mx WHERE ID=? AND SPBM='A'"), {n}).toDouble(), 2.0);
 }
 
 TEST_F(DocumentFormTest, CtrlUpAndDownBrowseTheCounterDigits)

@@ -148,4 +148,45 @@ TEST_F(DocumentStore, ApprovalRollsBackRuleAndSecondSaveTogether)
     EXPECT_THROW(ReadStoredHeader(database(), QStringLiteral("rkd_zb"), QStringLiteral("N2")), DbError);
 }
 
+// Another till approves an existing document after the window checked it and before
+// the store writes: the store reads the flag again under its write lock and refuses,
+// for every kind of document that is approved (the vouchers without lines included).
+TEST_F(DocumentStore, ADocumentApprovedByAnotherTillBeforeTheWriteIsNotSavedOver)
+{
+    const QList<std::pair<QString, QString>> kinds = {
+        {QStringLiteral("xsd_zb"), QStringLiteral("xsd_mx")},     {QStringLiteral("xtd_zb"), QStringLiteral("xtd_mx")},
+        {QStringLiteral("rkd_zb"), QStringLiteral("rkd_mx")},     {QStringLiteral("thd_zb"), QStringLiteral("thd_mx")},
+        {QStringLiteral("czghd_zb"), QStringLiteral("czghd_mx")}, {QStringLiteral("pdd_zb"), QStringLiteral("pdd_mx")},
+        {QStringLiteral("skd_zb"), QStringLiteral("skd_mx")},     {QStringLiteral("fkd_zb"), QStringLiteral("fkd_mx")},
+        {QStringLiteral("djf_zb"), QStringLiteral("djf_mx")},     {QStringLiteral("czd_zb"), QString()},
+    };
+    auto other = otherTill();
+    for (const auto& [headerTable, lineTable] : kinds) {
+        SCOPED_TRACE(headerTable.toStdString());
+        const DocumentTables tables{headerTable, lineTable, QStringLiteral("X")};
+        const QString q = Database::quoteIdentifier(headerTable);
+        database().exec(QStringLiteral("INSERT INTO %1 (ID, SH, BZ) VALUES ('D1', 'F', '旧')").arg(q));
+        // The window loaded it unapproved and changed it.
+        RecordSet head;
+        head.openTable(database(), headerTable, QStringLiteral("ID=?"), {QStringLiteral("D1")});
+        head.setValue(0, QStringLiteral("BZ"), QStringLiteral("新"));
+        RecordSet rows;
+        if (!lineTable.isEmpty()) {
+            rows.openTable(database(), lineTable, QStringLiteral("ID=?"), {QStringLiteral("D1")}, QStringLiteral("rowid"));
+            rows.append();
+            rows.setValue(QStringLiteral("ID"), QStringLiteral("D1"));
+        }
+        RecordSet* linesOrNone = lineTable.isEmpty() ? nullptr : &rows;
+        SetBeforeStoreHook([&] { other->exec(QStringLiteral("UPDATE %1 SET SH='T' WHERE ID='D1'").arg(q)); });
+        EXPECT_THROW(StoreDocument(database(), tables, head, linesOrNone, false, true), DocumentApprovedElsewhere);
+        SetBeforeStoreHook({});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT BZ FROM %1 WHERE ID='D1'").arg(q)).toString(), QStringLiteral("旧"));
+        if (!lineTable.isEmpty())
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::quoteIdentifier(lineTable))).toInt(), 0);
+        // The approval's own second save, inside the transaction that wrote the flag, goes through.
+        StoreDocument(database(), tables, head, linesOrNone, false, false);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT BZ FROM %1 WHERE ID='D1'").arg(q)).toString(), QStringLiteral("新"));
+    }
+}
+
 }  // namespace zq::test

@@ -208,13 +208,22 @@ TEST_F(SettlementWindowTest, StoredValuePaysTheReceiptAndTheChoiceOutlivesTheDoc
     typeCell(w, 1, QStringLiteral("BCSK"), QStringLiteral("-40"));
     EXPECT_EQ(text(w, "SS"), QStringLiteral("0.00"));
     EXPECT_EQ(text(w, "CS"), QStringLiteral("260.00"));
+    // 260.00 from a balance of 100.00: refused, nothing settled.
+    dialogs->clear();
+    click(w, QStringLiteral("BitBtn_sh"));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("当前客户充值金额余额不足已支付！")});
+    const QString first = w.number();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SH FROM skd_zb WHERE ID=?"), {first}).toString(), QStringLiteral("F"));
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT ZHYE FROM bm_kh WHERE BM='C1'")), 100);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT ZHQK FROM bm_kh WHERE BM='C1'")), 350);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT QK FROM xtd_zb WHERE ID='XT1'")), 50);
+    // The customer recharges at another till meanwhile: the approval reads the balance now.
+    database().exec(QStringLiteral("UPDATE bm_kh SET ZHYE=300 WHERE BM='C1'"));
     click(w, QStringLiteral("BitBtn_sh"));
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("审核通过成功！"));
-    const QString first = w.number();
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SS FROM skd_zb WHERE ID=?"), {first}), 0);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT CS FROM skd_zb WHERE ID=?"), {first}), 260);
-    // The balance goes below zero: nothing compares it with the stored value shown.
-    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT ZHYE FROM bm_kh WHERE BM='C1'")), -160);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT ZHYE FROM bm_kh WHERE BM='C1'")), 40);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT ZHQK FROM bm_kh WHERE BM='C1'")), 90);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT QK FROM xtd_zb WHERE ID='XT1'")), 10);
 
@@ -231,11 +240,11 @@ TEST_F(SettlementWindowTest, StoredValuePaysTheReceiptAndTheChoiceOutlivesTheDoc
     // Loading the approved receipt shows its amounts; cancelling gives the balance back.
     w.openNumber(first);
     EXPECT_EQ(text(w, "CS"), QStringLiteral("260.00"));
-    EXPECT_EQ(text(w, "TYE"), QStringLiteral("-160.00"));
+    EXPECT_EQ(text(w, "TYE"), QStringLiteral("40.00"));
     dialogs->clear();
     click(w, QStringLiteral("BitBtn_fsh"));
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("取消审核成功！")});
-    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT ZHYE FROM bm_kh WHERE BM='C1'")), 100);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT ZHYE FROM bm_kh WHERE BM='C1'")), 300);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT ZHQK FROM bm_kh WHERE BM='C1'")), 350);
 }
 

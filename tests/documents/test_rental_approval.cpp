@@ -4,6 +4,7 @@
 // zero, and every approve-then-cancel leaving the rows as they were.
 #include "rental_approval.h"
 
+#include "customer_account.h"
 #include "settings_catalog.h"
 #include "stock_posting.h"
 #include "washing.h"
@@ -117,6 +118,20 @@ TEST_F(RentalApprovalTest, StoredValueIsRefundedByTheStagesOwnMethod)
     run(RentalStage::CancelRent, "0", "现金");
     run(RentalStage::CancelReserve, "0", "现金");
     EXPECT_EQ(account(), QStringLiteral("0.0/0.0/1000.0/0.0"));
+}
+
+// Paid by stored value: the stage reads the balance inside its transaction, so what
+// another till spent meanwhile counts; a short balance refuses the stage whole.
+TEST_F(RentalApprovalTest, AStageByStoredValueBeyondTheBalanceIsRefusedWhole)
+{
+    database().exec(QStringLiteral("UPDATE bm_kh SET ZHYE=399.99 WHERE BM='K1'"));
+    const QString before = all();
+    EXPECT_THROW(run(RentalStage::Rent, "400", "充值金额"), AccountShort);
+    EXPECT_EQ(all(), before);
+    database().exec(QStringLiteral("UPDATE bm_kh SET ZHYE=400 WHERE BM='K1'"));
+    run(RentalStage::Rent, "400", "充值金额");
+    EXPECT_EQ(text("SELECT ZHYE FROM bm_kh WHERE BM='K1'"), QStringLiteral("0"));
+    EXPECT_EQ(flags(), QStringLiteral("FTF"));
 }
 
 TEST_F(RentalApprovalTest, StagesTheStoredFlagsDoNotAllowAreRefused)

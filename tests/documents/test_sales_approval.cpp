@@ -2,7 +2,9 @@
 // purchase date, refusals that leave nothing, and what follows the commit.
 #include "sales_approval.h"
 
+#include "customer_account.h"
 #include "devices/fake_devices.h"
+#include "fresh_database.h"
 #include "settings_catalog.h"
 #include "stock_posting.h"
 #include "support/fake_dialogs.h"
@@ -112,6 +114,37 @@ TEST_F(SalesApprovalTest, CreditStoredValueAndPointsPostAndTheCancelTakesThemBac
     EXPECT_EQ(stock(), QStringLiteral("1/60/60"));
     EXPECT_EQ(flag(), QStringLiteral("F"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT ZJRQ FROM bm_kh WHERE BM='K1'")).toString(), QStringLiteral("2026-01-15"));
+}
+
+// The checkout took 100.00 of stored value against the 100.00 shown; another till
+// spends a cent of it before the approval. The approval reads the balance itself and
+// refuses, leaving stock, account and flag as they were; with the cent back it passes.
+// Points: a cancel may not take back points redeemed meanwhile.
+TEST_F(SalesApprovalTest, StoredValueOrPointsSpentByAnotherTillMeanwhileRefuseTheWholeStep)
+{
+    sale("1", "0", "100", "12");
+    Database::Options o;
+    o.path = database().path();
+    o.key = DefaultDatabaseKey();
+    auto other = Database::open(o);
+    other->exec(QStringLiteral("UPDATE bm_kh SET ZHYE=99.99 WHERE BM='K1'"));
+    const QString before = account() + stock() + flag();
+    try {
+        run(true);
+        ADD_FAILURE() << "the stored value went below zero";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("当前客户充值金额余额不足已支付！"));
+    }
+    EXPECT_EQ(account() + stock() + flag(), before);
+
+    other->exec(QStringLiteral("UPDATE bm_kh SET ZHYE=100 WHERE BM='K1'"));
+    run(true);
+    EXPECT_EQ(account(), QStringLiteral("100/5/0/12"));
+    // A redemption elsewhere spends 5 of the 12 points: the cancel cannot take 12 back.
+    other->exec(QStringLiteral("UPDATE bm_kh SET DXJF=5, SYJF=7 WHERE BM='K1'"));
+    EXPECT_THROW(run(false), AccountShort);
+    EXPECT_EQ(flag(), QStringLiteral("T"));
+    EXPECT_EQ(stock(), QStringLiteral("0/10/60"));
 }
 
 TEST_F(SalesApprovalTest, AFailingNestedSaveOrAGoneCustomerLeavesNothing)

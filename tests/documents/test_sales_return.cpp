@@ -188,6 +188,8 @@ TEST_F(SalesReturnTest, UnapprovedReturnsPrintAndApprovedOnesLockTheirLines)
     PrepareProgramDir();
     report::RecordingReportOutput output;
     WriteSetting(settings::xsd_dyqx, QStringLiteral("T"));
+    // Enough points for the return to take back what the sale gave.
+    database().exec(QStringLiteral("UPDATE bm_kh SET ZJF=100, SYJF=100 WHERE BM='K1'"));
     auto w = open();
     w->findChild<QLineEdit*>(QStringLiteral("KHBM"))->setText(QStringLiteral("K1"));
     w->LookupCustomer(true);

@@ -154,11 +154,12 @@ TEST_F(SettlementTest, ReceiptApprovalSettlesDocumentsAndTheCustomer)
         double returnBcsk;
         double ss, cs;
         double saleQk, saleHk, returnQk, returnHk, zhqk, zhye;
+        double zhyeBefore = 100;
     };
     const QList<Case> cases = {
         {"sale and return in full", 50, 300, -50, 250, 0, 0, 300, 0, 50, 100, 100},
         {"part of the sale", 50, 100, -50, 50, 0, 200, 100, 0, 50, 300, 100},
-        {"from stored value, below zero", 50, 300, -50, 0, 250, 0, 300, 0, 50, 100, -150},
+        {"from stored value, all of it", 50, 300, -50, 0, 250, 0, 300, 0, 50, 100, 0, 250},
         {"only a return", 80, NAN, -80, -80, 0, 300, 0, 0, 80, 430, 100},
         {"beyond the open amount", 50, 350, NAN, 350, 0, -50, 350, 50, 0, 0, 100},
     };
@@ -168,7 +169,7 @@ TEST_F(SettlementTest, ReceiptApprovalSettlesDocumentsAndTheCustomer)
         database().exec(QStringLiteral("DELETE FROM xtd_zb"));
         database().exec(QStringLiteral("DELETE FROM skd_zb"));
         database().exec(QStringLiteral("DELETE FROM skd_mx"));
-        database().exec(QStringLiteral("UPDATE bm_kh SET ZHQK=350, ZHYE=100 WHERE BM='C1'"));
+        database().exec(QStringLiteral("UPDATE bm_kh SET ZHQK=350, ZHYE=? WHERE BM='C1'"), {c.zhyeBefore});
         sale(QStringLiteral("XS1"), QStringLiteral("C1"), 300);
         salesReturn(QStringLiteral("XT1"), QStringLiteral("C1"), c.returnOpen);
         QList<Line> lines;
@@ -224,8 +225,28 @@ TEST_F(SettlementTest, PaymentSettlesAPurchaseReturnInTwoParts)
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT ZHQK FROM bm_ghs WHERE BM='S1'")), 150);
 }
 
+// The balance is the one in the database when the approval runs: another till spent
+// part of it after the window showed it, so the stored value no longer covers the receipt.
+TEST_F(SettlementTest, AReceiptFromStoredValueBeyondTheBalanceIsRefusedWhole)
+{
+    sale(QStringLiteral("XS1"), QStringLiteral("C1"), 300);
+    salesReturn(QStringLiteral("XT1"), QStringLiteral("C1"), 50);
+    store(ReceiptSettlement(), QStringLiteral("SK1"), QStringLiteral("C1"), 0, 250,
+          {{Sale, QStringLiteral("XS1"), 300}, {Return, QStringLiteral("XT1"), -50}});
+    database().exec(QStringLiteral("UPDATE bm_kh SET ZHYE=249.99 WHERE BM='C1'"));
+    const QStringList before = snapshot();
+    EXPECT_EQ(run(ReceiptSettlement(), QStringLiteral("SK1"), true), QStringLiteral("当前客户充值金额余额不足已支付！"));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SH FROM skd_zb WHERE ID='SK1'")).toString(), QStringLiteral("F"));
+
+    database().exec(QStringLiteral("UPDATE bm_kh SET ZHYE=250 WHERE BM='C1'"));
+    ASSERT_EQ(run(ReceiptSettlement(), QStringLiteral("SK1"), true), QString());
+    EXPECT_DOUBLE_EQ(balance(QStringLiteral("C1")), 0);
+}
+
 TEST_F(SettlementTest, ApproveCancelApproveEqualsOneApproval)
 {
+    database().exec(QStringLiteral("UPDATE bm_kh SET ZHYE=300 WHERE BM='C1'"));
     sale(QStringLiteral("XS1"), QStringLiteral("C1"), 300);
     salesReturn(QStringLiteral("XT1"), QStringLiteral("C1"), 50);
     store(ReceiptSettlement(), QStringLiteral("SK1"), QStringLiteral("C1"), 0, 250,

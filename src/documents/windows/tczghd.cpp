@@ -807,7 +807,7 @@ void Tczghd::Button2Click()
     const QDate today = Clock::instance().today();
     GHRQ->setDate(today);
     lastGHRQ_ = today;
-    if (!saveChecks() || !SaveDocument())
+    if (!saveChecks() || !saveBeforeStep())
         return;
     const int hour = Clock::instance().now().time().hour();
     Edit2->setText(QString::number(hour));
@@ -885,7 +885,7 @@ void Tczghd::runStage(RentalStage stage)
                       MsgIcon::Question) == Answer::Yes)
         Button2Click();
     // The plain save first: a refusal below keeps it, as the stage never started.
-    if (!saveChecks() || !SaveDocument())
+    if (!saveChecks() || !saveBeforeStep())
         return;
     if (stage == RentalStage::Reserve) {
         bool free = false;

@@ -901,7 +901,7 @@ void Txsd::BitBtn2Click()
 {
     if (!header().isOpen() || state().approved)
         return;
-    if (!saveChecks() || !SaveDocument())
+    if (!saveChecks() || !saveBeforeStep())
         return;
     CheckoutCallerTag = QStringLiteral("THT");
     QString due;

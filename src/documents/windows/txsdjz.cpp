@@ -1,5 +1,6 @@
 #include "windows/txsdjz.h"
 
+#include "checkout_split.h"
 #include "customer_display.h"
 #include "data_module.h"
 #include "devices/serial_port.h"
@@ -284,27 +285,24 @@ void TXSDJZ::BitBtn1Click()
     }
     // The change is computed afresh from the boxes, never trusted as typed.
     const std::optional<Decimal> due = Decimal::parse(Label6->text());
-    Decimal change;
-    try {
-        change = values[0] + values[1] + values[2] + values[3] + values[4] - due.value_or(Decimal());
-    } catch (const std::exception&) {
-        dialogs().message(this, Caption, QStringLiteral("付款金额超出范围！"), MsgIcon::Warning);
-        return;
-    }
-    Edit5->setText(FormatMoney(change));
-    if (change < 0) {
-        dialogs().message(this, Caption, QStringLiteral("付款金额不能小于应付金额！"), MsgIcon::Information);
-        return;
-    }
     Decimal balance;
     if (sale_)
         balance = Decimal::parse(sale_->E_zhye->text()).value_or(Decimal());
-    if (values[1] > balance) {
-        dialogs().message(this, Caption, QStringLiteral("当前客户充值金额余额不足已支付！"), MsgIcon::Information);
+    CheckoutOutcome outcome;
+    try {
+        outcome = CheckCheckoutSplit({values[0], values[1], values[2], values[3], values[4]}, due.value_or(Decimal()),
+                                     balance);
+    } catch (const std::exception& e) {
+        dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
+        return;
+    }
+    Edit5->setText(FormatMoney(outcome.change));
+    if (!outcome.refusal.isEmpty()) {
+        dialogs().message(this, Caption, outcome.refusal, MsgIcon::Information);
         return;
     }
     if (sale_)
-        sale_->takePayment(values[0], values[1], values[2], values[3], change, values[4]);
+        sale_->takePayment(values[0], values[1], values[2], values[3], outcome.change, values[4]);
     close();
 }
 
