@@ -1,5 +1,7 @@
 #include "points_adjustment.h"
 
+#include "customer_account.h"
+
 namespace zq {
 
 std::optional<Decimal> PointsFigureValue(const QString& text)
@@ -34,6 +36,9 @@ void StorePointsAdjustment(Database& db, const PointsAdjustment& a)
 {
     if (!PointsFiguresConsistent(a.after))
         throw DbError(QStringLiteral("总积分减去兑现积分应该等于剩余积分！"));
+    // Remaining points below zero would be points spent that the member never had.
+    if (a.after.SYJF < Decimal())
+        throw DbError(PointsShortMessage);
     Transaction t(db);
     db.exec(QStringLiteral("INSERT INTO jf_xg (ID, RQ, KHBM, KHMC, ZJF, DXJF, SYJF, X_ZJF, X_DXJF, X_SYJF) "
                            "VALUES (?,?,?,?,?,?,?,?,?,?)"),

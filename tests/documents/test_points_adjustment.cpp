@@ -78,6 +78,11 @@ TEST_F(PointsAdjustmentTest, StoringRefusesBrokenFiguresAndAMemberGoneAndKeepsLo
     EXPECT_THROW(StorePointsAdjustment(database(), a), DbError);
     EXPECT_EQ(logRows(), 0);  // the log row went back with the member's update
     a.memberCode = QStringLiteral("0001");
+    // Nothing takes the remaining points below zero, an adjustment neither.
+    a.after = {Decimal(200), Decimal(201), Decimal(-1)};
+    EXPECT_THROW(StorePointsAdjustment(database(), a), DbError);
+    EXPECT_EQ(logRows(), 0);
+    a.after = {Decimal(800), Decimal(200), Decimal(600)};
     StorePointsAdjustment(database(), a);
     const Figures f = member();
     EXPECT_DOUBLE_EQ(f.ZJF, 800);

@@ -185,6 +185,29 @@ TEST_F(RentalStagesTest, TwoLinesWhereOnlyOneFindsABookingRefuseTheReservation)
     }
 }
 
+// Paid by stored value that another till spent meanwhile: the stage says why and
+// leaves everything as it was.
+TEST_F(RentalStagesTest, ARentalPaidByStoredValueBeyondTheBalanceIsRefused)
+{
+    Tczghd w;
+    click(w, QStringLiteral("SpeedButton2"));
+    w.scanBox()->setText(QStringLiteral("ts"));
+    click(w, QStringLiteral("BitBtn1"));
+    child<QLineEdit>(w, "KHMC")->setText(QStringLiteral("王"));
+    const QString customer = child<QLineEdit>(w, "KHBM")->text();
+    database().exec(QStringLiteral("UPDATE bm_kh SET ZHYE=69.99 WHERE BM=?"), {customer});
+    w.TSKFS->setCurrentText(QStringLiteral("充值金额"));
+    w.Edit1->setText(QStringLiteral("70"));
+    dialogs->clear();
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.scanBox(), &f5);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("当前客户充值金额余额不足已支付！")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SH||'/'||SS FROM czghd_zb WHERE ID=?"), {w.number()}).toString(),
+              QStringLiteral("F/0.0"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT ZHYE FROM bm_kh WHERE BM=?"), {customer}).toDouble(), 69.99);
+    EXPECT_EQ(stock("B'1", "白"), QStringLiteral("1.0/40.0/0.0"));
+}
+
 TEST_F(RentalStagesTest, AFailedStepLeavesNothingAndGivesTheAmountBack)
 {
     WriteSetting(settings::xsd_NOFKC, QStringLiteral("T"));

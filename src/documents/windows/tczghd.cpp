@@ -3,6 +3,7 @@
 #include "add_member.h"
 #include "reservation_check.h"
 #include "cash_drawer.h"
+#include "customer_account.h"
 #include "data_module.h"
 #include "document_numbering.h"
 #include "picker_tags.h"
@@ -939,7 +940,10 @@ void Tczghd::runStage(RentalStage stage)
         // Nothing of the stage stays: the window shows the stored document again.
         reloadQuietly();
         Edit1->setText(typed);
-        dialogs().message(this, caption, failure + QLatin1Char('\n') + QString::fromUtf8(e.what()), MsgIcon::Warning);
+        // A balance too small for the stored value paid is said as it is.
+        const bool own = dynamic_cast<const AccountShort*>(&e) != nullptr;
+        const QString reason = QString::fromUtf8(e.what());
+        dialogs().message(this, caption, own ? reason : failure + QLatin1Char('\n') + reason, MsgIcon::Warning);
         return;
     }
     reloadQuietly();
