@@ -184,6 +184,24 @@ TEST_F(CheckoutTest, CashWithChangeIsWrittenAndApproved)
     EXPECT_TRUE(sale->state().approved);
 }
 
+// The checkout passed against the balance shown (80.00); another till spends a cent of
+// it before the approval runs. The approval checks again and refuses, nothing posted.
+TEST_F(CheckoutTest, StoredValueSpentElsewhereAfterTheCheckoutRefusesTheApproval)
+{
+    TXSDJZ* d = checkout();
+    d->modes[5]->click();
+    d->Edit1->setText(QStringLiteral("20"));
+    d->Edit2->setText(QStringLiteral("80"));
+    database().exec(QStringLiteral("UPDATE bm_kh SET ZHYE=79.99 WHERE BM='K1'"));
+    const QVariant stockBefore = scalar(QStringLiteral("SELECT KCSL FROM kc_kcdtb WHERE SPBM='A01'"));
+    dialogs->clear();
+    click(*d, QStringLiteral("BitBtn1"));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("当前客户充值金额余额不足已支付！")});
+    EXPECT_FALSE(sale->state().approved);
+    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT ZHYE FROM bm_kh WHERE BM='K1'"))), D("79.99"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT KCSL FROM kc_kcdtb WHERE SPBM='A01'")), stockBefore);
+}
+
 TEST_F(CheckoutTest, AJointPaymentInExactCentsLeavesTheCreditOnTheAccount)
 {
     FakeSerialPort serial;
