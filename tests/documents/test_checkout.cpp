@@ -48,7 +48,6 @@ void press(QWidget* target, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifi
 // payment, and stored value against the balance (to the cent, credit counting as paid).
 TEST(CheckoutSplitRule, ChangeShortPaymentAndStoredValueAgainstTheBalance)
 {
-    const auto d = [](const char* t) { return Decimal::fromString(QString::fromLatin1(t)); };
     struct Case {
         const char* name;
         CheckoutSplit split;
@@ -57,18 +56,18 @@ TEST(CheckoutSplitRule, ChangeShortPaymentAndStoredValueAgainstTheBalance)
         const char* refusal;
     };
     const Case cases[] = {
-        {"cash with change", {d("120"), {}, {}, {}, {}}, "0", "20", ""},
-        {"exactly in three ways", {d("33.33"), d("33.33"), d("33.34"), {}, {}}, "33.33", "0", ""},
-        {"credit counts as paid", {d("40"), {}, {}, {}, d("60")}, "0", "0", ""},
-        {"a cent short", {d("99.99"), {}, {}, {}, {}}, "0", "-0.01", "付款金额不能小于应付金额！"},
-        {"stored value a cent over the balance", {{}, d("100"), {}, {}, {}}, "99.99", "0",
+        {"cash with change", {D("120"), {}, {}, {}, {}}, "0", "20", ""},
+        {"exactly in three ways", {D("33.33"), D("33.33"), D("33.34"), {}, {}}, "33.33", "0", ""},
+        {"credit counts as paid", {D("40"), {}, {}, {}, D("60")}, "0", "0", ""},
+        {"a cent short", {D("99.99"), {}, {}, {}, {}}, "0", "-0.01", "付款金额不能小于应付金额！"},
+        {"stored value a cent over the balance", {{}, D("100"), {}, {}, {}}, "99.99", "0",
          "当前客户充值金额余额不足已支付！"},
-        {"stored value against a balance below zero", {d("100"), {}, {}, {}, {}}, "-5", "0", ""},
+        {"stored value against a balance below zero", {D("100"), {}, {}, {}, {}}, "-5", "0", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CheckoutOutcome o = CheckCheckoutSplit(c.split, d("100"), d(c.balance));
-        EXPECT_EQ(o.change, d(c.change));
+        const CheckoutOutcome o = CheckCheckoutSplit(c.split, D("100"), D(c.balance));
+        EXPECT_EQ(o.change, D(c.change));
         EXPECT_EQ(o.refusal, QString::fromUtf8(c.refusal));
     }
 }

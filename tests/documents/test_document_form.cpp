@@ -109,6 +109,14 @@ protected:
         QTest::keyClick(w.scanBox(), Qt::Key_Return);
     }
     QLineEdit* numberBox(BareForm& w) { return child<QLineEdit>(w, "Edit_id"); }
+    // A second connection to the same file: another till.
+    std::unique_ptr<Database> otherTill()
+    {
+        Database::Options o;
+        o.path = database().path();
+        o.key = DefaultDatabaseKey();
+        return Database::open(o);
+    }
     int count(const QString& sql, const QVariantList& params = {}) { return scalar(sql, params).toInt(); }
     // A stored, unapproved document with lines A x2 at 10 and B x1 at 5.
     QString storedDocument(BareForm& w)
@@ -243,10 +251,7 @@ TEST_F(DocumentFormTest, ANumberTakenByTheOtherTillIsStoredUnderTheNextOne)
     click(w, QStringLiteral("SpeedButton2"));
     scan(w, QStringLiteral("A"));
     {
-        Database::Options o;
-        o.path = database().path();
-        o.key = DefaultDatabaseKey();
-        auto other = Database::open(o);
+        auto other = otherTill();
         other->exec(QStringLiteral("INSERT INTO rkd_zb (ID, SH) VALUES ('2026011500000001', 'F')"));
         other->exec(QStringLiteral("INSERT INTO rkd_mx (ID, SPBM) VALUES ('2026011500000001', 'B')"));
         other->exec(QStringLiteral("UPDATE GG_XZ SET DJSL=1"));
@@ -452,10 +457,7 @@ TEST_F(DocumentFormTest, AnApprovalByAnotherTillJustBeforeTheWriteIsNeitherSaved
 {
     BareForm w;
     const QString n = storedDocument(w);
-    Database::Options o;
-    o.path = database().path();
-    o.key = DefaultDatabaseKey();
-    auto other = Database::open(o);
+    auto other = otherTill();
     struct Step {
         const char* name;
         const char* button;
@@ -485,10 +487,7 @@ TEST_F(DocumentFormTest, AnApprovalStopsAfterTheDocumentWasStoredUnderAnotherNum
     click(w, QStringLiteral("SpeedButton2"));
     scan(w, QStringLiteral("A"));
     {
-        Database::Options o;
-        o.path = database().path();
-        o.key = DefaultDatabaseKey();
-        auto other = Database::open(o);
+        auto other = otherTill();
         other->exec(QStringLiteral("INSERT INTO rkd_zb (ID, SH) VALUES ('2026011500000001', 'F')"));
         other->exec(QStringLiteral("UPDATE GG_XZ SET DJSL=1"));
     }
