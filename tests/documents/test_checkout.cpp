@@ -183,6 +183,21 @@ TEST_F(CheckoutTest, CashWithChangeIsWrittenAndApproved)
     EXPECT_TRUE(sale->state().approved);
 }
 
+// Another till of the same operator stored the sale's number meanwhile: the sale is
+// stored under the next one and the checkout does not open on it; asked again, it does.
+TEST_F(CheckoutTest, TheCheckoutStopsAfterTheSaleWasStoredUnderAnotherNumber)
+{
+    const QString shown = sale->number();
+    database().exec(QStringLiteral("INSERT INTO xsd_zb (ID, SH) VALUES (?, 'F')"), {shown});
+    dialogs->clear();
+    click(*sale, QStringLiteral("BitBtn2"));
+    ASSERT_EQ(dialogs->texts().size(), 1);
+    EXPECT_TRUE(dialogs->texts()[0].startsWith(QStringLiteral("单号已被占用，已改存为：")));
+    EXPECT_NE(sale->number(), shown);
+    EXPECT_FALSE(CheckoutDialog()->isVisible());
+    checkout();
+}
+
 // The checkout passed against the balance shown (80.00); another till spends a cent of
 // it before the approval runs. The approval checks again and refuses, nothing posted.
 TEST_F(CheckoutTest, StoredValueSpentElsewhereAfterTheCheckoutRefusesTheApproval)
