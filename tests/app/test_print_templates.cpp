@@ -592,10 +592,10 @@ void seedShopDay(Database& db)
     db.exec(QString::fromUtf8(stockLineSql).arg(QStringLiteral("thd_mx")),
             {"TH20260112001", "010001", "法式蕾丝拖尾婚纱", "件", "象牙白", "M", 1, 1200, 1200});
 
-    db.exec(QStringLiteral("INSERT INTO czghd_zb (ID, RQ, JBR, ZDR, KHBM, KHMC, ZJRQ, GHRQ, ZJTS, YYSK, YYSK_FS, SS, SS_FS, "
+    db.exec(QStringLiteral("INSERT INTO czghd_zb (ID, RQ, JBR, ZDR, KHBM, KHMC, ZJRQ, GHRQ, YYSK, YYSK_FS, SS, SS_FS, "
                            "QXSK, QXSK_FS, YSYJ, YSZJ, QK, SFFS, BZ, SH) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {"CZ20260115001", "2026-01-15", "李明", "张小芳", "K0035", "陈思远", "2026-01-18", "2026-01-20", 3, 500,
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {"CZ20260115001", "2026-01-15", "李明", "张小芳", "K0035", "陈思远", "2026-01-18", "2026-01-20", 500,
              "现金", 2380, "微信", -1500, "现金", 2000, 880, 0, "按天", "婚礼当天早上七点取", "T"});
     for (const QVariantList& v : QList<QVariantList>{
              {"CZ20260115001", "010001", "法式蕾丝拖尾婚纱", "件", "象牙白", "M", 1, 3, 1500, 600, "待清洗"},
@@ -665,6 +665,71 @@ TEST(ReportFonts, EveryFamilyOfTheShippedTemplatesIsTheProgramsOwnFace)
     for (const QString& family : families)
         for (const bool bold : {false, true})
             EXPECT_EQ(QFontInfo(ReportFont(family, 100, bold, false)).family(), face) << family.toStdString();
+}
+
+// Every field a shipped document template prints is one its document writes: a header
+// field (ZB.) of the window's header table, a bare field of its lines (of the header for
+// the single-record vouchers), and none of the columns the tables keep but no document
+// ever fills (a slip would print 0 or nothing there).
+TEST_F(PrintTemplatesTest, EveryFieldAShippedDocumentTemplatePrintsIsWrittenByItsDocument)
+{
+    struct DocumentTemplate {
+        const char* file;
+        const char* header;
+        const char* lines;  // "" for a single-record voucher
+    };
+    const DocumentTemplate documents[] = {
+        {"销售出库单打印格式.frf", "xsd_zb", "xsd_mx"},   {"销售退货单打印格式.frf", "xtd_zb", "xtd_mx"},
+        {"采购入库单打印格式.frf", "rkd_zb", "rkd_mx"},   {"采购退货单打印格式.frf", "thd_zb", "thd_mx"},
+        {"出租归还单打印格式.frf", "czghd_zb", "czghd_mx"}, {"盘点单打印格式.frf", "pdd_zb", "pdd_mx"},
+        {"收款单打印格式.frf", "skd_zb", "skd_mx"},       {"付款单打印格式.frf", "fkd_zb", "fkd_mx"},
+        {"兑换积分单打印格式.frf", "djf_zb", "djf_mx"},   {"其它收入单打印格式.frf", "srd_zb", ""},
+        {"费用支出单打印格式.frf", "zcd_zb", ""},         {"充值单打印格式.frf", "czd_zb", ""},
+    };
+    // Columns kept in the tables that no document window or rule writes.
+    const QSet<QString> neverWritten = {QStringLiteral("czghd_zb.ZJTS"), QStringLiteral("czghd_zb.SSYJ"),
+                                        QStringLiteral("czghd_mx.TXM"), QStringLiteral("xtd_zb.SJ")};
+    // What the engine itself fills, and the company record every template sees.
+    const QSet<QString> engine = {QStringLiteral("LINE#"), QStringLiteral("PAGE#"), QStringLiteral("TOTALPAGES"),
+                                  QStringLiteral("DATE")};
+    const QRegularExpression placeholder(QStringLiteral("\\[([^\\]|]*)"));
+    const QRegularExpression name(QStringLiteral("([A-Za-z_][A-Za-z_0-9]*(?:\\.[A-Za-z_][A-Za-z_0-9]*)?#?)\\s*(\\()?"));
+    QStringList covered;
+    for (const DocumentTemplate& d : documents) {
+        const QString file = QString::fromUtf8(d.file);
+        SCOPED_TRACE(file.toStdString());
+        covered << file;
+        const QString header = QString::fromLatin1(d.header);
+        const QString lines = *d.lines ? QString::fromLatin1(d.lines) : header;
+        QSet<QString> headerColumns, lineColumns;
+        for (const QString& c : database().columnNames(header))
+            headerColumns.insert(c.toUpper());
+        for (const QString& c : database().columnNames(lines))
+            lineColumns.insert(c.toUpper());
+        int fields = 0;
+        for (const Band& band : LoadTemplate(shippedFolder() + QLatin1Char('/') + file).bands)
+            for (const ReportObject& o : band.objects)
+                for (const auto& p : placeholder.globalMatch(o.text))
+                    for (const auto& n : name.globalMatch(p.captured(1))) {
+                        const QString field = n.captured(1).toUpper();
+                        if (!n.captured(2).isEmpty() || engine.contains(field) || field.startsWith(QStringLiteral("BM_GSXX.")))
+                            continue;  // a function, the engine's own or the company record
+                        ++fields;
+                        const bool ofHeader = field.startsWith(QStringLiteral("ZB."));
+                        const QString table = ofHeader ? header : lines;
+                        const QString column = ofHeader ? field.mid(3) : field;
+                        EXPECT_TRUE((ofHeader ? headerColumns : lineColumns).contains(column))
+                            << field.toStdString() << " is no column of " << table.toStdString();
+                        EXPECT_FALSE(neverWritten.contains(table + QLatin1Char('.') + column))
+                            << field.toStdString() << ": nothing writes " << table.toStdString() << "." << column.toStdString();
+                    }
+        EXPECT_GT(fields, 3);
+    }
+    for (const QString& f : QDir(shippedFolder()).entryList({QStringLiteral("*打印格式.frf")}, QDir::Files))
+        if (!f.contains(QStringLiteral("查询")) && !f.contains(QStringLiteral("明细")) && !f.contains(QStringLiteral("汇总")) &&
+            !f.contains(QStringLiteral("报表")) && f != QStringLiteral("条形码打印格式.frf") &&
+            f != QStringLiteral("流水账打印格式1.frf"))
+            EXPECT_TRUE(covered.contains(f)) << f.toStdString() << " is a document template the table misses";
 }
 
 TEST_F(PrintTemplatesTest, EveryShippedTemplatePrintsTheShopDayToPdf)

@@ -12,6 +12,7 @@
 #include "support/grid_typing.h"
 #include "support/main_window_harness.h"
 #include "support/test_env.h"
+#include "support/test_helpers.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
 #include "window_registry.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -321,6 +323,30 @@ TEST_F(RentalWindowTest, DeleteStatesNumbersInUseAndAStockRowThatIsNotThere)
     ASSERT_EQ(w.lines().rowCount(), 1);
     EXPECT_EQ(line(w, 0, "ZZJ"), D("99.5"));
     EXPECT_EQ(line(w, 0, "YJ"), Decimal(100));
+}
+
+// The slip the customer signs, printed with the shipped template: its days are the
+// rental's days from the lines, as the dates rule counted them.
+TEST_F(RentalWindowTest, TheShippedSlipShowsTheRentalsDays)
+{
+    const QString file = QStringLiteral("出租归还单打印格式.frf");
+    QDir().mkpath(home->file(QStringLiteral("PrintFormat")));
+    ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("resources/program/PrintFormat/") + file),
+                            home->file(QStringLiteral("PrintFormat/") + file)));
+    database().exec(QStringLiteral("UPDATE gg_dj SET DZ=? WHERE DM='czghd'"), {file});
+    report::RecordingReportOutput output;
+
+    Tczghd w;
+    click(w, QStringLiteral("SpeedButton2"));
+    scan(w, QStringLiteral("ha"));
+    w.SFFS->setCurrentText(QStringLiteral("计时收费"));
+    w.GHRQ->setDate(QDate(2026, 1, 18));
+    QTest::keyClick(w.GHRQ, Qt::Key_Return);
+    ASSERT_EQ(line(w, 0, "TS"), Decimal(3));
+    click(w, QStringLiteral("SpeedButton6"));
+    ASSERT_EQ(output.entries.size(), 1) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    const QStringList texts = output.entries[0].doc.pages[0].texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("天数：3"))) << texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(RentalWindowTest, PrintingTheTemplateChainSaysPrintedOnceAndStopsAtAMissingFile)
