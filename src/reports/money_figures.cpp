@@ -190,7 +190,9 @@ struct JournalKind {
 const JournalKind kJournalKinds[] = {
     {"采购入库单", "rkd_zb", "SH = 'T'", "IFNULL(GHSBM, '') || '-' || IFNULL(GHSMC, '')", "0", "SF"},
     {"采购退货单", "thd_zb", "SH = 'T'", "IFNULL(GHSBM, '') || '-' || IFNULL(GHSMC, '')", "SS", "0"},
-    {"销售出库单", "xsd_zb", "SH = 'T'", "IFNULL(KHBM, '') || '-' || IFNULL(KHMC, '')", "SS", "0"},
+    // What stayed in the till: the cash tendered less the change given back, as profit and cash counts it.
+    {"销售出库单", "xsd_zb", "SH = 'T'", "IFNULL(KHBM, '') || '-' || IFNULL(KHMC, '')",
+     "ROUND(IFNULL(SS, 0) - IFNULL(ZL, 0), 2)", "0"},
     {"销售退货单", "xtd_zb", "SH = 'T'", "IFNULL(KHBM, '') || '-' || IFNULL(KHMC, '')", "0", "SF"},
     {"出租归还单", "czghd_zb", "(SH = 'T' OR YYSH = 'T')", "IFNULL(KHBM, '') || '-' || IFNULL(KHMC, '')",
      "IFNULL(YYSK, 0) + IFNULL(SS, 0) + IFNULL(QXSK, 0)", "0"},

@@ -91,7 +91,8 @@ TEST_F(FiguresNewUserTest, ProfitOfAMonthWithDetailsThenTheJournalPrintedToThePr
     test::click(*profit, QStringLiteral("CheckBox1"));
     EXPECT_TRUE(profit->GroupBox1->isVisible());
     EXPECT_TRUE(profit->GroupBox2->isVisible());
-    EXPECT_EQ(profit->size(), QSize(700, 630));
+    EXPECT_EQ(profit->width(), 700);
+    EXPECT_GE(profit->height(), 630);  // taller where the font needs it
     test::click(*profit, QStringLiteral("SpeedButton1"));
 
     // Sales 2499 (cash 2500 - 1), the purchase 3250 (paid 3000), the booking 200 in cash.
@@ -113,9 +114,10 @@ TEST_F(FiguresNewUserTest, ProfitOfAMonthWithDetailsThenTheJournalPrintedToThePr
     test::click(*journal, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(column(*journal->ClientDataSet1, "ID"),
               (QStringList{"CZ2026011001", "RK2026010201", "XS2026010301", "XS2026012001"}));
-    EXPECT_EQ(journal->SR->text(), QStringLiteral("2700"));
+    // The till's figures, as profit and cash's: 200 + (2000 - 1 change) + 500 in, 3000 out.
+    EXPECT_EQ(journal->SR->text(), QStringLiteral("2699"));
     EXPECT_EQ(journal->ZC->text(), QStringLiteral("3000"));
-    EXPECT_EQ(journal->YE->text(), QStringLiteral("-300"));
+    EXPECT_EQ(journal->YE->text(), QStringLiteral("-301"));
     test::click(*journal, QStringLiteral("SpeedButton3"));
     ASSERT_EQ(output.entries.size(), 1);
     EXPECT_FALSE(output.entries[0].direct);

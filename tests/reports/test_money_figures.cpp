@@ -3,6 +3,7 @@
 #include "data_module.h"
 #include "money_figures.h"
 #include "report/report_output.h"
+#include "rights.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "support/test_helpers.h"
@@ -11,6 +12,8 @@
 #include "windows/tbblr.h"
 #include "windows/tbblsz.h"
 #include "windows/tbbrb.h"
+#include "windows/txsd.h"
+#include "windows/txsdjz.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -165,7 +168,9 @@ TEST_F(MoneyFiguresTest, ProfitWindowSizesFiguresPrintAndFailure)
     EXPECT_EQ(w.size(), QSize(700, 199));
     EXPECT_FALSE(w.GroupBox1->isVisibleTo(&w));
     click(w, QStringLiteral("CheckBox1"));
-    EXPECT_EQ(w.size(), QSize(700, 630));
+    // The details' usual height, or taller where the font needs it to show every panel.
+    EXPECT_EQ(w.width(), 700);
+    EXPECT_GE(w.height(), 630);
     EXPECT_TRUE(w.GroupBox2->isVisibleTo(&w));
     click(w, QStringLiteral("CheckBox1"));
     EXPECT_EQ(w.size(), QSize(700, 199));
@@ -241,9 +246,9 @@ TEST_F(MoneyFiguresTest, JournalRowsTotalsCarriedBalancesFilterAndOrder)
     click(w, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(w.ClientDataSet1->rowCount(), 11);
     EXPECT_EQ(w.ClientDataSet1->value(0, QStringLiteral("ID")).toString(), QStringLiteral("C1"));
-    EXPECT_EQ(w.SR->text(), QStringLiteral("1018"));   // 15 + 520 + 0 + 250 + 25 + 200 + 8
+    EXPECT_EQ(w.SR->text(), QStringLiteral("998"));  // 15 + (520 - 20 change) + 0 + 250 + 25 + 200 + 8
     EXPECT_EQ(w.ZC->text(), QStringLiteral("142.5"));
-    EXPECT_EQ(w.YE->text(), QStringLiteral("875.5"));
+    EXPECT_EQ(w.YE->text(), QStringLiteral("855.5"));
     EXPECT_EQ(w.CSSR->text(), QStringLiteral("10"));
     EXPECT_EQ(w.CSZC->text(), QStringLiteral("0"));
     EXPECT_EQ(w.CXSR->text(), QStringLiteral("7"));
@@ -252,7 +257,7 @@ TEST_F(MoneyFiguresTest, JournalRowsTotalsCarriedBalancesFilterAndOrder)
     click(w, QStringLiteral("CheckBox1"));
     EXPECT_EQ(w.ClientDataSet1->rowCount(), 10);  // S2 took no cash
     EXPECT_EQ(w.ClientDataSet1->locate(QStringLiteral("ID"), QStringLiteral("S2")), -1);
-    EXPECT_EQ(w.SR->text(), QStringLiteral("1018"));
+    EXPECT_EQ(w.SR->text(), QStringLiteral("998"));
     click(w, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(w.ClientDataSet1->rowCount(), 10);  // the filter again after 汇总
     click(w, QStringLiteral("RadioButton2"));
@@ -270,6 +275,50 @@ TEST_F(MoneyFiguresTest, JournalRowsTotalsCarriedBalancesFilterAndOrder)
     const QStringList texts = output.entries[0].doc.pages[0].texts();
     EXPECT_EQ(texts.first(), QStringLiteral("流水账查询"));
     EXPECT_TRUE(texts.contains(QStringLiteral("出租归还单")));
+}
+
+// A cash sale of 199 tendered with 200 through the sales window and its checkout: the
+// journal takes in the 199 that stayed in the till, as profit and cash's 现金 does.
+TEST_F(MoneyFiguresTest, ACashSaleWithChangeIsWhatStayedInTheTillInTheJournal)
+{
+    dm().login.LoginRights = QStringLiteral("QX-10,11,12,13,14,15,16,17,18,");
+    ReloadSqlQx();
+    database().exec(QStringLiteral("INSERT INTO bm_sp (BM, MC, JP, LSJ, TJF) VALUES ('A01', '婚纱A', 'HSA', 199, 1)"));
+    database().exec(QStringLiteral("INSERT INTO kc_kcdtb (SPBM, SCPH, SCPH1, KCSL, KCJE, CBJJ) VALUES "
+                                   "('A01', '白', 'M', 5, 500, 100)"));
+    Txsd sale;
+    sale.show();
+    click(sale, QStringLiteral("SpeedButton2"));
+    sale.scanBox()->setText(QStringLiteral("HSA"));
+    click(sale, QStringLiteral("BitBtn1"));
+    click(sale, QStringLiteral("BitBtn2"));
+    TXSDJZ* checkout = CheckoutDialog();
+    ASSERT_NE(checkout, nullptr);
+    checkout->Edit1->setText(QStringLiteral("200"));
+    EXPECT_EQ(checkout->Edit5->text(), QStringLiteral("1.00"));
+    click(*checkout, QStringLiteral("BitBtn1"));
+    ASSERT_TRUE(sale.state().approved) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT SS FROM xsd_zb WHERE ID=?"), {sale.number()})),
+              Decimal(200));
+
+    const QDate today = clock->today();
+    Tbblsz journal;
+    journal.show();
+    journal.DateTimePicker1->setDate(today);
+    journal.DateTimePicker2->setDate(today);
+    click(journal, QStringLiteral("SpeedButton1"));
+    const int row = journal.ClientDataSet1->locate(QStringLiteral("ID"), sale.number());
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Decimal::fromVariant(journal.ClientDataSet1->value(row, QStringLiteral("SRJE"))), Decimal(199));
+    EXPECT_EQ(journal.SR->text(), QStringLiteral("199"));
+    EXPECT_EQ(journal.YE->text(), QStringLiteral("199"));
+
+    Tbblr profit;
+    profit.show();
+    profit.DateTimePicker1->setDate(today);
+    profit.DateTimePicker2->setDate(today);
+    click(profit, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(profit.box(QStringLiteral("Edit8"))->text(), QStringLiteral("199.00"));
 }
 
 TEST_F(MoneyFiguresTest, ShippedTemplatesGetTheWindowsFigures)
