@@ -112,13 +112,24 @@ Tbblr::Tbblr(QWidget* parent) : ReportTableWindow(QStringLiteral("Tbblr"), QStri
     for (QLineEdit* e : GroupBox4->findChildren<QLineEdit*>())
         e->setFont(big);
     outer_->addStretch(1);
-    GroupBox1->hide();
-    GroupBox2->hide();
-    // The window keeps the fixed sizes it gives itself, whatever its panels would ask.
+    // The window keeps the sizes it gives itself, whatever its panels would ask.
     outer_->setSizeConstraint(QLayout::SetNoConstraint);
     setMinimumSize(0, 0);
-    resize(kWidth, kShortHeight);
+    resize(viewSize(false));
     InstallEnterMovesFocus(this);
+}
+
+// The short view holds the dates and the summary only: the rental panel's four rows of
+// figures cannot be read in its height, so they come with the details. Either view is
+// its usual size, or taller where the desktop's font needs it.
+QSize Tbblr::viewSize(bool detail)
+{
+    GroupBox1->setVisible(detail);
+    GroupBox2->setVisible(detail);
+    GroupBox3->setVisible(detail);
+    outer_->invalidate();
+    const QSize need = outer_->totalMinimumSize();
+    return {qMax(kWidth, need.width()), qMax(detail ? kDetailHeight : kShortHeight, need.height())};
 }
 
 QLineEdit* Tbblr::box(const QString& name) const
@@ -139,10 +150,8 @@ void Tbblr::showEvent(QShowEvent* event)
 
 void Tbblr::CheckBox1Click()
 {
-    const bool detail = CheckBox1->isChecked();
-    GroupBox1->setVisible(detail);
-    GroupBox2->setVisible(detail);
-    resizeInFrame(kWidth, detail ? kDetailHeight : kShortHeight);
+    const QSize size = viewSize(CheckBox1->isChecked());
+    resizeInFrame(size.width(), size.height());
 }
 
 void Tbblr::SpeedButton1Click()

@@ -40,6 +40,8 @@ protected:
 
 private:
     QHash<QString, QVariant> variables() const;
+    // Shows the panels of the short or the detailed view; the window size that holds them.
+    QSize viewSize(bool detail);
     ProfitFigures figures_;
     bool shown_ = false;
 };

@@ -235,6 +235,8 @@ TDX_QF::TDX_QF(QWidget* parent) : QWidget(parent)
     layout->addWidget(tip);
     layout->addWidget(DBGridEh1, 3);
     layout->addLayout(bottom, 2);
+    // Wider where the desktop's font makes the account bar need it.
+    resize(size().expandedTo(layout->totalMinimumSize()));
 
     // Opening: the member list without the walk-in customer, the account and the
     // greeting settings as the file holds them.
