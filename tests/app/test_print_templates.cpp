@@ -7,6 +7,7 @@
 #include "report/report_renderer.h"
 #include "settings_catalog.h"
 #include "support/fake_dialogs.h"
+#include "support/template_fields.h"
 #include "support/test_env.h"
 #include "windows/tgg_dj.h"
 
@@ -689,11 +690,6 @@ TEST_F(PrintTemplatesTest, EveryFieldAShippedDocumentTemplatePrintsIsWrittenByIt
     // Columns kept in the tables that no document window or rule writes.
     const QSet<QString> neverWritten = {QStringLiteral("czghd_zb.ZJTS"), QStringLiteral("czghd_zb.SSYJ"),
                                         QStringLiteral("czghd_mx.TXM"), QStringLiteral("xtd_zb.SJ")};
-    // What the engine itself fills, and the company record every template sees.
-    const QSet<QString> engine = {QStringLiteral("LINE#"), QStringLiteral("PAGE#"), QStringLiteral("TOTALPAGES"),
-                                  QStringLiteral("DATE")};
-    const QRegularExpression placeholder(QStringLiteral("\\[([^\\]|]*)"));
-    const QRegularExpression name(QStringLiteral("([A-Za-z_][A-Za-z_0-9]*(?:\\.[A-Za-z_][A-Za-z_0-9]*)?#?)\\s*(\\()?"));
     QStringList covered;
     for (const DocumentTemplate& d : documents) {
         const QString file = QString::fromUtf8(d.file);
@@ -706,30 +702,27 @@ TEST_F(PrintTemplatesTest, EveryFieldAShippedDocumentTemplatePrintsIsWrittenByIt
             headerColumns.insert(c.toUpper());
         for (const QString& c : database().columnNames(lines))
             lineColumns.insert(c.toUpper());
-        int fields = 0;
-        for (const Band& band : LoadTemplate(shippedFolder() + QLatin1Char('/') + file).bands)
-            for (const ReportObject& o : band.objects)
-                for (const auto& p : placeholder.globalMatch(o.text))
-                    for (const auto& n : name.globalMatch(p.captured(1))) {
-                        const QString field = n.captured(1).toUpper();
-                        if (!n.captured(2).isEmpty() || engine.contains(field) || field.startsWith(QStringLiteral("BM_GSXX.")))
-                            continue;  // a function, the engine's own or the company record
-                        ++fields;
-                        const bool ofHeader = field.startsWith(QStringLiteral("ZB."));
-                        const QString table = ofHeader ? header : lines;
-                        const QString column = ofHeader ? field.mid(3) : field;
-                        EXPECT_TRUE((ofHeader ? headerColumns : lineColumns).contains(column))
-                            << field.toStdString() << " is no column of " << table.toStdString();
-                        EXPECT_FALSE(neverWritten.contains(table + QLatin1Char('.') + column))
-                            << field.toStdString() << ": nothing writes " << table.toStdString() << "." << column.toStdString();
-                    }
-        EXPECT_GT(fields, 3);
+        const QSet<QString> fields = TemplateFields(shippedFolder() + QLatin1Char('/') + file);
+        for (const QString& field : fields) {
+            const bool ofHeader = field.startsWith(QStringLiteral("ZB."));
+            const QString table = ofHeader ? header : lines;
+            const QString column = ofHeader ? field.mid(3) : field;
+            EXPECT_TRUE((ofHeader ? headerColumns : lineColumns).contains(column))
+                << field.toStdString() << " is no column of " << table.toStdString();
+            EXPECT_FALSE(neverWritten.contains(table + QLatin1Char('.') + column))
+                << field.toStdString() << ": nothing writes " << table.toStdString() << "." << column.toStdString();
+        }
+        EXPECT_GT(fields.size(), 3);
     }
-    for (const QString& f : QDir(shippedFolder()).entryList({QStringLiteral("*打印格式.frf")}, QDir::Files))
-        if (!f.contains(QStringLiteral("查询")) && !f.contains(QStringLiteral("明细")) && !f.contains(QStringLiteral("汇总")) &&
-            !f.contains(QStringLiteral("报表")) && f != QStringLiteral("条形码打印格式.frf") &&
-            f != QStringLiteral("流水账打印格式1.frf"))
+    // Every other shipped template is a list's (see the list kinds' own check).
+    for (const QString& f : QDir(shippedFolder()).entryList({QStringLiteral("*打印格式.frf")}, QDir::Files)) {
+        const bool list = f.contains(QStringLiteral("查询")) || f.contains(QStringLiteral("明细")) ||
+                          f.contains(QStringLiteral("汇总")) || f.contains(QStringLiteral("报表")) ||
+                          f == QStringLiteral("条形码打印格式.frf") || f == QStringLiteral("流水账打印格式1.frf");
+        if (!list) {
             EXPECT_TRUE(covered.contains(f)) << f.toStdString() << " is a document template the table misses";
+        }
+    }
 }
 
 TEST_F(PrintTemplatesTest, EveryShippedTemplatePrintsTheShopDayToPdf)
@@ -774,15 +767,15 @@ TEST_F(PrintTemplatesTest, EveryShippedTemplatePrintsTheShopDayToPdf)
         {"销售出库明细打印格式.frf", L,
          "SELECT z.RQ, z.KHMC, m.* FROM xsd_mx m JOIN xsd_zb z ON z.ID = m.ID ORDER BY m.ID", "",
          {"XS20260115002", "中式龙凤秀禾服（手工刺绣）", "5158.40"}},
-        {"销售退货明细打印格式.frf", L, "SELECT z.RQ, z.KHMC, m.* FROM xtd_mx m JOIN xtd_zb z ON z.ID = m.ID", "",
+        {"销售退货明细打印格式.frf", L, "SELECT * FROM xtd_mx", "",
          {"XT20260115001", "159.60"}},
-        {"采购入库明细打印格式.frf", L, "SELECT z.RQ, z.GHSMC, m.* FROM rkd_mx m JOIN rkd_zb z ON z.ID = m.ID", "",
+        {"采购入库明细打印格式.frf", L, "SELECT * FROM rkd_mx", "",
          {"男士修身礼服套装", "12920.00"}},
-        {"采购退货明细打印格式.frf", L, "SELECT z.RQ, z.GHSMC, m.* FROM thd_mx m JOIN thd_zb z ON z.ID = m.ID", "",
+        {"采购退货明细打印格式.frf", L, "SELECT * FROM thd_mx", "",
          {"TH20260112001", "1200.00"}},
-        {"收款单明细打印格式.frf", L, "SELECT z.KHMC, m.* FROM skd_mx m JOIN skd_zb z ON z.ID = m.ID", "",
+        {"收款单明细打印格式.frf", L, "SELECT * FROM skd_mx", "",
          {"XS20260115002", "68.00"}},
-        {"付款单明细打印格式.frf", L, "SELECT z.GHSMC, m.* FROM fkd_mx m JOIN fkd_zb z ON z.ID = m.ID", "",
+        {"付款单明细打印格式.frf", L, "SELECT * FROM fkd_mx", "",
          {"RK20260110001", "2920.00"}},
         {"出租归还明细打印格式.frf", L, "SELECT z.RQ, z.KHMC, m.* FROM czghd_mx m JOIN czghd_zb z ON z.ID = m.ID", "",
          {"陈思远", "待清洗", "880.00"}},

@@ -1,8 +1,14 @@
 // The statements of the document lists and line details, run on small tables of
 // documents: which documents each choice lists and in which order.
+#include "print_templates.h"
 #include "query_kinds.h"
 #include "schema_upgrade.h"
+#include "support/template_fields.h"
 #include "support/test_env.h"
+#include "support/test_helpers.h"
+
+#include <QFileInfo>
+#include <QSet>
 
 namespace zq::test {
 
@@ -314,6 +320,42 @@ TEST_F(QueryKindsTest, RentalDateIndexesReachOlderDatabases)
     UpgradeSchema(database());
     EXPECT_EQ(present(), indexes);
     EXPECT_EQ(SchemaVersion(database()), CurrentSchemaVersion());
+}
+
+}  // namespace zq::test
+
+namespace zq::test {
+
+// Every field a shipped list template prints is one its list gives the print: a column of
+// the list's statement or of the list's own columns.
+TEST_F(QueryKindsTest, EveryFieldAShippedListTemplatePrintsIsInItsList)
+{
+    int checked = 0;
+    for (const QueryKind& kind : QueryKinds()) {
+        const QString file = TemplateFileName(kind.templateCode);
+        const QString path = SourcePath(QStringLiteral("resources/program/PrintFormat/") + file);
+        // The redemption list prints with the recharge list's template row: a layout of
+        // recharge amounts the redemptions have none of, which the shop designs anew.
+        if (file.isEmpty() || !QFileInfo::exists(path) || kind.menuItem == QStringLiteral("BB_DXJFCX"))
+            continue;
+        SCOPED_TRACE((kind.caption + QLatin1Char(' ') + file).toStdString());
+        ListConditions c;
+        c.from = kFrom;
+        c.to = kTo;
+        c.basis = kind.bases.value(0);
+        const ListStatement s = BuildListStatement(kind, c);
+        ASSERT_TRUE(s.isValid());
+        QSet<QString> given;
+        Statement st = database().prepare(s.sql);
+        for (int i = 0; i < st.columnCount(); ++i)
+            given.insert(st.columnName(i).toUpper());
+        for (const QueryColumn& column : kind.columns)
+            given.insert(column.field.toUpper());
+        for (const QString& field : TemplateFields(path))
+            EXPECT_TRUE(given.contains(field)) << field.toStdString() << " is not in the list";
+        ++checked;
+    }
+    EXPECT_GE(checked, 15);
 }
 
 }  // namespace zq::test
