@@ -1,13 +1,10 @@
 // The sales list used through the real main window: chosen from the menu, a month
 // summed and filtered, a double-click opens the sale in the sales window; an
 // employee without the sales window's right gets nothing from the double-click.
-#include "all_windows.h"
 #include "data_module.h"
 #include "document_query_form.h"
 #include "rights.h"
-#include "startup.h"
-#include "support/fake_dialogs.h"
-#include "support/test_env.h"
+#include "support/all_windows_test.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
 #include "window_registry.h"
@@ -24,14 +21,11 @@ namespace zq::test {
 
 namespace {
 
-class QueryScenarioTest : public DbTest {
+class QueryScenarioTest : public AllWindowsTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        WindowRegistry::instance().clear();
-        ClearStartupDialogs();
-        RegisterAllWindows();
+        AllWindowsTest::SetUp();
         // The sales window as far as the list needs it: its number box.
         if (!WindowRegistry::instance().has(QStringLiteral("YW_XSD"))) {
             WindowRegistry::instance().add(QStringLiteral("YW_XSD"), [] {
@@ -47,12 +41,10 @@ protected:
     }
     void TearDown() override
     {
-        WindowRegistry::instance().clear();
-        ClearStartupDialogs();
         // The operator row the data module keeps outlives the test: leave the administrator's.
         dm().login.CurrentUserCode = QStringLiteral("000");
         ReloadSqlQx();
-        DbTest::TearDown();
+        AllWindowsTest::TearDown();
     }
     // An employee who may open the sales list, and the sales window only when asked.
     void loginEmployee(bool salesWindow)
@@ -102,7 +94,6 @@ protected:
         QApplication::processEvents();
         return WindowRegistry::instance().live(QStringLiteral("YW_XSD"));
     }
-    FakeDialogs dialogs;
 };
 
 }  // namespace

@@ -2,12 +2,7 @@
 // of a 1280 x 800 screen with the desktop's font: its labels, boxes and buttons lie
 // inside their panels and the window, none covers another, and no label or button is
 // cut short. Run on a virtual X display too (ctest), with the desktop's own font there.
-#include "all_windows.h"
-#include "shell_hooks.h"
-#include "startup.h"
-#include "support/fake_dialogs.h"
-#include "support/test_env.h"
-#include "window_registry.h"
+#include "support/all_windows_test.h"
 #include "windows/tbblr.h"
 #include "windows/tform1.h"
 
@@ -18,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -129,45 +123,19 @@ QStringList Faults(QWidget* window)
     return faults;
 }
 
-class WindowLayoutsTest : public DbTest {
-protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        WindowRegistry::instance().clear();
-        ClearStartupDialogs();
-        RegisterAllWindows();
-        home->write(QStringLiteral("Default.ini"), "[dl]\nsrtx=F\n");
-    }
-    void TearDown() override
-    {
-        WindowRegistry::instance().clear();
-        ClearStartupDialogs();
-        ShellHooks::instance().askBackupOnClose = nullptr;
-        ShellHooks::instance().weekdayCopy = nullptr;
-        DbTest::TearDown();
-    }
-    FakeDialogs dialogs;
-};
+using WindowLayoutsTest = AllWindowsTest;
 
 }  // namespace
 
 TEST_F(WindowLayoutsTest, EveryWindowIsReadableAtItsOpeningSize)
 {
-    QImage picture(40, 30, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    ASSERT_TRUE(picture.save(home->file(QStringLiteral("image.jpg"))));
+    saveBackgroundPicture();
     Tform1 main;
     main.SetupQX();
     main.resize(1280, 800);  // the main window of a 1280 x 800 screen
     main.show();
     CreateStartupDialogs(&main);
-    WindowRegistry& registry = WindowRegistry::instance();
-    QStringList windows;
-    for (const QString& key : registry.menuItems())
-        if (registry.has(key))
-            windows << key;
-    windows.sort();
+    const QStringList windows = windowItems();
     ASSERT_FALSE(windows.isEmpty());
     for (const QString& key : windows) {
         QPointer<QWidget> window = main.OpenWindow(key);
