@@ -156,7 +156,8 @@ QList<std::pair<QString, Decimal>> DailyCash(Database& db, const QDate& day)
     const QVariantList at{DateText(day)};
     const char* sqls[] = {"SELECT SUM(SF) FROM rkd_zb WHERE SH = 'T' AND RQ = ?",
                           "SELECT SUM(SS) FROM thd_zb WHERE SH = 'T' AND RQ = ?",
-                          "SELECT SUM(SS) FROM xsd_zb WHERE SH = 'T' AND RQ = ?",
+                          // What stayed in the till: tendered less the change, as the journal counts it.
+                          "SELECT SUM(ROUND(IFNULL(SS, 0) - IFNULL(ZL, 0), 2)) FROM xsd_zb WHERE SH = 'T' AND RQ = ?",
                           "SELECT SUM(SF) FROM xtd_zb WHERE SH = 'T' AND RQ = ?",
                           "SELECT SUM(SS) FROM skd_zb WHERE SH = 'T' AND RQ = ?",
                           "SELECT SUM(SS) FROM fkd_zb WHERE SH = 'T' AND RQ = ?",

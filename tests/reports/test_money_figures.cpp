@@ -214,7 +214,8 @@ TEST_F(MoneyFiguresTest, DailyCashAtTheClocksDay)
     row("zcd_zb", {"ID", "RQ", "JE"}, {"Z1", "2026-01-15", 1});
     Tbbrb w;
     w.show();
-    const char* expected[] = {"10.00", "3.00", "100.00", "7.00", "20.00", "4.00", "2.50", "1.00", "103.50"};
+    // The sale tendered 100 and gave 5 back: 95 stayed in the till.
+    const char* expected[] = {"10.00", "3.00", "95.00", "7.00", "20.00", "4.00", "2.50", "1.00", "98.50"};
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(w.box(QStringLiteral("Edit%1").arg(i + 1))->text(), QString::fromLatin1(expected[i])) << i;
     EXPECT_EQ(w.size(), QSize(320, 515));
