@@ -1,6 +1,7 @@
 #include "sql_console.h"
 
 #include "db/database.h"
+#include "db/engine_memory.h"
 #include "text/gbk.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -47,13 +48,50 @@ bool isConnectionPragma(const QString& name)
     return names.contains(name.toLower());
 }
 
+// The pragmas a console run may use: they only report. The first kind names what it
+// looks at (a table, an index, how many faults to list); the second reads a setting
+// and may be run only without a value. Any other pragma (one that changes how the
+// connection compares, orders or stores, or writes into the file) is refused, since
+// the program's own work after the run would go on with it.
+bool isReadingPragma(const QString& name, bool withArgument)
+{
+    static const QStringList naming = {QStringLiteral("table_info"),       QStringLiteral("index_list"),
+                                       QStringLiteral("index_info"),       QStringLiteral("index_xinfo"),
+                                       QStringLiteral("foreign_key_list"), QStringLiteral("foreign_key_check"),
+                                       QStringLiteral("integrity_check"),  QStringLiteral("quick_check")};
+    static const QStringList reading = {
+        QStringLiteral("database_list"), QStringLiteral("collation_list"), QStringLiteral("compile_options"),
+        QStringLiteral("page_count"),    QStringLiteral("page_size"),      QStringLiteral("freelist_count"),
+        QStringLiteral("encoding"),      QStringLiteral("user_version"),   QStringLiteral("schema_version"),
+        QStringLiteral("application_id"), QStringLiteral("auto_vacuum"),   QStringLiteral("cache_size"),
+        QStringLiteral("foreign_keys"),  QStringLiteral("data_version"),   QStringLiteral("max_page_count"),
+        QStringLiteral("temp_store"),    QStringLiteral("journal_mode"),   QStringLiteral("locking_mode"),
+        QStringLiteral("synchronous"),   QStringLiteral("query_only"),     QStringLiteral("busy_timeout")};
+    const QString lower = name.toLower();
+    return naming.contains(lower) || (!withArgument && reading.contains(lower));
+}
+
+QString pragmaRefusal(const QString& name, bool withArgument)
+{
+    if (isKeyPragma(name))
+        return QStringLiteral("数据分析工具不能读取或更改数据库密码（PRAGMA %1）。").arg(name);
+    if (isReadingPragma(name, withArgument))
+        return {};
+    if (withArgument && isConnectionPragma(name))
+        return QStringLiteral("数据分析工具不能更改数据库连接的设置（PRAGMA %1）。").arg(name);
+    return QStringLiteral("数据分析工具只能执行读取信息的 PRAGMA（如 table_info、index_list、foreign_key_list、"
+                          "integrity_check、quick_check，或不带值地读取一项设置），不能执行 PRAGMA %1%2。")
+        .arg(name, withArgument ? QStringLiteral(" 并给它值") : QString());
+}
+
 // While a console statement is prepared and run, the engine asks this guard before
 // it compiles anything that could leave the one connection in a transaction,
 // change or read the key, or copy the shop into another file; and between steps,
 // whether to stop. Everything is taken back when the run ends.
 class ConsoleGuard {
 public:
-    ConsoleGuard(Database& db, const ConsoleStopCheck& stop) : handle_(db.handle()), stop_(stop)
+    ConsoleGuard(Database& db, const ConsoleStopCheck& stop, qint64 memoryLimit)
+        : handle_(db.handle()), stop_(stop), memory_(memoryLimit)
     {
         sqlite3_set_authorizer(handle_, &ConsoleGuard::authorize, this);
         sqlite3_progress_handler(handle_, kStepsPerCheck, &ConsoleGuard::progress, this);
@@ -70,6 +108,13 @@ public:
 
     const QString& refused() const { return refused_; }
     bool stopped() const { return stopped_; }
+    bool outOfMemory() const { return memory_.reached(); }
+    [[noreturn]] void refuse(const QString& reason)
+    {
+        if (refused_.isEmpty())
+            refused_ = reason;
+        throw DbError(reason);
+    }
 
 private:
     static int authorize(void* self, int action, const char* first, const char* second, const char*, const char*)
@@ -87,10 +132,7 @@ private:
             reason = QStringLiteral("数据分析工具不能附加或分离其他数据库文件（ATTACH、DETACH）。");
             break;
         case SQLITE_PRAGMA:
-            if (first && isKeyPragma(QString::fromUtf8(first)))
-                reason = QStringLiteral("数据分析工具不能读取或更改数据库密码（PRAGMA %1）。").arg(QString::fromUtf8(first));
-            else if (first && second && isConnectionPragma(QString::fromUtf8(first)))
-                reason = QStringLiteral("数据分析工具不能更改数据库连接的设置（PRAGMA %1）。").arg(QString::fromUtf8(first));
+            reason = pragmaRefusal(QString::fromUtf8(first ? first : ""), second != nullptr);
             break;
         case SQLITE_FUNCTION:
             if (second && QString::fromUtf8(second).compare(QLatin1String("sqlcipher_export"), Qt::CaseInsensitive) == 0)
@@ -117,6 +159,7 @@ private:
     sqlite3* handle_;
     const ConsoleStopCheck& stop_;
     int longest_ = 0;
+    EngineMemoryCeiling memory_;
     QString refused_;
     bool stopped_ = false;
 };
@@ -207,7 +250,20 @@ ConsoleOutcome listRows(Statement& st, const ConsoleGuard& guard)
     return outcome;
 }
 
-ConsoleOutcome run(Database& db, const QString& statement, const ConsoleGuard& guard)
+// Whether a statement that compiled is the engine's rebuild of the whole file: it
+// copies the shop through a temporary attached file and takes the file for itself
+// while it runs, which the shop's own compact in system maintenance does safely.
+bool isVacuum(Database& db, const QString& statement)
+{
+    Statement plan = db.prepare(QStringLiteral("EXPLAIN ") + statement);
+    while (plan.step()) {
+        if (plan.value(1).toString().compare(QLatin1String("Vacuum"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+ConsoleOutcome run(Database& db, const QString& statement, ConsoleGuard& guard)
 {
     std::optional<Statement> st;
     try {
@@ -231,20 +287,27 @@ ConsoleOutcome run(Database& db, const QString& statement, const ConsoleGuard& g
     }
     if (st->columnCount() > 0 && st->isReadOnly())
         return listRows(*st, guard);
+    if (isVacuum(db, statement))
+        guard.refuse(QStringLiteral("数据分析工具不能整理数据库文件（VACUUM），请在“系统维护”中使用压缩修复。"));
     st->exec();
     return {ConsoleOutcome::Command, {}, QStringLiteral("操作成功！")};
 }
 
 }  // namespace
 
-ConsoleOutcome RunConsoleStatement(Database& db, const QString& statement, const ConsoleStopCheck& stop)
+ConsoleOutcome RunConsoleStatement(Database& db, const QString& statement, const ConsoleStopCheck& stop,
+                                   qint64 memoryLimit)
 {
     if (statement.isEmpty())
         return {};
-    ConsoleGuard guard(db, stop);
+    ConsoleGuard guard(db, stop, memoryLimit);
     try {
         return run(db, statement, guard);
     } catch (const DbError& e) {
+        if (guard.outOfMemory())
+            return {ConsoleOutcome::Error, {},
+                    QStringLiteral("内存不足。\n这条语句需要的内存超过了 %1 MB，已中止，没有修改任何数据。")
+                        .arg(memoryLimit / (1024 * 1024))};
         if (guard.stopped())
             return {ConsoleOutcome::Stopped, {}, QStringLiteral("执行已中止，没有修改任何数据。")};
         const QString reason = guard.refused().isEmpty() ? e.message() : guard.refused();

@@ -150,6 +150,90 @@ TEST_F(ConsoleTest, TransactionsAttachmentsAndKeyPragmasAreRefused)
               QStringLiteral("001,03"));
 }
 
+// Only pragmas that report run; one that would change how the connection compares,
+// orders or stores for the program's own work afterwards is refused with the reason,
+// and a case-blind search still finds what it found before.
+TEST_F(ConsoleTest, OnlyPragmasThatReportRun)
+{
+    const struct {
+        const char* text;
+        const char* refusal;  // nullptr: runs
+    } cases[] = {
+        {"pragma table_info(t_goods)", nullptr},
+        {"PRAGMA index_list(t_goods)", nullptr},
+        {"pragma foreign_key_list(t_goods)", nullptr},
+        {"pragma integrity_check", nullptr},
+        {"pragma quick_check(5)", nullptr},
+        {"pragma schema_version", nullptr},
+        {"pragma user_version", nullptr},
+        {"PRAGMA case_sensitive_like=ON", "只能"},
+        {"pragma case_sensitive_like = 1 -- select", "只能"},
+        {"pragma reverse_unordered_selects = 1", "只能"},
+        {"pragma schema_version = 12345", "只能"},
+        {"pragma user_version = 7", "只能"},
+        {"pragma wal_checkpoint(TRUNCATE)", "只能"},
+        {"pragma shrink_memory", "只能"},
+        {"pragma cache_size = 1", "只能"},
+        {"pragma main.journal_mode = delete", "连接"},
+        {"pragma key", "密码"},
+    };
+    const QVariant schemaVersion = scalar(QStringLiteral("PRAGMA schema_version"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ConsoleOutcome o = RunConsoleStatement(database(), QString::fromUtf8(c.text));
+        if (!c.refusal) {
+            EXPECT_NE(o.kind, ConsoleOutcome::Error) << o.message.toStdString();
+            continue;
+        }
+        EXPECT_EQ(o.kind, ConsoleOutcome::Error);
+        EXPECT_TRUE(o.message.startsWith(QStringLiteral("命令有误！\n"))) << o.message.toStdString();
+        EXPECT_TRUE(o.message.contains(QString::fromUtf8(c.refusal))) << o.message.toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA schema_version")), schemaVersion);
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM t_goods WHERE MC LIKE ?"), {QStringLiteral("VEIL")}).toInt(), 1);
+}
+
+TEST_F(ConsoleTest, VacuumIsLeftToTheCompactInMaintenance)
+{
+    for (const char* text : {"VACUUM", "  vacuum main", "/* tidy */ vacuum"}) {
+        SCOPED_TRACE(text);
+        const ConsoleOutcome o = RunConsoleStatement(database(), QString::fromUtf8(text));
+        EXPECT_EQ(o.kind, ConsoleOutcome::Error);
+        EXPECT_TRUE(o.message.contains(QStringLiteral("VACUUM"))) << o.message.toStdString();
+        EXPECT_TRUE(o.message.contains(QStringLiteral("系统维护"))) << o.message.toStdString();
+        EXPECT_FALSE(o.message.contains(QStringLiteral("附加"))) << o.message.toStdString();
+    }
+}
+
+// A sort over rows without end takes the engine's memory for itself: it stops at the
+// console's ceiling (set low here) with "内存不足。", and the shop's work goes on.
+TEST_F(ConsoleTest, AnEndlessSortStopsAtTheMemoryCeiling)
+{
+    const qint64 ceiling = 4 * 1024 * 1024;
+    const QString endless =
+        QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) ");
+    for (const QString& text : {endless + QStringLiteral("SELECT x, 'padding padding' FROM c ORDER BY x DESC"),
+                                endless + QStringLiteral("UPDATE t_goods SET SJ = (SELECT max(x) FROM (SELECT x FROM c ORDER BY x DESC))")}) {
+        SCOPED_TRACE(text.toStdString());
+        int asked = 0;  // a run that the ceiling did not end is stopped, and fails below
+        const ConsoleOutcome o = RunConsoleStatement(database(), text, [&asked] { return ++asked > 5000; }, ceiling);
+        EXPECT_EQ(o.kind, ConsoleOutcome::Error);
+        EXPECT_TRUE(o.message.startsWith(QStringLiteral("内存不足。"))) << o.message.toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sum(SJ) FROM t_goods")).toDouble(), 1230.5);
+    // The ceiling was for those statements alone.
+    const ConsoleOutcome sorted = RunConsoleStatement(
+        database(), endless.left(endless.size() - 2) + QStringLiteral(" LIMIT 400000) SELECT count(*) FROM (SELECT x FROM c ORDER BY x DESC)"));
+    EXPECT_EQ(sorted.kind, ConsoleOutcome::Rows) << sorted.message.toStdString();
+    {
+        Transaction tx(database());
+        database().exec(QStringLiteral("INSERT INTO t_goods VALUES ('03', '头纱', 80)"));
+        tx.commit();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM t_goods")).toInt(), 3);
+}
+
 TEST_F(ConsoleTest, LongListsAreCutAndHugeValuesRefused)
 {
     const ConsoleOutcome many = RunConsoleStatement(
