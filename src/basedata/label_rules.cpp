@@ -1,4 +1,5 @@
 #include "label_rules.h"
+#include "db/search_text.h"
 
 #include "db/database.h"
 #include "db/recordset.h"
@@ -24,19 +25,22 @@ LabelRow goodsRow(const Statement& st)
 
 LabelSearch LabelCodeSearch(const QString& text)
 {
-    return {QStringLiteral("SELECT BM, MC, XH, LSJ, SJ1, TXM FROM bm_sp WHERE (BM = ? OR JP LIKE ?) ORDER BY LB, BM"),
-            {text, QStringLiteral("%") + text + QStringLiteral("%")}};
+    return {QStringLiteral("SELECT BM, MC, XH, LSJ, SJ1, TXM FROM bm_sp WHERE (BM = ? OR JP LIKE ? ESCAPE '\\') "
+                           "ORDER BY LB, BM"),
+            {text, LikeContainsPattern(text)}};
 }
 
 QList<LabelRow> FindLabelGoods(Database& db, const QString& text)
 {
     const LabelSearch search = LabelCodeSearch(text);
-    Statement st = db.prepare(search.sql);
-    st.bindAll(search.params);
-    QList<LabelRow> rows;
-    while (st.step())
-        rows << goodsRow(st);
-    return rows;
+    return RunLookUp([&] {
+        Statement st = db.prepare(search.sql);
+        st.bindAll(search.params);
+        QList<LabelRow> rows;
+        while (st.step())
+            rows << goodsRow(st);
+        return rows;
+    });
 }
 
 qint64 WholeLabelCount(const QVariant& quantity)

@@ -1,4 +1,5 @@
 #include "document_form.h"
+#include "db/search_text.h"
 
 #include "company_record.h"
 #include "customer_account.h"
@@ -16,7 +17,6 @@
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
 #include "ui/window_habits.h"
-#include "voucher_rules.h"
 #include "windows/tform1.h"
 
 #include <QAbstractItemDelegate>
@@ -1192,8 +1192,10 @@ void DocumentForm::navigatorDelete()
 
 QList<QVariantMap> DocumentForm::scanLookup(const QString& text)
 {
-    return QueryRows(db(), {QStringLiteral("SELECT * FROM bm_sp WHERE BM=? OR TXM=? OR JP LIKE ? ESCAPE '\\' ORDER BY BM"),
-                            {text, text, LikeContainsPattern(text)}});
+    return RunLookUp([&] {
+        return QueryRows(db(), {QStringLiteral("SELECT * FROM bm_sp WHERE BM=? OR TXM=? OR JP LIKE ? ESCAPE '\\' ORDER BY BM"),
+                                {text, text, LikeContainsPattern(text)}});
+    });
 }
 
 void DocumentForm::fillLineFromScan(int row, const QVariantMap& goods)

@@ -1,7 +1,7 @@
 #include "purchase_rules.h"
+#include "db/search_text.h"
 
 #include "stock_posting.h"
-#include "voucher_rules.h"
 
 namespace zq {
 

@@ -1,7 +1,7 @@
 #include "recharge_rules.h"
+#include "db/search_text.h"
 
 #include "customer_account.h"
-#include "voucher_rules.h"
 
 namespace zq {
 
@@ -22,14 +22,16 @@ RechargeCustomer customerOf(const Statement& s)
 QList<RechargeCustomer> FindRechargeCustomers(Database& db, const QString& text, int limit)
 {
     const QString pattern = LikeContainsPattern(text);
-    Statement s = db.prepare(QStringLiteral(
-        "SELECT BM, MC, ZHYE, SYJF FROM bm_kh WHERE BM LIKE ?1 ESCAPE '\\' OR KH LIKE ?1 ESCAPE '\\' "
-        "OR MC LIKE ?1 ESCAPE '\\' OR JP LIKE ?1 ESCAPE '\\' OR DH LIKE ?1 ESCAPE '\\' ORDER BY BM LIMIT ?2"));
-    s.bindAll({pattern, limit});
-    QList<RechargeCustomer> found;
-    while (s.step())
-        found << customerOf(s);
-    return found;
+    return RunLookUp([&] {
+        Statement s = db.prepare(QStringLiteral(
+            "SELECT BM, MC, ZHYE, SYJF FROM bm_kh WHERE BM LIKE ?1 ESCAPE '\\' OR KH LIKE ?1 ESCAPE '\\' "
+            "OR MC LIKE ?1 ESCAPE '\\' OR JP LIKE ?1 ESCAPE '\\' OR DH LIKE ?1 ESCAPE '\\' ORDER BY BM LIMIT ?2"));
+        s.bindAll({pattern, limit});
+        QList<RechargeCustomer> found;
+        while (s.step())
+            found << customerOf(s);
+        return found;
+    });
 }
 
 std::optional<RechargeCustomer> ReadRechargeCustomer(Database& db, const QString& code)

@@ -1,9 +1,9 @@
 #include "rental_customer.h"
+#include "db/search_text.h"
 
 #include "money/decimal.h"
 #include "document_store.h"
 #include "rental_lines.h"
-#include "voucher_rules.h"
 
 namespace zq {
 
@@ -21,12 +21,14 @@ QString dateText(const QVariant& value)
 QList<QVariantMap> FindRentalCustomers(Database& db, const QString& text, bool exact)
 {
     if (exact) {
-        return QueryRows(db, {QStringLiteral("SELECT * FROM bm_kh WHERE BM=? ORDER BY rowid"), {text}});
+        return RunLookUp([&] { return QueryRows(db, {QStringLiteral("SELECT * FROM bm_kh WHERE BM=? ORDER BY rowid"), {text}}); });
     }
-    return QueryRows(db, {QStringLiteral(
-        "SELECT * FROM bm_kh WHERE BM LIKE ?1 ESCAPE '\\' OR KH LIKE ?1 ESCAPE '\\' OR MC LIKE ?1 ESCAPE '\\' "
-        "OR JP LIKE ?1 ESCAPE '\\' OR DH LIKE ?1 ESCAPE '\\' ORDER BY rowid"),
-                          {LikeContainsPattern(text)}});
+    return RunLookUp([&] {
+        return QueryRows(db, {QStringLiteral("SELECT * FROM bm_kh WHERE BM LIKE ?1 ESCAPE '\\' OR KH LIKE ?1 ESCAPE '\\' "
+                                             "OR MC LIKE ?1 ESCAPE '\\' OR JP LIKE ?1 ESCAPE '\\' OR DH LIKE ?1 ESCAPE '\\' "
+                                             "ORDER BY rowid"),
+                              {LikeContainsPattern(text)}});
+    });
 }
 
 RentalCustomerFields RentalCustomerFieldsOf(const QVariantMap& row)

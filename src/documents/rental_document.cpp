@@ -1,4 +1,5 @@
 #include "rental_document.h"
+#include "db/search_text.h"
 
 #include "document_store.h"
 #include "voucher_rules.h"
@@ -87,8 +88,11 @@ QString RentalStockNarrowing()
 
 QList<QVariantMap> FindRentalStock(Database& db, const QString& text, bool onlyInStock)
 {
-    return QueryRows(db, {RentalStockSelect(onlyInStock) + RentalStockNarrowing() + QStringLiteral(" ORDER BY k.SPBM, k.rowid"),
-                          {LikeContainsPattern(text)}});
+    return RunLookUp([&] {
+        return QueryRows(db, {RentalStockSelect(onlyInStock) + RentalStockNarrowing() +
+                                  QStringLiteral(" ORDER BY k.SPBM, k.rowid"),
+                              {LikeContainsPattern(text)}});
+    });
 }
 
 QString RentalDeleteRefusal(Database& db, const QString& number)

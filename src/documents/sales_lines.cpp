@@ -186,17 +186,19 @@ QString LikeExactPattern(const QString& text)
 int CountSalesStockMatches(Database& db, const QString& text)
 {
     const QString p = LikeContainsPattern(text);
-    return db.scalar(QStringLiteral("SELECT COUNT(s.BM)") + StockMatchFrom, {p, p, p}).toInt();
+    return RunLookUp([&] { return db.scalar(QStringLiteral("SELECT COUNT(s.BM)") + StockMatchFrom, {p, p, p}).toInt(); });
 }
 
 std::optional<QVariantMap> FirstSalesStockMatch(Database& db, const QString& text)
 {
     const QString p = LikeContainsPattern(text);
-    Statement s = db.prepare(StockMatchFields + StockMatchFrom + QStringLiteral(" ORDER BY k.rowid LIMIT 1"));
-    s.bindAll({p, p, p});
-    if (!s.step())
-        return std::nullopt;
-    return upperRow(s);
+    return RunLookUp([&]() -> std::optional<QVariantMap> {
+        Statement s = db.prepare(StockMatchFields + StockMatchFrom + QStringLiteral(" ORDER BY k.rowid LIMIT 1"));
+        s.bindAll({p, p, p});
+        if (!s.step())
+            return std::nullopt;
+        return upperRow(s);
+    });
 }
 
 BoundStatement SalesStockMatchListQuery(const QString& text)
@@ -216,23 +218,25 @@ BoundStatement ReturnGoodsQuery(const QString& text)
 
 QList<QVariantMap> FindCustomers(Database& db, const QString& text, bool exact)
 {
-    Statement s = [&] {
-        if (exact || text == QLatin1String("999")) {
-            Statement q = db.prepare(QStringLiteral("SELECT * FROM bm_kh WHERE BM=? ORDER BY rowid"));
-            q.bindAll({text});
+    return RunLookUp([&] {
+        Statement s = [&] {
+            if (exact || text == QLatin1String("999")) {
+                Statement q = db.prepare(QStringLiteral("SELECT * FROM bm_kh WHERE BM=? ORDER BY rowid"));
+                q.bindAll({text});
+                return q;
+            }
+            const QString p = LikeContainsPattern(text);
+            Statement q = db.prepare(QStringLiteral(
+                "SELECT * FROM bm_kh WHERE BM LIKE ? ESCAPE '\\' OR KH LIKE ? ESCAPE '\\' OR MC LIKE ? ESCAPE '\\' "
+                "OR JP LIKE ? ESCAPE '\\' OR DH LIKE ? ESCAPE '\\' ORDER BY rowid"));
+            q.bindAll({p, p, p, p, p});
             return q;
-        }
-        const QString p = LikeContainsPattern(text);
-        Statement q = db.prepare(QStringLiteral(
-            "SELECT * FROM bm_kh WHERE BM LIKE ? ESCAPE '\\' OR KH LIKE ? ESCAPE '\\' OR MC LIKE ? ESCAPE '\\' "
-            "OR JP LIKE ? ESCAPE '\\' OR DH LIKE ? ESCAPE '\\' ORDER BY rowid"));
-        q.bindAll({p, p, p, p, p});
-        return q;
-    }();
-    QList<QVariantMap> rows;
-    while (s.step())
-        rows << upperRow(s);
-    return rows;
+        }();
+        QList<QVariantMap> rows;
+        while (s.step())
+            rows << upperRow(s);
+        return rows;
+    });
 }
 
 }  // namespace zq

@@ -10,7 +10,7 @@
 // edit rounds half up (RoundHalfUp2).
 #include "db/database.h"
 #include "money/decimal.h"
-#include "voucher_rules.h"  // LikeContainsPattern
+#include "db/search_text.h"
 
 #include <QList>
 #include <QString>

@@ -26,18 +26,4 @@ QString VoucherAmountText(const QVariant& value)
     }
 }
 
-QString LikeLiteral(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return escaped;
-}
-
-QString LikeContainsPattern(const QString& text)
-{
-    return QLatin1Char('%') + LikeLiteral(text) + QLatin1Char('%');
-}
-
 }  // namespace zq

@@ -16,12 +16,4 @@ std::optional<Decimal> ParseVoucherAmount(const QString& text);
 // ("500", "-50", "12.5"); an empty text for NULL.
 QString VoucherAmountText(const QVariant& value);
 
-// The text with its own "%", "_" and "\" escaped, so LIKE ... ESCAPE '\' takes it
-// literally (a prefix search adds its "%" after it).
-QString LikeLiteral(const QString& text);
-
-// The pattern of a contains-search through LIKE ... ESCAPE '\': "%" + text + "%"
-// with the text's own "%", "_" and "\" taken literally.
-QString LikeContainsPattern(const QString& text);
-
 }  // namespace zq

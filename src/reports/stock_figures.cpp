@@ -1,8 +1,8 @@
 #include "stock_figures.h"
+#include "db/search_text.h"
 
 #include "db/database.h"
 #include "grouped_sums.h"
-#include "voucher_rules.h"
 
 #include <array>
 #include <stdexcept>

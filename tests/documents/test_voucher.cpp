@@ -11,6 +11,7 @@
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
+#include "db/search_text.h"
 #include "voucher_rules.h"
 #include "window_registry.h"
 #include "windows/document_windows.h"

@@ -1,4 +1,5 @@
 #include "windows/pickers.h"
+#include "db/search_text.h"
 
 #include "startup.h"
 #include "windows/goods_windows.h"
@@ -97,7 +98,7 @@ std::optional<QVariantMap> ShowPointsGoodsPicker()
 void ShowMatchList(const QString& tag, const QString& sql, const QVariantList& params)
 {
     Txspx* list = MatchList();
-    list->setQuery(sql, params);
+    RunLookUp([&] { list->setQuery(sql, params); });
     MatchListTag = tag;
     list->chooser()->showModeless();
 }
@@ -105,7 +106,7 @@ void ShowMatchList(const QString& tag, const QString& sql, const QVariantList& p
 void ShowStockMatchList(const QString& tag, const QString& sql, const QVariantList& params)
 {
     Txspxxs* list = StockMatchList();
-    list->setQuery(sql, params);
+    RunLookUp([&] { list->setQuery(sql, params); });
     StockMatchListTag = tag;
     CentreOnScreen(list);
     list->chooser()->showModeless();

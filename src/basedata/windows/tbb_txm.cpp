@@ -1,4 +1,5 @@
 #include "tbb_txm.h"
+#include "db/search_text.h"
 
 #include "data_module.h"
 #include "label_rules.h"
@@ -206,7 +207,7 @@ void TBB_TXM::enterCode(int row, const QString& text)
     if (found.size() > 1) {
         Txspx matches(this);
         const LabelSearch search = LabelCodeSearch(text);
-        matches.setQuery(search.sql, search.params);
+        RunLookUp([&] { matches.setQuery(search.sql, search.params); });
         MatchListTag = QStringLiteral("tTXM");
         const std::optional<QVariantMap> chosen = matches.chooser()->runModal();
         if (!chosen)

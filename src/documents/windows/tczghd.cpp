@@ -1,4 +1,5 @@
 #include "windows/tczghd.h"
+#include "db/search_text.h"
 
 #include "add_member.h"
 #include "reservation_check.h"
@@ -18,7 +19,6 @@
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
-#include "voucher_rules.h"
 #include "windows/pickers.h"
 #include "windows/tbm_tp.h"
 #include "windows/tformczdtx.h"

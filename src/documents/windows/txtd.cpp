@@ -1,4 +1,5 @@
 #include "windows/txtd.h"
+#include "db/search_text.h"
 
 #include "company_record.h"
 #include "data_module.h"
@@ -311,7 +312,8 @@ bool Txtd::quickEntry()
             }
         }
         const BoundStatement q = ReturnGoodsQuery(text);
-        const int count = db().scalar(QStringLiteral("SELECT COUNT(*) FROM (") + q.sql + QLatin1Char(')'), q.params).toInt();
+        const int count = RunLookUp(
+            [&] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM (") + q.sql + QLatin1Char(')'), q.params).toInt(); });
         if (count == 1) {
             Statement s = db().prepare(q.sql);
             s.bindAll(q.params);
