@@ -5,6 +5,8 @@
 #include "backup.h"
 #include "data_module.h"
 #include "db/database.h"
+#include "fresh_database.h"
+#include "shell/owner_files.h"
 #include "report/report_dataset.h"
 #include "report/report_renderer.h"
 #include "table_print.h"
@@ -122,6 +124,43 @@ void AddShellEntries(Bench& b)
         e.runs = 3;
         e.warmUp = false;
         b.entries.push_back(e);
+    }
+    // Backups of a new shop's small file and of the large shop against the least any
+    // copy costs: the file copied as it lies and synced once.
+    {
+        const QString smallShop = b.scratch + QStringLiteral("/small.db");
+        RemoveFiles(smallShop);
+        auto small = std::shared_ptr<Database>(CreateFreshDatabase(smallShop, b.key));
+        const struct {
+            QString name;
+            std::shared_ptr<Database> db;
+            QString file;
+            Goal goal;
+        } shops[] = {
+            {QStringLiteral("backup of a new shop's file vs plain copy + one sync"), small, smallShop,
+             Goal{300, 0, 0, QStringLiteral("< 300 ms")}},
+            {QStringLiteral("backup of the large shop vs plain copy + one sync"), nullptr, b.shopFile,
+             Goal{0, 4.0, 0, QStringLiteral("< 4 x plain copy")}},
+        };
+        for (const auto& shop : shops) {
+            const QString target = b.scratch + QStringLiteral("/timed.bak");
+            const QString plain = b.scratch + QStringLiteral("/plain.bak");
+            Entry e;
+            e.name = shop.name;
+            e.before = [target, plain](int) {
+                RemoveFiles(target);
+                RemoveFiles(plain);
+            };
+            e.floor = [file = shop.file, plain](int) {
+                if (!QFile::copy(file, plain) || !SyncToDisk(plain))
+                    throw DbError(QStringLiteral("plain copy failed"));
+            };
+            e.program = [&b, db = shop.db, target](int) { BackupDatabaseTo(db ? *db : *b.db, target); };
+            e.goal = shop.goal;
+            e.runs = 3;
+            e.warmUp = false;
+            b.entries.push_back(e);
+        }
     }
     {
         Entry e;

@@ -75,6 +75,28 @@ QString existingFolder(const QString& name)
     return QFileInfo(path).isDir() ? path : QString();
 }
 
+// Copies the connected shop into the attached, still nameless copy "zq_backup". The
+// copy is of no use until it has been checked and renamed, so it keeps no journal
+// and waits for no disk while it is written: the export (a statement per table and
+// index) runs in one transaction, which only reads the shop, and the caller syncs
+// the finished file once.
+void exportInOneGo(Database& db)
+{
+    db.exec(QStringLiteral("PRAGMA zq_backup.journal_mode = OFF"));
+    db.exec(QStringLiteral("PRAGMA zq_backup.synchronous = OFF"));
+    db.exec(QStringLiteral("BEGIN"));
+    try {
+        db.scalar(QStringLiteral("SELECT sqlcipher_export('zq_backup')"));
+        db.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            db.exec(QStringLiteral("ROLLBACK"));
+        } catch (const DbError&) {
+        }
+        throw;
+    }
+}
+
 }  // namespace
 
 void BackupDatabaseTo(Database& db, const QString& target)
@@ -96,7 +118,7 @@ void BackupDatabaseTo(Database& db, const QString& target)
         Database::create(checkOptions(temp, key));
         db.exec(QStringLiteral("ATTACH DATABASE ? AS zq_backup KEY ?"), {temp, key});
         try {
-            db.scalar(QStringLiteral("SELECT sqlcipher_export('zq_backup')"));
+            exportInOneGo(db);
         } catch (...) {
             try {
                 db.exec(QStringLiteral("DETACH DATABASE zq_backup"));
@@ -105,6 +127,8 @@ void BackupDatabaseTo(Database& db, const QString& target)
             throw;
         }
         db.exec(QStringLiteral("DETACH DATABASE zq_backup"));
+        if (!SyncToDisk(temp))
+            throw DbError(QStringLiteral("无法写入文件：") + temp);
         {
             auto copy = Database::open(checkOptions(temp, key));
             const QString check = copy->scalar(QStringLiteral("PRAGMA quick_check")).toString();
@@ -112,6 +136,7 @@ void BackupDatabaseTo(Database& db, const QString& target)
                 throw DbError(QStringLiteral("备份文件检查未通过：") + check);
         }
         renameOver(temp, target);
+        SyncToDisk(info.absolutePath());  // the new name survives a power cut
     } catch (...) {
         removeWithSidecars(temp);
         throw;

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlcipher/sqlite3.h>
+
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
@@ -111,6 +113,72 @@ TEST_F(BackupTest, RestoreOfAFileWithoutTheShopsTablesIsRefused)
         EXPECT_EQ(notes(), 1);
         EXPECT_TRUE(database().tableExists(QStringLiteral("xsd_mx")));
     }
+}
+
+namespace {
+
+// While it lives, the engine's default file layer counts the journals it opens: one
+// per write transaction on a file with a rollback journal, each with its syncs.
+// Connections opened meanwhile use it.
+class JournalCounter {
+public:
+    JournalCounter()
+    {
+        base_ = sqlite3_vfs_find(nullptr);
+        shim_ = *base_;
+        shim_.zName = "zq_journal_counter";
+        shim_.pNext = nullptr;
+        shim_.xOpen = &open;
+        sqlite3_vfs_register(&shim_, 1);
+    }
+    ~JournalCounter()
+    {
+        sqlite3_vfs_register(base_, 1);
+        sqlite3_vfs_unregister(&shim_);
+    }
+    JournalCounter(const JournalCounter&) = delete;
+    JournalCounter& operator=(const JournalCounter&) = delete;
+    static inline int opened = 0;
+
+private:
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out)
+    {
+        if (flags & SQLITE_OPEN_MAIN_JOURNAL)
+            ++opened;
+        return base_->xOpen(base_, name, file, flags, out);
+    }
+    static inline sqlite3_vfs* base_ = nullptr;
+    static inline sqlite3_vfs shim_{};
+};
+
+}  // namespace
+
+// A backup writes its copy in one go: not a journal (and its syncs) per table and
+// index of the shop. The copy holds every row and passes its check.
+TEST_F(BackupTest, ABackupWritesItsCopyInOneTransaction)
+{
+    JournalCounter counter;
+    auto shop = CreateFreshDatabase(home->file(QStringLiteral("data/counted.db")), DefaultDatabaseKey());
+    const int tables = shop->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).toInt();
+    ASSERT_GT(tables, 30);
+    const QString file = home->file(QStringLiteral("backup/counted.bak"));
+    JournalCounter::opened = 0;
+    BackupDatabaseTo(*shop, file);
+    EXPECT_LE(JournalCounter::opened, 1);
+
+    auto copy = Database::open([&] {
+        Database::Options options;
+        options.path = file;
+        options.key = DefaultDatabaseKey();
+        options.shared = true;
+        return options;
+    }());
+    EXPECT_EQ(copy->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).toInt(), tables);
+    EXPECT_EQ(copy->scalar(QStringLiteral("SELECT count(*) FROM bm_yg")), shop->scalar(QStringLiteral("SELECT count(*) FROM bm_yg")));
+    EXPECT_EQ(copy->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(shop->transactionDepth(), 0);
+    copy.reset();
+    shop.reset();
 }
 
 TEST_F(BackupTest, FailedBackupKeepsTheExistingBackup)
