@@ -1,7 +1,7 @@
 #include "master_data_form.h"
 
 #include "data_module.h"
-#include "report/report_dataset.h"
+#include "report/view_dataset.h"
 #include "table_print.h"
 #include "text_lengths.h"
 #include "ui/dialogs.h"

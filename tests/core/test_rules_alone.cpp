@@ -1,11 +1,18 @@
 // The rules without widgets: this program links the app layer's rules and the core
 // and nothing of the widget part, so the shop's database file, the login and the
 // money, settings and text helpers are known to build and run without a display.
-// A widget slipping into a rule or into the core would fail this link.
+// A widget slipping into a rule or into the core would fail this link: every object
+// of both libraries is linked, and a table of calls runs the office files over the
+// report data the way the lists export them.
 #include "data_module.h"
 #include "db/database.h"
 #include "login_rules.h"
 #include "money/decimal.h"
+#include "office/table_files.h"
+#include "office/workbook_reader.h"
+#include "office/xlsx_writer.h"
+#include "report/report_dataset.h"
+#include "report/report_expression.h"
 #include "settings/ini_file.h"
 #include "shell/program_dir.h"
 #include "shop_database.h"
@@ -16,6 +23,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -91,6 +100,62 @@ TEST(CoreAlone, MoneySettingsAndTextWorkWithoutWidgets)
     ASSERT_TRUE(ini.writeString(QStringLiteral("dl"), QStringLiteral("user"), QStringLiteral("收银员")));
     EXPECT_EQ(zq::IniFile(ini.path()).readString(QStringLiteral("dl"), QStringLiteral("user")), QStringLiteral("收银员"));
     EXPECT_EQ(zq::GbkLength(QStringLiteral("婚纱A")), 5);
+}
+
+// The data a list exports, through each widget-free function that handles it.
+TEST(CoreAlone, ReportDataAndOfficeFilesWorkWithoutWidgets)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zq::Database::Options options;
+    options.path = dir.filePath(QStringLiteral("core.db"));
+    options.key = QStringLiteral("core-key");
+    auto db = zq::Database::create(options);
+    db->exec(QStringLiteral("CREATE TABLE t (BM TEXT, MC TEXT, JE REAL)"));
+    db->exec(QStringLiteral("INSERT INTO t VALUES ('001', '婚纱', 1200.5), ('002', '头纱', 30)"));
+    const std::shared_ptr<zq::report::MemoryDataSet> data =
+        zq::report::QueryDataSet(*db, QStringLiteral("SELECT BM, MC, JE FROM t ORDER BY BM"));
+    ASSERT_TRUE(data->setLabel(QStringLiteral("MC"), QStringLiteral("名称")));
+    ASSERT_TRUE(data->setVisible(QStringLiteral("BM"), false));
+
+    const QString xlsx = dir.filePath(QStringLiteral("list.xlsx"));
+    const QString dat = dir.filePath(QStringLiteral("list.dat"));
+    const QString sheet = dir.filePath(QStringLiteral("sheet.xlsx"));
+    zq::TableData table;
+    table.table = QStringLiteral("t");
+    table.columns = QStringList{QStringLiteral("BM"), QStringLiteral("MC")};
+    table.rows = {{QStringLiteral("001"), QStringLiteral("婚纱")}};
+    const struct {
+        const char* name;
+        std::function<bool()> call;
+    } calls[] = {
+        {"visible fields", [&] { return data->visibleFields().size() == 2 && data->fieldIndex(QStringLiteral("je")) == 2; }},
+        {"field type", [&] { return zq::report::GuessFieldType({1.5, 2}) == zq::report::FieldType::Float; }},
+        {"number format", [&] { return !zq::office::XlsxNumberFormat(zq::report::FieldType::Float).isEmpty(); }},
+        {"expression", [&] { return zq::report::FormatValue(1200.5, QStringLiteral("#0.00")) == QStringLiteral("1200.50"); }},
+        {"workbook",
+         [&] {
+             QString error;
+             if (!zq::office::WriteTableXlsx(xlsx, *data, {QStringLiteral("商品")}, &error))
+                 return false;
+             const QList<QVariantList> rows = zq::ReadWorkbookSheet(xlsx);
+             return rows.size() == 4 && rows.at(1).value(0).toString() == QStringLiteral("名称");
+         }},
+        {"dat file",
+         [&] {
+             zq::WriteDatFile(dat, table);
+             return zq::ReadDatFile(dat).rows == table.rows;
+         }},
+        {"sheet file",
+         [&] {
+             zq::WriteSheetFile(sheet, table);
+             return zq::ReadWorkbookSheet(sheet).size() == 2;
+         }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.call());
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "report/report_renderer.h"
 #include "support/fake_dialogs.h"
 #include "report/report_template.h"
+#include "report/view_dataset.h"
 
 #include <QFile>
 #include <QProcess>

@@ -14,7 +14,7 @@
 #include "windows/tbm_tp.h"
 #include "windows/tformspzx.h"
 
-#include "report/report_dataset.h"
+#include "report/view_dataset.h"
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
 

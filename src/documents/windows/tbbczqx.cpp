@@ -2,7 +2,7 @@
 
 #include "data_module.h"
 #include "db/recordset.h"
-#include "report/report_dataset.h"
+#include "report/view_dataset.h"
 #include "shell_hooks.h"
 #include "stock_posting.h"
 #include "table_print.h"

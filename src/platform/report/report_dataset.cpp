@@ -3,9 +3,7 @@
 #include "db/database.h"
 
 #include <QAbstractItemModel>
-#include <QHeaderView>
 #include <QRegularExpression>
-#include <QTableView>
 
 namespace zq::report {
 
@@ -229,18 +227,6 @@ std::shared_ptr<MemoryDataSet> ModelDataSet(const QAbstractItemModel& model, con
             row << cellValue(model, r, c);
         ds->addRow(row);
     }
-    return ds;
-}
-
-std::shared_ptr<MemoryDataSet> ViewDataSet(const QTableView& view)
-{
-    if (!view.model())
-        return std::make_shared<MemoryDataSet>();
-    QList<int> hidden;
-    for (int c = 0; c < view.model()->columnCount(); ++c)
-        if (view.isColumnHidden(c))
-            hidden << c;
-    auto ds = ModelDataSet(*view.model(), hidden);
     return ds;
 }
 

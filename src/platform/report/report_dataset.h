@@ -8,7 +8,6 @@
 #include <memory>
 
 class QAbstractItemModel;
-class QTableView;
 
 namespace zq {
 class Database;
@@ -74,10 +73,10 @@ std::shared_ptr<MemoryDataSet> QueryDataSet(Database& db, const QString& sql, co
 // The same for a statement already prepared and bound (read from its current position to the end).
 std::shared_ptr<MemoryDataSet> StatementDataSet(Statement& statement);
 
-// Copies a model's rows (display role) with the header texts as labels; columns that the
-// view hides (the grid's hidden-for-rights columns) are marked hidden. Types as above.
+// Copies a model's rows (display role) with the header texts as labels; the columns
+// listed as hidden (the grid's hidden-for-rights columns) are marked hidden. Types as above.
+// (A table view's rows: ViewDataSet in report/view_dataset.h, beside the widgets.)
 std::shared_ptr<MemoryDataSet> ModelDataSet(const QAbstractItemModel& model, const QList<int>& hiddenColumns = {});
-std::shared_ptr<MemoryDataSet> ViewDataSet(const QTableView& view);
 
 // The type guessed from a column's values (nulls and empty texts are ignored).
 FieldType GuessFieldType(const QVariantList& values);
