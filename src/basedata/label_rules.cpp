@@ -1,8 +1,8 @@
 #include "label_rules.h"
-#include "db/search_text.h"
 
 #include "db/database.h"
 #include "db/recordset.h"
+#include "db/search_text.h"
 #include "money/decimal.h"
 
 namespace zq {
@@ -25,9 +25,9 @@ LabelRow goodsRow(const Statement& st)
 
 LabelSearch LabelCodeSearch(const QString& text)
 {
-    return {QStringLiteral("SELECT BM, MC, XH, LSJ, SJ1, TXM FROM bm_sp WHERE (BM = ? OR JP LIKE ? ESCAPE '\\') "
-                           "ORDER BY LB, BM"),
-            {text, LikeContainsPattern(text)}};
+    // "%" and "_" keep their LIKE meaning in this box (a "%" lists every goods with initials).
+    return {QStringLiteral("SELECT BM, MC, XH, LSJ, SJ1, TXM FROM bm_sp WHERE (BM = ? OR JP LIKE ?) ORDER BY LB, BM"),
+            {text, QStringLiteral("%") + BoundedSearchText(text) + QStringLiteral("%")}};
 }
 
 QList<LabelRow> FindLabelGoods(Database& db, const QString& text)

@@ -1,9 +1,9 @@
 #include "document_form.h"
-#include "db/search_text.h"
 
 #include "company_record.h"
 #include "customer_account.h"
 #include "data_module.h"
+#include "db/search_text.h"
 #include "document_numbering.h"
 #include "master_data_form.h"
 #include "picker_sinks.h"

@@ -1,6 +1,6 @@
 #include "purchase_rules.h"
-#include "db/search_text.h"
 
+#include "db/search_text.h"
 #include "stock_posting.h"
 
 namespace zq {

@@ -1,7 +1,7 @@
 #include "recharge_rules.h"
-#include "db/search_text.h"
 
 #include "customer_account.h"
+#include "db/search_text.h"
 
 namespace zq {
 

@@ -1,6 +1,6 @@
 #include "rental_customer.h"
-#include "db/search_text.h"
 
+#include "db/search_text.h"
 #include "money/decimal.h"
 #include "document_store.h"
 #include "rental_lines.h"

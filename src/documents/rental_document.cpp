@@ -1,6 +1,6 @@
 #include "rental_document.h"
-#include "db/search_text.h"
 
+#include "db/search_text.h"
 #include "document_store.h"
 #include "voucher_rules.h"
 

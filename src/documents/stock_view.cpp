@@ -1,7 +1,7 @@
 #include "stock_view.h"
-#include "db/search_text.h"
 
 #include "category_tree.h"
+#include "db/search_text.h"
 
 namespace zq {
 

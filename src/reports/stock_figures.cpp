@@ -1,7 +1,7 @@
 #include "stock_figures.h"
-#include "db/search_text.h"
 
 #include "db/database.h"
+#include "db/search_text.h"
 #include "grouped_sums.h"
 
 #include <array>

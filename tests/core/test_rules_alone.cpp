@@ -79,14 +79,19 @@ TEST_F(RulesAlone, AMissingDatabaseBesideWhatIsLeftOfOneIsNeverMadeAfresh)
     EXPECT_FALSE(QFile::exists(database));
 }
 
+std::unique_ptr<zq::Database> newCoreDatabase(const QTemporaryDir& dir)
+{
+    zq::Database::Options options;
+    options.path = dir.filePath(QStringLiteral("core.db"));
+    options.key = QStringLiteral("core-key");
+    return zq::Database::create(options);
+}
+
 TEST(CoreAlone, MoneySettingsAndTextWorkWithoutWidgets)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    zq::Database::Options options;
-    options.path = dir.filePath(QStringLiteral("core.db"));
-    options.key = QStringLiteral("core-key");
-    auto db = zq::Database::create(options);
+    auto db = newCoreDatabase(dir);
     db->exec(QStringLiteral("CREATE TABLE t (JE REAL)"));
     {
         zq::Statement st = db->prepare(QStringLiteral("INSERT INTO t VALUES (?)"));
@@ -107,10 +112,7 @@ TEST(CoreAlone, ReportDataAndOfficeFilesWorkWithoutWidgets)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    zq::Database::Options options;
-    options.path = dir.filePath(QStringLiteral("core.db"));
-    options.key = QStringLiteral("core-key");
-    auto db = zq::Database::create(options);
+    auto db = newCoreDatabase(dir);
     db->exec(QStringLiteral("CREATE TABLE t (BM TEXT, MC TEXT, JE REAL)"));
     db->exec(QStringLiteral("INSERT INTO t VALUES ('001', '婚纱', 1200.5), ('002', '头纱', 30)"));
     const std::shared_ptr<zq::report::MemoryDataSet> data =

@@ -1,6 +1,6 @@
-// Every look-up behind a search box: what the staff type is taken literally and
-// bounded, so even a box full of "%" is an ordinary search that finds nothing, and a
-// look-up the engine cannot run says so in Chinese.
+// Every look-up behind a search box: what the staff type is bounded (and taken
+// literally, but in the label window's code box), so even a box full of "%" is an
+// ordinary search, and a look-up the engine cannot run says so in Chinese.
 #include "db/search_text.h"
 #include "document_store.h"
 #include "label_rules.h"
@@ -22,6 +22,7 @@ struct LookUp {
     const char* found;                                // a normal text that finds one row
     std::function<int(Database&, const QString&)> run;  // rows found
     bool chineseOnError;                              // the function itself reports engine errors
+    bool wildcards = false;                           // "%" and "_" keep their LIKE meaning
 };
 
 int rows(Database& db, const BoundStatement& query)
@@ -44,7 +45,8 @@ const LookUp lookUps[] = {
     {"rental customer", "wf",
      [](Database& db, const QString& t) { return int(FindRentalCustomers(db, t, false).size()); }, true},
     {"rental stock", "hs", [](Database& db, const QString& t) { return int(FindRentalStock(db, t, true).size()); }, true},
-    {"label goods", "hs", [](Database& db, const QString& t) { return int(FindLabelGoods(db, t).size()); }, true},
+    {"label goods", "hs", [](Database& db, const QString& t) { return int(FindLabelGoods(db, t).size()); }, true,
+     true},
 };
 
 }  // namespace
@@ -70,10 +72,10 @@ TEST_F(SearchBoxTest, TypedTextIsLiteralAndBounded)
         EXPECT_EQ(l.run(database(), QString::fromUtf8(l.found).toUpper()), 1);
         int found = -1;
         EXPECT_NO_THROW(found = l.run(database(), allPercent));
-        EXPECT_EQ(found, 0);
+        EXPECT_EQ(found, l.wildcards ? 1 : 0);
         EXPECT_NO_THROW(found = l.run(database(), underscores));
         EXPECT_EQ(found, 0);
-        EXPECT_EQ(l.run(database(), QStringLiteral("%")), 0);
+        EXPECT_EQ(l.run(database(), QStringLiteral("%")), l.wildcards ? 1 : 0);
     }
     EXPECT_EQ(LikeContainsPattern(allPercent).size(), 2 + 2 * kLongestSearchText);
 }

@@ -1,6 +1,6 @@
 #include "windows/pickers.h"
-#include "db/search_text.h"
 
+#include "db/search_text.h"
 #include "startup.h"
 #include "windows/goods_windows.h"
 #include "windows/tbm_gsxx.h"

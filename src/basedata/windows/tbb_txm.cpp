@@ -1,7 +1,7 @@
 #include "tbb_txm.h"
-#include "db/search_text.h"
 
 #include "data_module.h"
+#include "db/search_text.h"
 #include "label_rules.h"
 #include "master_data_form.h"
 #include "print_templates.h"

@@ -1,7 +1,7 @@
 #include "windows/tczghd.h"
-#include "db/search_text.h"
 
 #include "add_member.h"
+#include "db/search_text.h"
 #include "reservation_check.h"
 #include "cash_drawer.h"
 #include "customer_account.h"

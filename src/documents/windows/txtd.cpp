@@ -1,8 +1,8 @@
 #include "windows/txtd.h"
-#include "db/search_text.h"
 
 #include "company_record.h"
 #include "data_module.h"
+#include "db/search_text.h"
 #include "document_numbering.h"
 #include "rights.h"
 #include "sales_approval.h"

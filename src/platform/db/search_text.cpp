@@ -4,9 +4,14 @@
 
 namespace zq {
 
+QString BoundedSearchText(const QString& text)
+{
+    return text.left(kLongestSearchText);
+}
+
 QString LikeLiteral(const QString& text)
 {
-    QString escaped = text.left(kLongestSearchText);
+    QString escaped = BoundedSearchText(text);
     escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
         .replace(QLatin1Char('%'), QStringLiteral("\\%"))
         .replace(QLatin1Char('_'), QStringLiteral("\\_"));

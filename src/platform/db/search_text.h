@@ -13,6 +13,9 @@ namespace zq {
 // engine refuse the look-up).
 constexpr int kLongestSearchText = 100;
 
+// The part of a search box's text that a look-up uses: its first kLongestSearchText characters.
+QString BoundedSearchText(const QString& text);
+
 // The text (at most kLongestSearchText characters of it) with its own "%", "_" and
 // "\" escaped, so LIKE ... ESCAPE '\' takes it literally (a prefix search adds its
 // "%" after it).
