@@ -6,7 +6,10 @@
 #include "windows/basedata_windows.h"
 #include "windows/tbm_fkfs.h"
 #include "windows/tbm_ghs.h"
+#include "windows/tbm_kh.h"
 #include "windows/tbm_yg.h"
+#include "windows/tbb_txm.h"
+#include "windows/tformsp.h"
 #include "windows/tbmsm.h"
 #include "windows/tbmxm.h"
 #include "windows/tjfsp.h"
@@ -19,7 +22,10 @@
 #include "support/test_env.h"
 #include "support/widget_find.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <functional>
+#include <vector>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -51,6 +57,45 @@ protected:
         return scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where), params).toInt();
     }
 };
+
+// ---------------------------------------------------------------- captions
+
+// The button captions of the windows with their own bars, as the shop's staff know them.
+TEST_F(MasterWindowTest, ButtonBarsCarryTheirCaptions)
+{
+    struct Window {
+        const char* name;
+        std::function<QWidget*()> make;
+        std::vector<std::pair<const char*, const char*>> captions;  // objectName, caption
+    };
+    const Window windowsToCheck[] = {
+        {"TFormSP", [this] { return open<TFormSP>(); },
+         {{"SpeedButton1", "保存[&S]"}, {"SpeedButton4", "导出[&O]"}, {"SpeedButton2", "简拼[&J]"},
+          {"SpeedButton3", "打印[&P]"}, {"SpeedButton5", "退出[&E]"}}},
+        {"TBM_KH", [this] { return open<TBM_KH>(); },
+         {{"SpeedButton1", "保存[&S]"}, {"SpeedButton2", "简拼[&J]"}, {"SpeedButton4", "导出[&O]"},
+          {"SpeedButton5", "退出[&E]"}, {"BitBtn2", "积分修改"}}},
+        {"TBM_GHS", [this] { return open<TBM_GHS>(); },
+         {{"SpeedButton1", "保存[&S]"}, {"SpeedButton4", "导出[&O]"}, {"SpeedButton5", "退出[&E]"}}},
+    };
+    for (const Window& w : windowsToCheck) {
+        QWidget* window = w.make();
+        for (const auto& [name, caption] : w.captions) {
+            auto* button = window->findChild<QAbstractButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << w.name << " " << name;
+            EXPECT_EQ(button->text(), QString::fromUtf8(caption)) << w.name << " " << name;
+        }
+    }
+    TBB_TXM labels;
+    const std::pair<const char*, const char*> labelCaptions[] = {
+        {"SpeedButton1", "保存[&S]"}, {"SpeedButton3", "删除[&D]"}, {"SpeedButton4", "设计[&J]"},
+        {"SpeedButton6", "打印[&P]"}, {"SpeedButton5", "退出[&E]"}};
+    for (const auto& [name, caption] : labelCaptions) {
+        auto* button = labels.findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->text(), QString::fromUtf8(caption)) << name;
+    }
+}
 
 // ---------------------------------------------------------------- cached windows
 

@@ -111,7 +111,7 @@ void SetPointsAdjustmentOpener(PointsAdjustmentOpener opener)
 TBM_KH::TBM_KH(QWidget* parent) : MasterDataForm(memberConfig(), parent)
 {
     // Button bar: 保存 简拼 导出 退出 积分修改.
-    SpeedButton2 = MakeToolButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("简 拼[&J]"));
+    SpeedButton2 = MakeToolButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("简拼[&J]"));
     buttonBar()->insertWidget(1, SpeedButton2);
     BitBtn2 = new QPushButton(QStringLiteral("积分修改"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));

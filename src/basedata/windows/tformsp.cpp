@@ -103,9 +103,9 @@ TFormSP::TFormSP(QWidget* parent) : MasterDataForm(goodsConfig(), parent)
     params_ = config().params;
 
     // Button bar: 保存 导出 简拼 打印 退出, then the panel switch.
-    SpeedButton2 = MakeToolButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("简 拼[&J]"));
+    SpeedButton2 = MakeToolButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("简拼[&J]"));
     insertButton(SpeedButton2);
-    SpeedButton3 = MakeToolButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("打 印[&P]"));
+    SpeedButton3 = MakeToolButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("打印[&P]"));
     insertButton(SpeedButton3);
     CheckBox3 = new QCheckBox(QStringLiteral("显示预览图"), this);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
