@@ -3,10 +3,15 @@
 #include "support/test_helpers.h"
 #include "ui/shop_application.h"
 #include "support/widget_find.h"
+#include "ui/dialogs.h"
 #include "ui/window_habits.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -152,6 +157,45 @@ TEST(WindowHabits, AnExceptionOutOfAHandlerIsShownAndTheProgramGoesOn)
         QTest::mouseClick(button, Qt::LeftButton);  // still running, still answering
         EXPECT_EQ(presses, 2);
         EXPECT_TRUE(window.isVisible());
+    }
+}
+
+TEST(WindowHabits, QuestionsAnswerToYNAndEsc)
+{
+    struct Case {
+        Buttons buttons;
+        Qt::Key key;
+        Answer answer;
+        QStringList captions;
+    } cases[] = {
+        {Buttons::YesNo, Qt::Key_Y, Answer::Yes, {QStringLiteral("是(Y)"), QStringLiteral("否(N)")}},
+        {Buttons::YesNo, Qt::Key_N, Answer::No, {QStringLiteral("是(Y)"), QStringLiteral("否(N)")}},
+        {Buttons::YesNo, Qt::Key_Escape, Answer::No, {QStringLiteral("是(Y)"), QStringLiteral("否(N)")}},
+        {Buttons::YesNoDefaultNo, Qt::Key_Y, Answer::Yes, {QStringLiteral("是(Y)"), QStringLiteral("否(N)")}},
+        {Buttons::YesNoCancel, Qt::Key_Y, Answer::Yes,
+         {QStringLiteral("是(Y)"), QStringLiteral("否(N)"), QStringLiteral("取消")}},
+        {Buttons::YesNoCancel, Qt::Key_N, Answer::No,
+         {QStringLiteral("是(Y)"), QStringLiteral("否(N)"), QStringLiteral("取消")}},
+        {Buttons::YesNoCancel, Qt::Key_Escape, Answer::Cancel,
+         {QStringLiteral("是(Y)"), QStringLiteral("否(N)"), QStringLiteral("取消")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.key));
+        QStringList shown;
+        // The key goes to the box as the keyboard gives it, once the box is up.
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* b : box->buttons())
+                shown << b->text().remove(u'&');
+            QTest::keyClick(box, c.key);
+        });
+        QtDialogs qt;
+        EXPECT_EQ(qt.ask(nullptr, QStringLiteral("提示"), QStringLiteral("是否继续？"), c.buttons, MsgIcon::Question), c.answer);
+        shown.sort();
+        QStringList expected = c.captions;
+        expected.sort();
+        EXPECT_EQ(shown, expected);
     }
 }
 

@@ -61,15 +61,19 @@ Answer QtDialogs::ask(QWidget* parent, const QString& caption, const QString& te
     case Buttons::YesNo:
     case Buttons::YesNoDefaultNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("否"));
         break;
     case Buttons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("否"));
         box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
         break;
+    }
+    if (QAbstractButton* yes = box.button(QMessageBox::Yes)) {
+        // "是(Y)" and "否(N)": the Y and N keys answer (the box takes a mnemonic without
+        // Alt); Esc is 取消 where there is one, else 否.
+        yes->setText(QStringLiteral("是(&Y)"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+        box.setEscapeButton(box.button(QMessageBox::Cancel) ? box.button(QMessageBox::Cancel)
+                                                            : box.button(QMessageBox::No));
     }
     if (buttons == Buttons::YesNoDefaultNo)
         box.setDefaultButton(QMessageBox::No);
