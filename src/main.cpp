@@ -2,6 +2,7 @@
 // its login, then the dialogs that live for the whole run.
 #include "all_windows.h"
 #include "data_module.h"
+#include "settings_catalog.h"
 #include "shell/program_dir.h"
 #include "shell/single_instance.h"
 #include "startup.h"
@@ -50,6 +51,7 @@ int main(int argc, char* argv[])
     // What the shipped files give and the program folder lacks (a new folder, a
     // deleted template) is put in before anything reads it.
     zq::PrepareProgramDir();
+    zq::WriteShownTicksInEffect();
 
     const bool smoke = qEnvironmentVariableIsSet("ZELQUA_SMOKE_EXIT");
     SmokeDialogs smokeDialogs;

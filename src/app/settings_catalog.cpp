@@ -65,4 +65,16 @@ bool WriteSetting(const SettingKey& key, const QString& value)
     return WriteSetting(file, key, value);
 }
 
+void WriteShownTicksInEffect()
+{
+    const auto isTick = [](const char* value) { return qstrcmp(value, "T") == 0 || qstrcmp(value, "F") == 0; };
+    IniFile file(SettingsPath());
+    for (const SettingKey& key : AllSettingKeys()) {
+        if (!isTick(key.windowDefault) || !isTick(key.defaultValue) || qstrcmp(key.windowDefault, key.defaultValue) == 0
+            || file.hasKey(QString::fromUtf8(key.section), QString::fromUtf8(key.key)))
+            continue;
+        WriteSetting(file, key, QString::fromUtf8(key.windowDefault));
+    }
+}
+
 }  // namespace zq

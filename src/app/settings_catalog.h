@@ -98,6 +98,11 @@ QString ReadWindowSetting(const SettingKey& key);
 bool SettingIsT(const SettingKey& key);
 // Writes one key at once; false when the file cannot be written.
 bool WriteSetting(const SettingKey& key, const QString& value);
+// Run at every start: a tick the settings window shows for a missing key (where the
+// other readers' own default is the opposite) is written into the file, so that what
+// the window shows is what the documents do before its first save. Keys the file
+// holds are never touched.
+void WriteShownTicksInEffect();
 // The same on a file already open (a window reading or writing many keys at once).
 QString ReadSetting(const IniFile& file, const SettingKey& key);
 QString ReadWindowSetting(const IniFile& file, const SettingKey& key);

@@ -153,6 +153,30 @@ TEST_F(SettingsWindowTest, MissingFileShowsTheWindowsDefaults)
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.lastText().toStdString();
 }
 
+TEST_F(SettingsWindowTest, AFreshFolderDoesWhatTheWindowShowsBeforeTheFirstSave)
+{
+    // The start of the program on a new folder, then the window and every reader.
+    WriteShownTicksInEffect();
+    TBMSZ w;
+    const std::pair<const char*, SettingKey> ticks[] = {
+        {"CheckBox1", settings::xsd_yl},   {"CheckBox2", settings::xsd_skdy}, {"CheckBox3", settings::xsd_zdkd},
+        {"CheckBox_XP", settings::xsd_gdxp}, {"CheckBox5", settings::xsd_tcqx}, {"CheckBox6", settings::xsd_NOFKC},
+        {"CheckBox9", settings::xsd_KH_SK}, {"CheckBox7", settings::xsd_dyqx}, {"CheckBox10", settings::xsd_DDH},
+        {"CheckBox11", settings::xsd_CZQX},
+    };
+    for (const auto& [name, setting] : ticks)
+        EXPECT_EQ(SettingIsT(setting), child<QCheckBox>(w, name)->isChecked()) << name;
+    EXPECT_TRUE(SettingIsT(settings::xsd_yl));
+    EXPECT_TRUE(SettingIsT(settings::xsd_skdy));
+    EXPECT_TRUE(SettingIsT(settings::xsd_zdkd));
+
+    // A choice the shop saved is never overwritten at a later start.
+    ASSERT_TRUE(WriteSetting(settings::xsd_yl, QStringLiteral("F")));
+    WriteShownTicksInEffect();
+    EXPECT_FALSE(SettingIsT(settings::xsd_yl));
+    EXPECT_TRUE(SettingIsT(settings::xsd_zdkd));
+}
+
 TEST_F(SettingsWindowTest, ShowsWhatTheFileHoldsWhateverTheCaseOfItsNames)
 {
     home.write(QStringLiteral("Default.ini"),
