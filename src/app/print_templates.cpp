@@ -92,16 +92,17 @@ PrintOutcome printFile(const QString& fileName, const TemplatePrint& job)
     if (doc.title.isEmpty())
         doc.title = job.caption;
     ReportOutput& out = ReportOutput::instance();
-    bool previewed = true;
+    bool wentOut = false;
     if (job.kind == PrintWindowKind::Document && job.directPrintSetting && SettingIsT(settings::xsd_yl)) {
         QString error;
-        if (out.printDirect(doc, job.parent, &error))
-            previewed = false;
-        else  // no printer: say so, and still offer the preview (print later, or save a PDF)
+        wentOut = out.printDirect(doc, job.parent, &error);
+        if (!wentOut)  // no printer: say so, and still offer the preview (print later, or save a PDF)
             dialogs().message(job.parent, QStringLiteral("提示"), error, MsgIcon::Warning);
     }
-    if (previewed)
-        out.preview(doc, job.caption, job.parent);
+    // "打印成功" only for pages that reached a printer or a file, never for a preview
+    // closed without printing.
+    if (!wentOut && !out.preview(doc, job.caption, job.parent))
+        return PrintOutcome::Previewed;
     if (job.successMessage)
         dialogs().message(job.parent, job.successCaption, job.successText, MsgIcon::Information);
     return PrintOutcome::Printed;

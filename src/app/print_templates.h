@@ -35,7 +35,8 @@ struct TemplatePrint {
 };
 
 enum class PrintOutcome {
-    Printed,         // previewed or sent to the printer; "打印成功" was shown unless left out
+    Printed,         // sent to the printer or a file; "打印成功" was shown unless left out
+    Previewed,       // shown in the preview, closed without printing: no "打印成功"
     PrintedAsTable,  // the template failed and the list went out as a plain table
     Failed,          // reported to the operator; nothing printed
 };

@@ -169,30 +169,33 @@ TEST_F(PrintTemplatesTest, DirectPrintSettingOfDocuments)
         const char* yl;
         bool readsSetting;
         bool printerWorks;
+        bool printedFromPreview;
         bool expectDirect;
-        int expectedMessages;
+        bool expectSuccess;  // "打印成功" only for pages that went to a printer or a file
     };
     const Case cases[] = {
-        {"T", true, true, true, 1},     // printed at once, then "打印成功"
-        {"F", true, true, false, 1},    // preview first
-        {"T", false, true, false, 1},   // a window that does not read the setting previews
-        {"T", true, false, false, 2},   // no printer: said so, the preview still opens
+        {"T", true, true, false, true, true},     // printed at once, then "打印成功"
+        {"F", true, true, true, false, true},     // preview first, printed from it
+        {"F", true, true, false, false, false},   // preview closed without printing
+        {"T", false, true, true, false, true},    // a window that does not read the setting previews
+        {"T", true, false, true, false, true},    // no printer: said so, the preview still opens
+        {"T", true, false, false, false, false},  // ... and nothing printed from it: no success
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.yl << c.readsSetting << c.printerWorks << c.printedFromPreview);
         ASSERT_TRUE(WriteSetting(settings::xsd_yl, QString::fromLatin1(c.yl)));
         output.entries.clear();
         output.printerWorks = c.printerWorks;
+        output.printedFromPreview = c.printedFromPreview;
         dialogs.clear();
         TemplatePrint j = job(PrintWindowKind::Document, QStringLiteral("XSD"));
         j.directPrintSetting = c.readsSetting;
-        EXPECT_EQ(PrintWithTemplate(j), PrintOutcome::Printed);
+        EXPECT_EQ(PrintWithTemplate(j), c.expectSuccess ? PrintOutcome::Printed : PrintOutcome::Previewed);
         ASSERT_EQ(output.entries.size(), 1);
-        EXPECT_EQ(output.entries[0].direct, c.expectDirect) << c.yl << c.readsSetting << c.printerWorks;
-        ASSERT_EQ(dialogs.shown().size(), c.expectedMessages);
-        EXPECT_EQ(dialogs.lastText(), QStringLiteral("打印成功"));
-        if (c.expectedMessages == 2) {
-            EXPECT_EQ(dialogs.shown()[0].text, NoPrinterMessage());
-        }
+        EXPECT_EQ(output.entries[0].direct, c.expectDirect);
+        EXPECT_EQ(dialogs.saw(QStringLiteral("打印成功")), c.expectSuccess);
+        EXPECT_EQ(dialogs.saw(NoPrinterMessage()), !c.printerWorks);
+        EXPECT_EQ(dialogs.shown().size(), int(c.expectSuccess) + int(!c.printerWorks));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "picker_sinks.h"
 #include "picker_tags.h"
 #include "report/report_output.h"
+#include "report/report_renderer.h"
 #include "settings_catalog.h"
 #include "support/dialogs_test.h"
 #include "support/fake_dialogs.h"
@@ -439,6 +440,21 @@ TEST_F(SettlementWindowTest, PrintChecksSavesAndPrintsTheTemplate)
     click(w, QStringLiteral("SpeedButton6"));
     ASSERT_EQ(output.entries.size(), 2);
     EXPECT_TRUE(output.entries[1].direct);
+
+    // No printer: said so and the preview offered; closed without printing, nothing
+    // claims a success.
+    output.printerWorks = false;
+    output.printedFromPreview = false;
+    dialogs->clear();
+    click(w, QStringLiteral("SpeedButton6"));
+    ASSERT_EQ(output.entries.size(), 3);
+    EXPECT_FALSE(output.entries[2].direct);
+    EXPECT_EQ(dialogs->texts(), QStringList{report::NoPrinterMessage()});
+    // Printed (or saved as a file) from that preview: then it is a success.
+    output.printedFromPreview = true;
+    dialogs->clear();
+    click(w, QStringLiteral("SpeedButton6"));
+    EXPECT_EQ(dialogs->texts(), (QStringList{report::NoPrinterMessage(), QStringLiteral("打印成功")}));
 }
 
 // Both windows from the menu, a stored receipt opened by its number as the lists

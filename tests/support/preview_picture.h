@@ -14,12 +14,12 @@ namespace zq::test {
 
 class PreviewPicture : public report::RecordingReportOutput {
 public:
-    void preview(const report::ReportDocument& doc, const QString& caption, QWidget* parent) override
+    bool preview(const report::ReportDocument& doc, const QString& caption, QWidget* parent) override
     {
-        RecordingReportOutput::preview(doc, caption, parent);
+        const bool printed = RecordingReportOutput::preview(doc, caption, parent);
         const QString shot = qEnvironmentVariable("ZELQUA_TEST_SHOT");
         if (shot.isEmpty())
-            return;
+            return printed;
         report::ReportPreview window(doc, parent);
         window.setWindowTitle(caption);
         window.resize(900, 640);
@@ -28,6 +28,7 @@ public:
         const QFileInfo file(shot);
         SaveWindowPicture(window, file.path() + QLatin1Char('/') + file.completeBaseName() +
                                       QStringLiteral("-preview.png"));
+        return printed;
     }
 };
 

@@ -23,12 +23,13 @@ void ReportOutput::setInstance(ReportOutput* output)
     g_output = output;
 }
 
-void QtReportOutput::preview(const ReportDocument& doc, const QString& caption, QWidget* parent)
+bool QtReportOutput::preview(const ReportDocument& doc, const QString& caption, QWidget* parent)
 {
     ReportPreview window(doc, parent);
     if (!caption.isEmpty())
         window.setWindowTitle(caption);
     window.exec();
+    return window.sentOut();
 }
 
 bool QtReportOutput::printDirect(const ReportDocument& doc, QWidget*, QString* error)
@@ -52,9 +53,10 @@ RecordingReportOutput::~RecordingReportOutput()
     ReportOutput::setInstance(nullptr);
 }
 
-void RecordingReportOutput::preview(const ReportDocument& doc, const QString& caption, QWidget*)
+bool RecordingReportOutput::preview(const ReportDocument& doc, const QString& caption, QWidget*)
 {
     entries.append({false, caption, doc});
+    return printedFromPreview;
 }
 
 bool RecordingReportOutput::printDirect(const ReportDocument& doc, QWidget*, QString* error)

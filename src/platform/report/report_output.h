@@ -10,8 +10,9 @@ namespace zq::report {
 class ReportOutput {
 public:
     virtual ~ReportOutput() = default;
-    // Shows the preview (zoom, pages, print, save as PDF) and returns when it is closed.
-    virtual void preview(const ReportDocument& doc, const QString& caption, QWidget* parent) = 0;
+    // Shows the preview (zoom, pages, print, save as PDF) and returns when it is closed:
+    // true when a page went from it to a printer or a file.
+    virtual bool preview(const ReportDocument& doc, const QString& caption, QWidget* parent) = 0;
     // Prints one copy of all pages on the default printer without a preview. False (and a
     // message for the operator in *error) when nothing could be printed.
     virtual bool printDirect(const ReportDocument& doc, QWidget* parent, QString* error) = 0;
@@ -23,7 +24,7 @@ public:
 
 class QtReportOutput : public ReportOutput {
 public:
-    void preview(const ReportDocument& doc, const QString& caption, QWidget* parent) override;
+    bool preview(const ReportDocument& doc, const QString& caption, QWidget* parent) override;
     bool printDirect(const ReportDocument& doc, QWidget* parent, QString* error) override;
 };
 
@@ -32,7 +33,7 @@ class RecordingReportOutput : public ReportOutput {
 public:
     RecordingReportOutput();
     ~RecordingReportOutput() override;
-    void preview(const ReportDocument& doc, const QString& caption, QWidget* parent) override;
+    bool preview(const ReportDocument& doc, const QString& caption, QWidget* parent) override;
     bool printDirect(const ReportDocument& doc, QWidget* parent, QString* error) override;
 
     struct Entry {
@@ -42,6 +43,7 @@ public:
     };
     QList<Entry> entries;
     bool printerWorks = true;  // printDirect fails like a machine with no printer when false
+    bool printedFromPreview = true;  // the operator prints from each preview (false: closes it unprinted)
 };
 
 }  // namespace zq::report

@@ -141,7 +141,9 @@ void ReportPreview::print()
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString error;
-    if (!PrintDocument(doc_, printer, &error))
+    if (PrintDocument(doc_, printer, &error))
+        sentOut_ = true;
+    else
         dialogs().message(this, QStringLiteral("错误"), error, MsgIcon::Error);
 }
 
@@ -160,6 +162,7 @@ bool ReportPreview::saveAsPdf()
         dialogs().message(this, QStringLiteral("错误"), error, MsgIcon::Error);
         return false;
     }
+    sentOut_ = true;
     return true;
 }
 

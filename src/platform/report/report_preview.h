@@ -20,6 +20,8 @@ public:
     int pageCount() const { return doc_.pageCount(); }
     double zoom() const { return zoom_; }
     const ReportDocument& document() const { return doc_; }
+    // Whether a page went to a printer or a PDF file from this preview.
+    bool sentOut() const { return sentOut_; }
 
 public slots:
     void showPage(int index);
@@ -52,6 +54,7 @@ private:
     QLabel* pageLabel_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
     QString lastFind_;
+    bool sentOut_ = false;
 };
 
 }  // namespace zq::report
