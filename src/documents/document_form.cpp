@@ -42,6 +42,8 @@ namespace {
 const QString Caption = QStringLiteral("提示");
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 constexpr int MemoLimit = 100;
+// A bound box that shows its money column with two decimals.
+const char* const kShownAsMoney = "zqShownAsMoney";
 
 QString errorText(const std::exception& e)
 {
@@ -385,6 +387,12 @@ void DocumentForm::bindText(QLineEdit* box, const QString& field)
     connect(box, &QLineEdit::textChanged, this, [this, field](const QString& text) { headerBoxChanged(field, text); });
 }
 
+void DocumentForm::bindMoney(QLineEdit* box, const QString& field)
+{
+    box->setProperty(kShownAsMoney, true);
+    bindText(box, field);
+}
+
 void DocumentForm::bindDate(QDateEdit* box, const QString& field)
 {
     bindings_.append({box, field});
@@ -421,7 +429,15 @@ void showInBox(QWidget* box, const QVariant& value)
 {
     const QSignalBlocker block(box);
     if (auto* e = qobject_cast<QLineEdit*>(box)) {
-        e->setText(value.toString());
+        QString text = value.toString();
+        if (e->property(kShownAsMoney).toBool() && !text.isEmpty()) {
+            try {
+                text = FormatMoney(Decimal::fromVariant(value));
+            } catch (const std::exception&) {
+                // a stored text that is no number shows as it is
+            }
+        }
+        e->setText(text);
     } else if (auto* d = qobject_cast<QDateEdit*>(box)) {
         const QDate date = QDate::fromString(value.toString().left(10), DateFormat);
         d->setDate(date.isValid() ? date : Clock::instance().today());
@@ -739,6 +755,9 @@ bool DocumentForm::SaveDocument()
         dialogs().message(this, Caption, QStringLiteral("保存失败！"), MsgIcon::Information);
         return false;
     }
+    // An amount below the cent still in the box being typed into is refused, not stored.
+    if (!MoneyBoxesHoldCents(this))
+        return false;
     // The value still in an open cell editor belongs to the line.
     if (grid_)
         grid_->commitEdit();
@@ -1079,7 +1098,12 @@ void DocumentForm::installNumberChecks()
         if (!lines_.isNumericField(f))
             continue;
         const bool integer = lines_.declaredType(f).contains(QLatin1String("INT"), Qt::CaseInsensitive);
-        lines_.setTextCheck(lines_.fieldName(f), [this, integer](int, const QString& text) {
+        const bool cents = kind_.centLineFields.contains(lines_.fieldName(f), Qt::CaseInsensitive);
+        lines_.setTextCheck(lines_.fieldName(f), [this, integer, cents](int, const QString& text) {
+            if (cents && HasMoreThanCents(text)) {
+                dialogs().message(this, Caption, QStringLiteral("请输入正确的金额！"), MsgIcon::Information);
+                return false;
+            }
             QVariant value;
             if (RecordSet::typedTextValue(text.trimmed(), true, integer, value))
                 return true;

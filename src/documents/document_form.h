@@ -173,6 +173,7 @@ struct DocumentKind {
     QString noLinesMessage = QStringLiteral("请先选择商品！");
     NewNumberTest newNumberTest = NewNumberTest::FirstLineHasNoGoods;
     QString lineCodeField = QStringLiteral("SPBM");  // the goods (or document) column of a line
+    QStringList centLineFields;  // line amounts typed to the cent only ("请输入正确的金额！" beyond)
     QStringList pickerTags;  // caller tags whose choices this window receives
     QString partnerLabel;    // label of the partner boxes; empty: "客户：" / "供货商："
     QString partnerNameColumn;  // header column of the partner's name; empty: KHMC / GHSMC
@@ -314,6 +315,8 @@ protected:
     QHBoxLayout* approvalBar() const { return approvalBar_; }
     // Binds a header box to a header column: loaded with the document, written on change.
     void bindText(QLineEdit* box, const QString& field);
+    // The same for a money column shown by a display-only box: two decimals ("800.00").
+    void bindMoney(QLineEdit* box, const QString& field);
     void bindDate(QDateEdit* box, const QString& field);
     void bindCombo(QComboBox* box, const QString& field);
     void bindMemo(QPlainTextEdit* box, const QString& field);

@@ -129,7 +129,7 @@ std::optional<Decimal> ParseRentalAmount(const QString& text)
     }
     // Money of the stages is kept to the cent: a third place is a slip, not an amount.
     const std::optional<Decimal> amount = Decimal::parse(t);
-    if (!amount || RoundHalfUp2(*amount) != *amount)
+    if (!amount || HasMoreThanCents(t))
         return std::nullopt;
     return amount;
 }

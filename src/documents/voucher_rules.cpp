@@ -9,18 +9,19 @@ std::optional<Decimal> ParseVoucherAmount(const QString& text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return Decimal(0);
-    const std::optional<Decimal> value = Decimal::parse(trimmed);
-    if (!value)
+    // Money is typed to the cent: a third decimal place is a slip, not an amount.
+    if (HasMoreThanCents(trimmed))
         return std::nullopt;
-    return RoundHalfUp2(*value);
+    return Decimal::parse(trimmed);
 }
 
-QString VoucherAmountText(const QVariant& value)
+QString VoucherAmountText(const QVariant& value, int decimals)
 {
     if (!value.isValid() || value.isNull() || value.toString().isEmpty())
         return {};
     try {
-        return Decimal::fromVariant(value).toPlainString();
+        const Decimal amount = Decimal::fromVariant(value);
+        return decimals < 0 ? amount.toPlainString() : amount.toString(decimals);
     } catch (const std::exception&) {
         return value.toString();
     }

@@ -9,11 +9,11 @@
 namespace zq {
 
 // A typed amount or points figure: an empty text is 0; text that is no number (or
-// too large for an amount) gives nullopt. Amounts are kept to the cent, rounded half up.
+// too large for an amount) or more than two decimal places gives nullopt.
 std::optional<Decimal> ParseVoucherAmount(const QString& text);
 
 // A stored amount as the boxes show it: plain decimal text without fixed places
-// ("500", "-50", "12.5"); an empty text for NULL.
-QString VoucherAmountText(const QVariant& value);
+// ("500", "-50", "12.5"), or with `decimals` places ("500.00"); an empty text for NULL.
+QString VoucherAmountText(const QVariant& value, int decimals = -1);
 
 }  // namespace zq

@@ -13,7 +13,9 @@
 #include "windows/txsd.h"
 #include "windows/txsdjz.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -290,6 +292,47 @@ TEST_F(CheckoutTest, KeysWorkFromInsideTheAmountBoxes)
     EXPECT_TRUE(sale->state().approved);
     EXPECT_EQ(header("SS"), Decimal(60));
     EXPECT_EQ(header("QK"), Decimal(40));
+}
+
+TEST_F(CheckoutTest, TheTenderedCashReplacesTheProposedAmountAndNoMoneyBelowTheCentIsTaken)
+{
+    TXSDJZ* d = checkout();
+    showAndActivate(*d);
+    ASSERT_EQ(QApplication::focusWidget(), d->Edit1);
+    EXPECT_EQ(d->Edit1->text(), QStringLiteral("100.00"));
+    // The cashier types what the customer handed over: it replaces the due, never follows it.
+    QTest::keyClicks(d->Edit1, QStringLiteral("300"));
+    EXPECT_EQ(d->Edit1->text(), QStringLiteral("300"));
+    EXPECT_EQ(d->Edit5->text(), QStringLiteral("200.00"));
+
+    // Below the cent, left with Tab: refused, the amount before it back, the focus kept.
+    QTest::keyClick(d->Edit1, Qt::Key_Tab);
+    EXPECT_EQ(d->Edit1->text(), QStringLiteral("300.00"));
+    d->Edit1->setFocus();
+    QTest::keyClicks(d->Edit1, QStringLiteral("199.003"));
+    EXPECT_EQ(d->Edit1->text(), QStringLiteral("199.003"));
+    QTest::keyClick(d->Edit1, Qt::Key_Tab);
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("请输入正确的金额！"));
+    EXPECT_EQ(d->Edit1->text(), QStringLiteral("300.00"));
+    EXPECT_EQ(QApplication::focusWidget(), d->Edit1);
+
+    // ... and confirmed with F5 from inside the box: refused, nothing stored or approved.
+    dialogs->clear();
+    QTest::keyClicks(d->Edit1, QStringLiteral("100.005"));
+    press(d->Edit1, Qt::Key_F5);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("请输入正确的金额！")});
+    EXPECT_EQ(d->Edit1->text(), QStringLiteral("300.00"));
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(sale->state().approved);
+    EXPECT_EQ(header("SS"), Decimal(0));
+
+    // The amount typed afresh is taken to the cent.
+    QTest::keyClicks(d->Edit1, QStringLiteral("150"));
+    press(d->Edit1, Qt::Key_F5);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(sale->state().approved);
+    EXPECT_EQ(header("SS"), Decimal(150));
+    EXPECT_EQ(header("ZL"), Decimal(50));
 }
 
 TEST_F(CheckoutTest, TwoArticlesPaidJointlyShowOnTheDisplayMoveStockAndAccountAndPrintTheReceipt)

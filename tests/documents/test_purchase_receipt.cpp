@@ -313,6 +313,46 @@ TEST_F(PurchaseReceiptTest, PaidBoxFillsWithTheTotalAndTheOwedAmountFollows)
     EXPECT_FALSE(w->paymentEntered());
 }
 
+TEST_F(PurchaseReceiptTest, APaidAmountTypedAfterAClickReplacesTheProposalAndKeepsToTheCent)
+{
+    auto w = open();
+    showAndActivate(*w);
+    scan(*w, QStringLiteral("A"));
+    scan(*w, QStringLiteral("2"));
+    QLineEdit* paid = child<QLineEdit>(*w, "SF");
+    // The first click fills in the total and selects it: what is typed replaces it.
+    QTest::mouseClick(paid, Qt::LeftButton, Qt::NoModifier, QPoint(paid->width() - 4, paid->height() / 2));
+    EXPECT_EQ(paid->selectedText(), QStringLiteral("100.00"));
+    QTest::keyClicks(paid, QStringLiteral("30"));
+    EXPECT_EQ(paid->text(), QStringLiteral("30"));
+    EXPECT_EQ(text(*w, "WF"), QStringLiteral("70.00"));
+
+    // Below the cent: refused when the box is left, the amount before it back.
+    QTest::keyClicks(paid, QStringLiteral(".005"));
+    EXPECT_EQ(paid->text(), QStringLiteral("30.005"));
+    w->scanBox()->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("请输入正确的金额！"));
+    EXPECT_EQ(paid->text(), QStringLiteral("100.00"));  // what the box held when it was entered
+    EXPECT_EQ(QApplication::focusWidget(), paid);
+    EXPECT_EQ(text(*w, "WF"), QStringLiteral("0.00"));
+    // Typed again and left: taken, and shown as money.
+    QTest::keyClicks(paid, QStringLiteral("30"));
+    w->scanBox()->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(paid->text(), QStringLiteral("30.00"));
+    EXPECT_EQ(text(*w, "WF"), QStringLiteral("70.00"));
+    paid->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(paid->selectedText(), QStringLiteral("30.00"));
+    // ... or when saved with the focus still in the box.
+    dialogs->clear();
+    QTest::keyClicks(paid, QStringLiteral("12.345"));
+    click(*w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("请输入正确的金额！")});
+    EXPECT_EQ(paid->text(), QStringLiteral("30.00"));
+    click(*w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("保存成功！"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SF || '/' || QK FROM rkd_zb")).toString(), QStringLiteral("30.0/70.0"));
+}
+
 TEST_F(PurchaseReceiptTest, ImportOfTheOpeningStockSwitchesTheSizeDialogOff)
 {
     auto w = open();

@@ -266,7 +266,7 @@ TEST_F(RentalStagesTest, ANewUserReservesRentsReturnsAndWashes)
     w->Edit1->setText(QStringLiteral("50"));
     click(*w, QStringLiteral("BitBtn_sh"));
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("审核通过成功！"));
-    EXPECT_EQ(w->Label11->text(), QStringLiteral("-50"));
+    EXPECT_EQ(w->Label11->text(), QStringLiteral("-50.00"));
     EXPECT_EQ(stock("B'1", "白"), QStringLiteral("0.0/0.0/1.0"));
     EXPECT_TRUE(w->BitBtn_qx->isEnabled());
 
@@ -294,6 +294,12 @@ TEST_F(RentalStagesTest, ANewUserReservesRentsReturnsAndWashes)
     ASSERT_EQ(washing->rows().rowCount(), 1);
     EXPECT_EQ(washing->grid()->footerText(QStringLiteral("ID")), QStringLiteral("合计:(1条)"));
     EXPECT_EQ(washing->rows().value(0, QStringLiteral("QX")).toString(), QStringLiteral("已审核"));
+    // Money columns in one form: two decimals.
+    for (const char* field : {"CBJJ", "YJ", "ZJ", "ZZJ"}) {
+        const QString shownMoney =
+            washing->grid()->model()->index(0, washing->grid()->columnOf(QString::fromLatin1(field))).data().toString();
+        EXPECT_TRUE(shownMoney.contains(u'.') && shownMoney.section(u'.', 1).size() == 2) << field << " " << shownMoney.toStdString();
+    }
     washing->Edit1->setText(QStringLiteral("王小"));
     EXPECT_EQ(washing->rows().rowCount(), 1);
     washing->Edit1->setText(QStringLiteral("nobody"));

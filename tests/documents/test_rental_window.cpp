@@ -299,7 +299,7 @@ TEST_F(RentalWindowTest, DeleteStatesNumbersInUseAndAStockRowThatIsNotThere)
     // A rented document locks its entry and shows what is left for the return.
     database().exec(QStringLiteral("UPDATE czghd_zb SET YSZJ=200, YYSK=100, SS=400, SFFS='计次收费' WHERE ID='R3'"));
     w.openNumber(QStringLiteral("R3"));
-    EXPECT_EQ(w.Label11->text(), QStringLiteral("-300"));
+    EXPECT_EQ(w.Label11->text(), QStringLiteral("-300.00"));
     EXPECT_TRUE(w.grid()->isReadOnly());
     EXPECT_FALSE(w.TTJKH->isEnabled());
     EXPECT_FALSE(child<QToolButton>(w, "khxz")->isEnabled());

@@ -136,7 +136,7 @@ TEST_F(SalesReturnTest, TheRefundBoxLeavesTheRestOpenUntilTheNextLine)
     w->SS->clear();
     QFocusEvent in(QEvent::FocusIn);
     QCoreApplication::sendEvent(w->SS, &in);
-    EXPECT_EQ(w->SS->text(), QStringLiteral("100"));
+    EXPECT_EQ(w->SS->text(), QStringLiteral("100.00"));
     w->SS->setText(QStringLiteral("30"));
     EXPECT_EQ(w->WF->text(), QStringLiteral("70.00"));
     w->SS->setText(QStringLiteral("130"));
@@ -231,6 +231,9 @@ TEST_F(SalesReturnTest, ADressSoldEarlierComesBackWithPartOfTheMoneyInCash)
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("审核通过成功！"));
     EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT SF FROM xtd_zb WHERE ID=?"), {w->number()})), Decimal(20));
     EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT QK FROM xtd_zb WHERE ID=?"), {w->number()})), Decimal(30));
+    // The approved return shows its money in one form: "20.00" beside "30.00", never "20".
+    EXPECT_EQ(w->SS->text(), QStringLiteral("20.00"));
+    EXPECT_EQ(w->WF->text(), QStringLiteral("30.00"));
     // The dress is back in stock at its purchase price; spending, arrears and points go down.
     EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT KCSL FROM kc_kcdtb WHERE SPBM='A01'"))), Decimal(3));
     EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT KCJE FROM kc_kcdtb WHERE SPBM='A01'"))), Decimal(120));

@@ -83,8 +83,9 @@ TEST(VoucherRulesTest, AmountsAndPatterns)
         const char* value;
     };
     const Case cases[] = {
-        {"", true, "0"},         {" 12.5 ", true, "12.5"}, {"-50", true, "-50"},   {"10.005", true, "10.01"},
-        {"-10.005", true, "-10.01"}, {"abc", false, ""},   {"1,000", false, ""},  {"99999999999999999", false, ""},
+        {"", true, "0"},         {" 12.5 ", true, "12.5"}, {"-50", true, "-50"},   {"10.005", false, ""},
+        {"-10.005", false, ""},  {"10.050", true, "10.05"}, {"abc", false, ""},   {"1,000", false, ""},
+        {"99999999999999999", false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -264,7 +265,7 @@ TEST_F(VoucherTest, ClosingAsksOnlyAfterABoxWasLeftUnsaved)
         showAndActivate(w);
         edit(w, "Edit_ID")->setText(QStringLiteral("2026011400000001"));
         EXPECT_EQ(edit(w, "SRD_XM")->text(), QStringLiteral("房租"));
-        EXPECT_EQ(edit(w, "SRD_JE")->text(), QStringLiteral("5"));
+        EXPECT_EQ(edit(w, "SRD_JE")->text(), QStringLiteral("5.00"));
         EXPECT_TRUE(w.close());
         EXPECT_TRUE(dialogs->shown().isEmpty());
     }
@@ -335,7 +336,7 @@ TEST_F(VoucherTest, TheMenuOpensTheThreeWindowsAtTheTopLeft)
     auto* expense = static_cast<TSRD*>(WindowRegistry::instance().live(QStringLiteral("YW_ZCD")));
     expense->openNumber(QStringLiteral("2026011400000003"));
     EXPECT_EQ(edit(*expense, "ZCD_XM")->text(), QStringLiteral("房租"));
-    EXPECT_EQ(edit(*expense, "ZCD_JE")->text(), QStringLiteral("900"));
+    EXPECT_EQ(edit(*expense, "ZCD_JE")->text(), QStringLiteral("900.00"));
 
     int opened = 0;
     const auto saved = ShellHooks::instance().openMenuItem;

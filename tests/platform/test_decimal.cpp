@@ -236,6 +236,17 @@ TEST(Decimal, Formats)
     EXPECT_EQ(D("500").toPlainString(), QStringLiteral("500"));
 }
 
+TEST(Decimal, TypedAmountsBeyondTheCent)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"199.003", true}, {"0.001", true},  {"-1.005", true}, {" 12.345 ", true}, {"1.00001", true},
+        {"199.00", false}, {"1.500", false}, {"300", false},   {"0.5", false},     {"", false},
+        {".25", false},    {"1.", false},    {"abc", false},
+    };
+    for (const auto& [text, beyond] : cases)
+        EXPECT_EQ(HasMoreThanCents(QString::fromLatin1(text)), beyond) << text;
+}
+
 TEST(Decimal, NumberTextsRoundInOnePlace)
 {
     struct Case {

@@ -143,6 +143,8 @@ void TBM_GSXX::buildUi()
     XJF = makeEdit(defaults, "XJF");
     XJF->setMaximumWidth(70);
     TZK = makeEdit(defaults, "TZK");
+    for (QLineEdit* e : {XJF, TZK})
+        SelectFilledTextOnEntry(e);
     TZK->setMaximumWidth(70);
     auto* numbers = new QHBoxLayout;
     numbers->addWidget(new QLabel(QStringLiteral("消费"), defaults));

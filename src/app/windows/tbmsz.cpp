@@ -7,6 +7,7 @@
 #include "devices/device_error.h"
 #include "settings/ini_file.h"
 #include "ui/dialogs.h"
+#include "ui/window_habits.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -220,6 +221,8 @@ void TBMSZ::buildUi()
     jfRow->addWidget(new QLabel(QStringLiteral("积分"), page2));
     jfRow->addSpacing(20);
     TMWS = makeEdit(page2, "TMWS");
+    for (QLineEdit* e : {JF, TMWS})
+        SelectFilledTextOnEntry(e);
     TMWS->setMaximumWidth(60);
     jfRow->addWidget(new QLabel(QStringLiteral("条码识别位数："), page2));
     jfRow->addWidget(TMWS);

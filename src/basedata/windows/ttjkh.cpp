@@ -208,6 +208,8 @@ void TTJKH::buildUi()
     const QRegularExpression digitsAndPoints(QStringLiteral("[0-9.]*"));
     Edit_ZK->setValidator(new QRegularExpressionValidator(digitsAndPoints, Edit_ZK));
     Edit_LJ->setValidator(new QRegularExpressionValidator(digitsAndPoints, Edit_LJ));
+    for (QLineEdit* e : {Edit_ZK, Edit_LJ})
+        SelectFilledTextOnEntry(e);
 
     layout->addWidget(basic);
     layout->addWidget(detail);

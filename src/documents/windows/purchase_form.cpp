@@ -1,3 +1,4 @@
+#include "ui/window_habits.h"
 #include "windows/purchase_form.h"
 
 #include "data_module.h"
@@ -50,9 +51,10 @@ PurchaseForm::PurchaseForm(const DocumentKind& kind, const QString& paidField, c
     YS = box("YS", false);
     paid = box("", true);
     paid->setObjectName(paidField_);
-    // Money only: digits with at most two places.
+    // Money only: digits and a point; a third decimal place is refused when the box is left.
     paid->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}(\\.\\d{0,2})?")), paid));
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}(\\.\\d*)?")), paid));
+    MakeMoneyBox(paid);
     WF = box("WF", false);
     const int row = headerGrid()->rowCount();
     const QList<std::pair<QString, QLineEdit*>> boxes = {
@@ -184,6 +186,9 @@ void PurchaseForm::afterLoad()
 void PurchaseForm::refreshExtraControls(bool approved)
 {
     paid->setEnabled(header().isOpen() && !approved);
+    // An approved document shows its money as stored, two decimals beside two decimals.
+    if (approved)
+        showMoney();
 }
 
 // ---- lines ----------------------------------------------------------------------

@@ -141,6 +141,8 @@ void Tbbczqx::SpeedButton1Click()
     grid_->setColumns(fields);
     for (const char* f : {"TXM", "DW", "YYSH", "SH"})
         grid_->setColumnHidden(QString::fromLatin1(f));
+    for (const char* f : {"CBJJ", "YJ", "ZJ", "ZZJ"})
+        grid_->setNumberFormat(QString::fromLatin1(f), QStringLiteral("#0.00"));
     grid_->setFooterVisible(true);
     for (const char* f : {"YJ", "ZJ", "ZZJ"})
         grid_->setFooterSum(QString::fromLatin1(f));

@@ -1,3 +1,4 @@
+#include "ui/window_habits.h"
 #include "windows/tczd.h"
 
 #include "data_module.h"
@@ -72,6 +73,10 @@ TCZD::TCZD(QWidget* parent) : DocumentForm(Kind(), parent)
     balance_ = box("TYE", false);
     points_ = box("ZS_JF", true);
     left_ = box("TSYJF", false);
+    // The recharge shows its amounts as plain decimals, its total too.
+    MakeMoneyBox(amount_, MoneyShown::AsTyped);
+    MakeMoneyBox(bonus_, MoneyShown::AsTyped);
+    SelectFilledTextOnEntry(points_);
     const QList<std::tuple<const char*, QLineEdit*, bool, int, int>> figures = {
         {"金额：", amount_, true, 2, 0},  {"赠送：", bonus_, true, 2, 2},  {"总金额：", total_, true, 3, 0},
         {"余额：", balance_, false, 3, 2}, {"赠送积分：", points_, false, 4, 0}, {"剩余积分：", left_, false, 4, 2},

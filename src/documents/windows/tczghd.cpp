@@ -1,3 +1,4 @@
+#include "ui/window_habits.h"
 #include "windows/tczghd.h"
 
 #include "add_member.h"
@@ -215,7 +216,7 @@ void Tczghd::buildRentalControls()
         QLineEdit* e = HeaderBox(this, name, true);
         moneyGrid->addWidget(HeaderCaption(this, QString::fromUtf8(label)), row, col);
         moneyGrid->addWidget(e, row, col + 1);
-        bindText(e, QString::fromLatin1(field));
+        bindMoney(e, QString::fromLatin1(field));
         return e;
     };
     addMoney("预约收款：", "YYSK", "YYSK", 0, 0);
@@ -235,6 +236,7 @@ void Tczghd::buildRentalControls()
     bindText(qkxs, QStringLiteral("QK_XS"));
     Edit1 = HeaderBox(this, "Edit1", false);
     Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), Edit1));
+    MakeMoneyBox(Edit1);
     TSKFS = comboBox(this, "TSKFS", {Cash, StoredValue});
     moneyGrid->addWidget(HeaderCaption(this, QStringLiteral("收  款：")), 3, 0);
     moneyGrid->addWidget(Edit1, 3, 1);
@@ -396,7 +398,7 @@ void Tczghd::configureLineGrid(DataGrid& grid)
     grid.setColumnHidden(QStringLiteral("CBJJ"));
     for (const char* f : {"SPMC", "DW", "CBJJ", "KCSL"})
         grid.setColumnReadOnly(QString::fromLatin1(f));
-    for (const char* f : {"LSJ", "YJ", "ZJ", "ZZJ"})
+    for (const char* f : {"CBJJ", "LSJ", "YJ", "ZJ", "ZZJ"})
         grid.setNumberFormat(QString::fromLatin1(f), QStringLiteral("#0.00"));
     grid.setEditButton(QStringLiteral("SPBM"));
     connect(&grid, &DataGrid::editButtonClicked, this, [this](int, int) { chooseStockForLine(); });
@@ -469,7 +471,7 @@ void Tczghd::setLabel11()
     }
     const Decimal rest = money(headerValue(QStringLiteral("YSZJ"))) - money(headerValue(QStringLiteral("YYSK"))) -
                          money(headerValue(QStringLiteral("SS")));
-    Label11->setText(rest.toPlainString());
+    Label11->setText(FormatMoney(rest));
 }
 
 void Tczghd::newDocumentDefaults()
@@ -1094,17 +1096,23 @@ void Tczghd::print()
             dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
             return;
         }
-        if (PrintWithTemplate(job) != PrintOutcome::Printed)
+        PrintOutcome outcome = PrintWithTemplate(job);
+        if (outcome == PrintOutcome::Failed)
             return;
-        // The extra templates of the shop, each after the one before printed.
+        bool wentOut = outcome == PrintOutcome::Printed;
+        // The extra templates of the shop, each after the one before was shown.
         const std::pair<const SettingKey*, const SettingKey*> extras[] = {
             {&settings::xsd_dyld1, &settings::xsd_dyld1_DZ}, {&settings::xsd_dyld2, &settings::xsd_dyld2_DZ}};
         for (const auto& [on, file] : extras) {
             if (!SettingIsT(*on))
                 continue;
-            if (PrintWithTemplateFile(ReadSetting(*file), job) != PrintOutcome::Printed)
+            outcome = PrintWithTemplateFile(ReadSetting(*file), job);
+            if (outcome == PrintOutcome::Failed)
                 return;
+            wentOut = wentOut || outcome == PrintOutcome::Printed;
         }
+        if (!wentOut)
+            return;
     }
     dialogs().message(this, Caption, QStringLiteral("打印成功"), MsgIcon::Information);
 }

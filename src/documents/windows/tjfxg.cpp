@@ -72,6 +72,8 @@ TJFXG::TJFXG(QWidget* parent) : QWidget(parent)
     X_ZJF = box("X_ZJF", true);
     X_DXJF = box("X_DXJF", true);
     X_SYJF = box("X_SYJF", true);
+    for (QLineEdit* e : {X_ZJF, X_DXJF, X_SYJF})
+        SelectFilledTextOnEntry(e);
     grid->addWidget(HeaderCaption(this, QStringLiteral("修改为：")), 2, 3);
     const QList<std::tuple<const char*, QLineEdit*, QLineEdit*>> rows = {
         {"总积分：", ZJF, X_ZJF}, {"兑现积分：", DXJF, X_DXJF}, {"剩余积分：", SYJF, X_SYJF}};

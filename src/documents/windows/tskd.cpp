@@ -46,6 +46,7 @@ DocumentKind SettlementDocumentKind(bool receipt)
     k.noLinesMessage = QStringLiteral("请先选择单据！");
     k.newNumberTest = NewNumberTest::NoLines;
     k.lineCodeField = QStringLiteral("DJ_ID");
+    k.centLineFields = {QStringLiteral("BCSK")};
     k.approvalMessageCaption = Caption;
     k.rightRefusalCaption = QString();  // a plain box
     k.printSuccessCaption = QString();  // "打印成功" too

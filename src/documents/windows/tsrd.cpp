@@ -1,3 +1,4 @@
+#include "ui/window_habits.h"
 #include "windows/tsrd.h"
 
 #include "document_numbering.h"
@@ -64,6 +65,7 @@ TSRD::TSRD(VoucherSide side, QWidget* parent) : DocumentForm(Kind(side), parent)
 
     amount_ = new QLineEdit(this);
     amount_->setObjectName(prefix + QStringLiteral("_JE"));
+    MakeMoneyBox(amount_);
     headerGrid()->addWidget(VoucherLabel(this, QStringLiteral("金额：")), 2, 0);
     headerGrid()->addWidget(amount_, 2, 1);
     headerGrid()->addWidget(new QLabel(QStringLiteral("元"), this), 2, 2);
@@ -92,7 +94,7 @@ bool TSRD::isNewDocument()
 void TSRD::afterLoad()
 {
     filling_ = true;
-    amount_->setText(VoucherAmountText(headerValue(QStringLiteral("JE"))));
+    amount_->setText(VoucherAmountText(headerValue(QStringLiteral("JE")), 2));
     filling_ = false;
     showAmountColour();
 }

@@ -1,3 +1,4 @@
+#include "ui/window_habits.h"
 #include "windows/txsd.h"
 
 #include "add_member.h"
@@ -184,6 +185,7 @@ void Txsd::buildSalesControls()
     // Bottom panel.
     YS = HeaderBox(this, "YS", true);
     JF = HeaderBox(this, "JF", false);
+    SelectFilledTextOnEntry(JF);
     Button1 = new QPushButton(QStringLiteral("双倍积分"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("取消双倍"), this);

@@ -134,6 +134,8 @@ TXSDJZ::TXSDJZ(QWidget* parent) : QWidget(parent, Qt::Dialog)
     // typing); leaving cash, card, voucher or credit reformats it.
     for (QLineEdit* e : {Edit1, Edit2, Edit3, edit6, Edit4, Edit5})
         e->installEventFilter(this);
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, edit6, Edit4})
+        MakeMoneyBox(e);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -263,6 +265,8 @@ void TXSDJZ::keyPressEvent(QKeyEvent* event)
 
 void TXSDJZ::BitBtn1Click()
 {
+    if (!MoneyBoxesHoldCents(this))
+        return;
     if (Edit5->text().trimmed().isEmpty())
         Edit5->setText(Zero);
     struct Named {

@@ -1,3 +1,4 @@
+#include "ui/window_habits.h"
 #include "windows/txtd.h"
 
 #include "company_record.h"
@@ -70,6 +71,7 @@ Txtd::Txtd(QWidget* parent) : DocumentForm(SalesReturnKind(), parent)
 
     YS = HeaderBox(this, "YS", true);
     SS = HeaderBox(this, "SS", false);
+    MakeMoneyBox(SS);
     WF = HeaderBox(this, "WF", true);
     JF = HeaderBox(this, "JF", true);
     JF->setStyleSheet(QStringLiteral("background-color: #D8D8D8;"));
@@ -178,7 +180,7 @@ void Txtd::showBoxes()
     YS->setText(StoredMoneyText(headerValue(QStringLiteral("ZJE"))));
     WF->setText(StoredMoneyText(headerValue(QStringLiteral("QK"))));
     JF->setText(StoredPlainText(headerValue(QStringLiteral("JF"))));
-    const QString refund = StoredPlainText(headerValue(QStringLiteral("SF")));
+    const QString refund = StoredMoneyText(headerValue(QStringLiteral("SF")));
     shownRefund_ = refund;
     const QSignalBlocker block(SS);
     SS->setText(refund);
@@ -187,6 +189,9 @@ void Txtd::showBoxes()
 void Txtd::refreshExtraControls(bool approved)
 {
     SS->setReadOnly(approved || !header().isOpen());
+    // An approved return shows its money as stored, two decimals beside two decimals.
+    if (approved)
+        showBoxes();
 }
 
 // ---- refund -------------------------------------------------------------------------------
@@ -210,7 +215,7 @@ void Txtd::refundEntered()
     refundArmed_ = true;
     if (SS->text().trimmed().isEmpty()) {
         const QVariant total = headerValue(QStringLiteral("ZJE"));
-        SS->setText(total.isNull() ? QStringLiteral("0") : Decimal::fromVariant(total).toPlainString());
+        SS->setText(total.isNull() ? QStringLiteral("0") : FormatMoney(Decimal::fromVariant(total)));
     }
 }
 

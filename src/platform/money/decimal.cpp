@@ -297,6 +297,21 @@ QString FormatMoney(const Decimal& value)
     return value.toString(2);
 }
 
+bool HasMoreThanCents(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    const qsizetype point = t.indexOf(u'.');
+    if (point < 0)
+        return false;
+    qsizetype end = point + 1;
+    while (end < t.size() && t.at(end).isDigit())
+        ++end;
+    QStringView fraction = t.mid(point + 1, end - point - 1);
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    return fraction.size() > 2;
+}
+
 QString ShortestDecimalText(double value)
 {
     if (std::isnan(value))

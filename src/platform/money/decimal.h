@@ -122,6 +122,8 @@ Decimal TruncatePoints(const Decimal& value);
 
 // The windows' money format "#0.00": "12.30", "-0.50", "0.00".
 QString FormatMoney(const Decimal& value);
+// Whether a typed amount has more than two decimal places ("199.003"; "1.500" has two).
+bool HasMoreThanCents(QStringView text);
 
 // Number texts. Every rounding of a shown number goes through RoundDecimalText,
 // so a grid, a printed page and a receipt show one figure the same way.

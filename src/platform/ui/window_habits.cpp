@@ -1,11 +1,13 @@
 #include "ui/window_habits.h"
 
+#include "money/decimal.h"
 #include "ui/dialogs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -147,6 +149,119 @@ bool ConfirmCloseUnsaved(QWidget* parent, const std::function<bool()>& save)
 bool LeavesForAnotherControl(const QFocusEvent* event)
 {
     return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+}
+
+// ---- money and number boxes ----------------------------------------------------
+
+namespace {
+
+const char* const kSelectOnRelease = "zqSelectOnRelease";
+const char* const kMoneyBox = "zqMoneyBox";
+const char* const kKeptAmount = "zqKeptAmount";
+const char* const kTwoDecimals = "zqTwoDecimals";
+
+// Selects a program-filled box's text on entry; for a click, once the click's own caret
+// placement is done (a drag that selected part of the text is left alone).
+class FilledTextSelector : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = static_cast<QLineEdit*>(watched);
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            box->setProperty(kSelectOnRelease, false);
+            if (box->isModified() || reason == Qt::PopupFocusReason)
+                return false;
+            if (reason == Qt::MouseFocusReason)
+                box->setProperty(kSelectOnRelease, true);
+            else
+                box->selectAll();
+        } else if (event->type() == QEvent::MouseButtonRelease && box->property(kSelectOnRelease).toBool()) {
+            box->setProperty(kSelectOnRelease, false);
+            if (!box->hasSelectedText())
+                box->selectAll();
+        }
+        return false;
+    }
+};
+
+// Refuses an amount below the cent in a box being left for another control.
+class MoneyGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = static_cast<QLineEdit*>(watched);
+        // The amount the box holds as the operator enters it is the one a refusal goes back to.
+        if (event->type() == QEvent::FocusIn && !HasMoreThanCents(box->text()))
+            box->setProperty(kKeptAmount, box->text());
+        else if (event->type() == QEvent::FocusOut && LeavesForAnotherControl(static_cast<QFocusEvent*>(event)))
+            return !refuseBelowCent(box);  // refused: the box keeps the focus, so it never saw it go
+        return false;
+    }
+
+public:
+    // False (after the message, with the kept amount back in the box) when the box holds
+    // an amount below the cent.
+    // An accepted amount the operator typed is shown with two decimals ("5000" becomes
+    // "5000.00"), where the box shows money that way.
+    static bool refuseBelowCent(QLineEdit* box)
+    {
+        if (!HasMoreThanCents(box->text())) {
+            if (box->isModified() && box->property(kTwoDecimals).toBool() && !box->text().trimmed().isEmpty()) {
+                if (const std::optional<Decimal> amount = Decimal::parse(box->text()))
+                    box->setText(FormatMoney(*amount));
+            }
+            box->setProperty(kKeptAmount, box->text());
+            return true;
+        }
+        dialogs().message(box->window(), QStringLiteral("提示"), QStringLiteral("请输入正确的金额！"),
+                          MsgIcon::Information);
+        box->setText(box->property(kKeptAmount).toString());
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        return false;
+    }
+};
+
+}  // namespace
+
+void SelectFilledTextOnEntry(QLineEdit* box)
+{
+    if (box->property(kSelectOnRelease).isValid())
+        return;
+    box->setProperty(kSelectOnRelease, false);
+    box->installEventFilter(new FilledTextSelector(box));
+}
+
+void MakeMoneyBox(QLineEdit* box, MoneyShown shown)
+{
+    if (box->property(kMoneyBox).toBool())
+        return;
+    box->setProperty(kMoneyBox, true);
+    box->setProperty(kTwoDecimals, shown == MoneyShown::TwoDecimals);
+    box->setProperty(kKeptAmount, HasMoreThanCents(box->text()) ? QString() : box->text());
+    // What the program puts into the box is the amount a refusal goes back to.
+    QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString& text) {
+        if (!box->isModified() && !HasMoreThanCents(text))
+            box->setProperty(kKeptAmount, text);
+    });
+    box->installEventFilter(new MoneyGuard(box));
+    SelectFilledTextOnEntry(box);
+}
+
+bool MoneyBoxesHoldCents(QWidget* window)
+{
+    for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+        if (box->property(kMoneyBox).toBool() && box->isEnabled() && !MoneyGuard::refuseBelowCent(box))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace zq

@@ -9,6 +9,7 @@
 class QFocusEvent;
 class QHBoxLayout;
 class QKeyEvent;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -43,5 +44,26 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);
 // the window may then close only when the save succeeded. No closes without
 // saving, Cancel (or closing the box) stays. Returns true when the window may close.
 bool ConfirmCloseUnsaved(QWidget* parent, const std::function<bool()>& save);
+
+// ---- money and number boxes ----------------------------------------------------
+
+// A box whose text the program put there (a proposed amount, a loaded figure) selects
+// all of it when it gets the focus by Tab, Enter, the program or the first click, so
+// that typing replaces the figure instead of being appended to it. Text the operator
+// typed keeps its caret.
+void SelectFilledTextOnEntry(QLineEdit* box);
+
+// A money box: selects its filled text on entry (as above), and an amount with more than
+// two decimal places, left by Tab, Enter or a click elsewhere, is refused with
+// "请输入正确的金额！": the box gets back the amount it held before and keeps the focus.
+// An amount typed and accepted is then shown with two decimals, unless the window shows
+// its amounts as typed.
+enum class MoneyShown { TwoDecimals, AsTyped };
+void MakeMoneyBox(QLineEdit* box, MoneyShown shown = MoneyShown::TwoDecimals);
+// Checks the money boxes of `window` (MakeMoneyBox) before their amounts are used (a
+// button or function key that saves, approves or pays, with the focus still in a box):
+// false after the refusal above for the first box holding an amount below the cent; the
+// accepted ones are shown as on leaving.
+bool MoneyBoxesHoldCents(QWidget* window);
 
 }  // namespace zq

@@ -44,6 +44,7 @@ QLineEdit* ReminderWindow::makeBox(const char* name, int width, bool readOnly)
 void ReminderWindow::addDayAndCountBoxes(const QString& unit, QLineEdit*& dayBox, QLineEdit*& countBox)
 {
     dayBox = makeBox("Edit1", 50);
+    SelectFilledTextOnEntry(dayBox);
     countBox = makeBox("Edit2", 70, true);
     bar_->addWidget(new QLabel(QStringLiteral("查询范围："), this));
     bar_->addWidget(dayBox);
