@@ -1,0 +1,109 @@
+#pragma once
+// Long reads off the window thread. A job runs on a worker thread with a connection
+// of its own to the shop's database (opened with the main connection's path, key and
+// journal settings), inside one read transaction, so every figure it returns comes
+// from one snapshot even while the tills go on saving. The job says how far it is;
+// a stop ends it at the engine's next step; the result is handed to the thread that
+// started the job, which alone touches windows.
+//
+//     read_->start<Rows>(db().options(),
+//         [from, to](Database& db, ReadProgress& progress) { return ReadRows(db, from, to, progress); },
+//         [this](Rows& rows) { show(rows); });
+#include "db/database.h"
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QThread;
+
+namespace zq {
+
+// Thrown inside a job once a stop was asked (by ReadProgress::check; a statement the
+// engine interrupted throws DbError, which the runner also takes as the stop).
+class ReadStopped : public std::exception {
+public:
+    const char* what() const noexcept override { return "read stopped"; }
+};
+
+// A job's view of its run: how far it is, and whether to stop.
+class ReadProgress {
+public:
+    // Done parts of total (clamped to 0..total). Cheap enough for every row of a loop:
+    // the window hears of it only when the whole percent changes.
+    void report(qint64 done, qint64 total);
+    // A job of several steps: step `index` (from 0) of `count` is under way.
+    void step(int index, int count) { report(index, count); }
+    bool stopRequested() const;
+    // Throws ReadStopped once a stop was asked.
+    void check() const;
+
+    // What the job and its runner share (the stop, the last percent); opaque here.
+    struct Shared;
+
+private:
+    friend class BackgroundRead;
+    explicit ReadProgress(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    std::shared_ptr<Shared> shared_;
+};
+
+class BackgroundRead : public QObject {
+    Q_OBJECT
+
+public:
+    explicit BackgroundRead(QObject* parent = nullptr);
+    // Stops a running job and waits for its worker (a stopped read ends within one
+    // step of the engine); nothing more is delivered.
+    ~BackgroundRead() override;
+
+    // Starts a job; false, and nothing started, while another one runs. `read` runs on
+    // the worker with its own connection and returns the result; `done` then gets it on
+    // this object's thread. A failure arrives as failed(), a stop as stopped().
+    template <typename R>
+    bool start(const Database::Options& options, std::function<R(Database&, ReadProgress&)> read,
+               std::function<void(R&)> done)
+    {
+        return startJob(options, [read = std::move(read), done = std::move(done)](Database& db, ReadProgress& progress) {
+            auto result = std::make_shared<R>(read(db, progress));
+            return std::function<void()>([done, result] { done(*result); });
+        });
+    }
+
+    // Asks the running job to stop (also at once inside a running statement).
+    void stop();
+    bool isRunning() const { return running_; }
+    // The failure of the last job that failed (DbError, std::overflow_error, ...).
+    std::exception_ptr lastError() const { return error_; }
+
+    // A job's work: the read on the worker, returning what to do on this thread.
+    using Job = std::function<std::function<void()>(Database&, ReadProgress&)>;
+    bool startJob(const Database::Options& options, Job job);
+
+signals:
+    void started();
+    // 0..100; -1 while the job said nothing yet.
+    void progressChanged(int percent);
+    void finished();  // the result was handed over
+    void stopped();   // a stop ended the job before its result
+    // The job failed: the data layer's message, or "金额超出范围，无法汇总！" for a sum
+    // beyond any real amount.
+    void failed(const QString& message);
+    // After each of the three above: the window may become idle.
+    void ended();
+
+private:
+    friend class ReadProgress;
+    void deliver(quint64 run);
+    void postProgress(quint64 run);
+
+    std::shared_ptr<ReadProgress::Shared> shared_;
+    QThread* thread_ = nullptr;
+    bool running_ = false;
+    quint64 run_ = 0;
+    std::exception_ptr error_;
+};
+
+}  // namespace zq
