@@ -42,6 +42,40 @@ bool FitsGbkWidth(const QString& text, int width)
     return bound <= width;
 }
 
+// A field's values as the order compares them, worked out once per row rather than
+// at every comparison: NULL first, texts without regard to case, numbers by value.
+struct OrderKey {
+    bool null = true;
+    double number = 0;
+    QString text;  // case-folded
+};
+
+std::vector<OrderKey> OrderKeys(ReportFieldKind kind, const std::vector<QVariantList>& rows, int field)
+{
+    std::vector<OrderKey> keys(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const QVariant& v = rows[r][field];
+        OrderKey& k = keys[r];
+        k.null = !v.isValid() || v.isNull();
+        if (k.null)
+            continue;
+        if (kind == ReportFieldKind::Text)
+            k.text = v.toString().toCaseFolded();
+        else
+            k.number = v.toDouble();
+    }
+    return keys;
+}
+
+bool OrderKeyLess(ReportFieldKind kind, const OrderKey& a, const OrderKey& b)
+{
+    if (a.null || b.null)
+        return a.null && !b.null;
+    if (kind == ReportFieldKind::Text)
+        return a.text.compare(b.text, Qt::CaseSensitive) < 0;
+    return a.number < b.number;
+}
+
 int CompareValues(ReportFieldKind kind, const QVariant& a, const QVariant& b)
 {
     const bool na = IsNull(a), nb = IsNull(b);
@@ -203,7 +237,26 @@ int ReportTable::locate(const QString& field, const QVariant& key) const
 void ReportTable::setFilter(Predicate accept)
 {
     filter_ = std::move(accept);
+    ++filterGeneration_;
     changed();
+}
+
+void ReportTable::takeRows(ReportTable& other, bool keepFilter)
+{
+    rows_ = std::move(other.rows_);
+    other.rows_.clear();
+    order_ = other.order_;
+    if (keepFilter) {
+        stale_ = true;
+    } else {
+        filter_ = std::move(other.filter_);
+        visible_ = std::move(other.visible_);
+        stale_ = other.stale_;
+    }
+    other.filter_ = {};
+    other.visible_.clear();
+    other.stale_ = true;
+    changed(false);
 }
 
 ReportTable::Batch::Batch(ReportTable& table) : table_(table)
@@ -237,9 +290,9 @@ const std::vector<int>& ReportTable::ordered() const
     const int f = order_.isEmpty() ? -1 : fieldIndex(order_);
     if (f >= 0) {
         const ReportFieldKind kind = fields_[f].kind;
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return CompareValues(kind, rows_[size_t(a)][f], rows_[size_t(b)][f]) < 0;
-        });
+        const std::vector<OrderKey> keys = OrderKeys(kind, rows_, f);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return OrderKeyLess(kind, keys[size_t(a)], keys[size_t(b)]); });
     }
     visible_.clear();
     for (int r : order)

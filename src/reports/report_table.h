@@ -66,6 +66,17 @@ public:
     // A filter; an empty function shows every row.
     void setFilter(Predicate accept);
     bool isFiltered() const { return bool(filter_); }
+    const Predicate& filter() const { return filter_; }
+    // Counts the filters set: a table filled elsewhere meanwhile keeps the newer one.
+    quint64 filterGeneration() const { return filterGeneration_; }
+
+    // Takes the rows, the order and the filter of `other` (a table of the same fields,
+    // filled and ordered on a worker thread), leaving it empty; the view is refreshed
+    // once and the order worked out there is kept. With keepFilter this table's own
+    // filter stays (it was changed while the other was filled).
+    void takeRows(ReportTable& other, bool keepFilter = false);
+    // Works out the order and the filter now (on the worker, before takeRows).
+    void settle() const { ordered(); }
 
     // Many changes at once: the view is refreshed once, when the last guard ends.
     class Batch {
@@ -101,6 +112,7 @@ private:
     mutable bool stale_ = true;
     QString order_;
     Predicate filter_;
+    quint64 filterGeneration_ = 0;
     RecordSet* view_ = nullptr;
     int batch_ = 0;
     bool dirty_ = false;

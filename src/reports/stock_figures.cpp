@@ -1,5 +1,6 @@
 #include "stock_figures.h"
 
+#include "db/background_read.h"
 #include "db/database.h"
 #include "db/search_text.h"
 #include "grouped_sums.h"
@@ -177,17 +178,26 @@ void StockMovement::Calculate(Database& db, const QDate& from, const QDate& to)
     }
 }
 
-void StockMovement::Summarize(Database& db, const QDate& from, const QDate& to)
+void StockMovement::Summarize(Database& db, const QDate& from, const QDate& to, ReadProgress* progress)
 {
+    const auto step = [progress](int index) {
+        if (progress) {
+            progress->check();
+            progress->step(index, 3);
+        }
+    };
     rows_.clear();
     index_.clear();
+    step(0);
     Calculate(db, QDate(1905, 1, 1), from.addDays(-1));
     for (Row& r : rows_) {
         r.before = r.added.value_or(Decimal()) - r.removed.value_or(Decimal());
         r.added.reset();
         r.removed.reset();
     }
+    step(1);
     Calculate(db, from, to);
+    step(2);
 
     // One pass over the goods instead of one look-up per code.
     Statement st = db.prepare(QStringLiteral("SELECT BM, MC, XH, SCCJ, BZ FROM bm_sp"));

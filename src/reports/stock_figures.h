@@ -13,6 +13,7 @@
 namespace zq {
 
 class Database;
+class ReadProgress;
 
 // ---- grouped stock totals
 
@@ -51,8 +52,9 @@ public:
     // Adds the approved movements dated from..to of the five sources to the rows.
     // Throws DbError.
     void Calculate(Database& db, const QDate& from, const QDate& to);
-    // The whole summary: before-range, range, goods look-up, remaining. Throws DbError.
-    void Summarize(Database& db, const QDate& from, const QDate& to);
+    // The whole summary: before-range, range, goods look-up, remaining. Throws DbError
+    // (ReadStopped when a background read is stopped between its steps).
+    void Summarize(Database& db, const QDate& from, const QDate& to, ReadProgress* progress = nullptr);
 
     const std::vector<Row>& rows() const { return rows_; }
     // The rows into the table (ordered by SPBM, "合  计" last, filter JCSL <> 0).

@@ -14,6 +14,7 @@
 #include "windows/tform1.h"
 #include "windows/tkc_kcdtb.h"
 
+#include "support/background_wait.h"
 #include "support/fake_dialogs.h"
 #include "support/main_window_harness.h"
 #include "support/test_env.h"
@@ -93,7 +94,7 @@ TEST_F(FiguresNewUserTest, ProfitOfAMonthWithDetailsThenTheJournalPrintedToThePr
     EXPECT_TRUE(profit->GroupBox2->isVisible());
     EXPECT_EQ(profit->width(), 700);
     EXPECT_GE(profit->height(), 630);  // taller where the font needs it
-    test::click(*profit, QStringLiteral("SpeedButton1"));
+    test::clickAndWait(*profit, QStringLiteral("SpeedButton1"));
 
     // Sales 2499 (cash 2500 - 1), the purchase 3250 (paid 3000), the booking 200 in cash.
     EXPECT_EQ(profit->box(QStringLiteral("Edit5"))->text(), QStringLiteral("2499.00"));
@@ -111,7 +112,7 @@ TEST_F(FiguresNewUserTest, ProfitOfAMonthWithDetailsThenTheJournalPrintedToThePr
     auto* journal = qobject_cast<Tbblsz*>(test::OpenFromMenu(*main, QStringLiteral("N1")));
     ASSERT_NE(journal, nullptr);
     setMonth(journal->DateTimePicker1, journal->DateTimePicker2);
-    test::click(*journal, QStringLiteral("SpeedButton1"));
+    test::clickAndWait(*journal, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(column(*journal->ClientDataSet1, "ID"),
               (QStringList{"CZ2026011001", "RK2026010201", "XS2026010301", "XS2026012001"}));
     // The till's figures, as profit and cash's: 200 + (2000 - 1 change) + 500 in, 3000 out.
@@ -138,6 +139,7 @@ TEST_F(FiguresNewUserTest, StockViewTotalsByCategoryThenAMonthsStockMovement)
     test::click(*view, QStringLiteral("BitBtn1"));
     TBBKCDTBHZ* totals = TBBKCDTBHZ::Of(view);
     ASSERT_NE(totals, nullptr);
+    test::WaitForWindowRead(*totals);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(totals));
     EXPECT_EQ(totals->ComboBox1->currentText(), QStringLiteral("按类别"));
     EXPECT_EQ(column(*totals->ClientDataSet1, "MC"), (QStringList{"01:婚纱", "02:饰品"}));
@@ -149,7 +151,7 @@ TEST_F(FiguresNewUserTest, StockViewTotalsByCategoryThenAMonthsStockMovement)
     auto* movement = qobject_cast<TBBKCHZ*>(test::OpenFromMenu(*main, QStringLiteral("N2")));
     ASSERT_NE(movement, nullptr);
     setMonth(movement->DateTimePicker1, movement->DateTimePicker2);
-    test::click(*movement, QStringLiteral("SpeedButton1"));
+    test::clickAndWait(*movement, QStringLiteral("SpeedButton1"));
     // Bought 4 and 5, sold 1 and 5 in January; February and the unapproved sale stay out.
     EXPECT_EQ(column(*movement->ClientDataSet1, "SPBM"), QStringList{"K10001"});
     EXPECT_EQ(column(*movement->ClientDataSet1, "SPMC"), QStringList{"婚纱礼服"});

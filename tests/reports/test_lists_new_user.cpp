@@ -12,6 +12,7 @@
 #include "windows/tform1.h"
 #include "windows/txsd.h"
 
+#include "support/background_wait.h"
 #include "support/fake_dialogs.h"
 #include "support/main_window_harness.h"
 #include "support/test_env.h"
@@ -100,7 +101,7 @@ TEST_F(ListsNewUserTest, RanksAMonthsGoodsByAmountWithTheBestSellerFirst)
     auto* ranking = qobject_cast<Tbbxsdmxtj*>(test::OpenFromMenu(*main, QStringLiteral("BB_XSPH")));
     ASSERT_NE(ranking, nullptr);
     setMonth(ranking->DateTimePicker1, ranking->DateTimePicker2);
-    test::click(*ranking, QStringLiteral("SpeedButton1"));
+    test::clickAndWait(*ranking, QStringLiteral("SpeedButton1"));
     ASSERT_EQ(ranking->ClientDataSet1->rowCount(), 2);
 
     // By quantity 头纱 (7) would lead; by amount 婚纱礼服 (1999 against 1101);

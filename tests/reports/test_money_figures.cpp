@@ -4,6 +4,7 @@
 #include "money_figures.h"
 #include "report/report_output.h"
 #include "rights.h"
+#include "support/background_wait.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "support/test_helpers.h"
@@ -178,7 +179,7 @@ TEST_F(MoneyFiguresTest, ProfitWindowSizesFiguresPrintAndFailure)
 
     w.DateTimePicker1->setDate(QDate(2026, 1, 1));
     w.DateTimePicker2->setDate(QDate(2026, 1, 31));
-    click(w, QStringLiteral("SpeedButton1"));
+    clickAndWait(w, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(w.box(QStringLiteral("Edit22"))->text(), QStringLiteral("435.00"));
     EXPECT_EQ(w.box(QStringLiteral("CZ_Edit11"))->text(), QStringLiteral("100"));
 
@@ -192,7 +193,7 @@ TEST_F(MoneyFiguresTest, ProfitWindowSizesFiguresPrintAndFailure)
     // A failing sum: its message, the figures before it stay.
     dialogs.clear();
     database().exec(QStringLiteral("ALTER TABLE czd_zb RENAME TO czd_zb_old"));
-    click(w, QStringLiteral("SpeedButton1"));
+    clickAndWait(w, QStringLiteral("SpeedButton1"));
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("czd_zb")));
     EXPECT_EQ(w.box(QStringLiteral("Edit1"))->text(), QStringLiteral("100"));
@@ -244,7 +245,7 @@ TEST_F(MoneyFiguresTest, JournalRowsTotalsCarriedBalancesFilterAndOrder)
     w.show();
     w.DateTimePicker1->setDate(QDate(2026, 1, 1));
     w.DateTimePicker2->setDate(QDate(2026, 1, 15));  // to-date today: carried out is tomorrow only
-    click(w, QStringLiteral("SpeedButton1"));
+    clickAndWait(w, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(w.ClientDataSet1->rowCount(), 11);
     EXPECT_EQ(w.ClientDataSet1->value(0, QStringLiteral("ID")).toString(), QStringLiteral("C1"));
     EXPECT_EQ(w.SR->text(), QStringLiteral("998"));  // 15 + (520 - 20 change) + 0 + 250 + 25 + 200 + 8
@@ -259,15 +260,15 @@ TEST_F(MoneyFiguresTest, JournalRowsTotalsCarriedBalancesFilterAndOrder)
     EXPECT_EQ(w.ClientDataSet1->rowCount(), 10);  // S2 took no cash
     EXPECT_EQ(w.ClientDataSet1->locate(QStringLiteral("ID"), QStringLiteral("S2")), -1);
     EXPECT_EQ(w.SR->text(), QStringLiteral("998"));
-    click(w, QStringLiteral("SpeedButton1"));
+    clickAndWait(w, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(w.ClientDataSet1->rowCount(), 10);  // the filter again after 汇总
-    click(w, QStringLiteral("RadioButton2"));
+    clickAndWait(w, QStringLiteral("RadioButton2"));
     EXPECT_EQ(w.ClientDataSet1->value(0, QStringLiteral("DJLX")).toString(), QStringLiteral("付款单"));
 
     // Past the to-date the carried-out range is reversed: 0.
     w.DateTimePicker1->setDate(QDate(2026, 1, 1));
     w.DateTimePicker2->setDate(QDate(2026, 1, 31));
-    click(w, QStringLiteral("SpeedButton1"));
+    clickAndWait(w, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(w.CXSR->text(), QStringLiteral("0"));
 
     // No template file behind "bb_lsz": the plain table, with the journal's rows.
@@ -335,7 +336,7 @@ TEST_F(MoneyFiguresTest, ShippedTemplatesGetTheWindowsFigures)
     profit.show();
     profit.DateTimePicker1->setDate(QDate(2026, 1, 1));
     profit.DateTimePicker2->setDate(QDate(2026, 1, 31));
-    click(profit, QStringLiteral("SpeedButton1"));
+    clickAndWait(profit, QStringLiteral("SpeedButton1"));
     click(profit, QStringLiteral("SpeedButton3"));
     ASSERT_EQ(output.entries.size(), 1);
     QString page = output.entries[0].doc.pages[0].texts().join(QLatin1Char('|'));
@@ -347,7 +348,7 @@ TEST_F(MoneyFiguresTest, ShippedTemplatesGetTheWindowsFigures)
     journal.show();
     journal.DateTimePicker1->setDate(QDate(2026, 1, 1));
     journal.DateTimePicker2->setDate(QDate(2026, 1, 31));
-    click(journal, QStringLiteral("SpeedButton1"));
+    clickAndWait(journal, QStringLiteral("SpeedButton1"));
     click(journal, QStringLiteral("SpeedButton3"));
     ASSERT_EQ(output.entries.size(), 1);
     page = output.entries[0].doc.pages[0].texts().join(QLatin1Char('|'));
@@ -365,7 +366,7 @@ TEST_F(MoneyFiguresTest, AnAmountBeyondTheMoneyRangeIsSaidNotACrash)
 
     Tbblr profit;
     profit.show();
-    click(profit, QStringLiteral("SpeedButton1"));
+    clickAndWait(profit, QStringLiteral("SpeedButton1"));
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.lastText(), said);
     EXPECT_TRUE(profit.SpeedButton1->isEnabled());
@@ -373,7 +374,7 @@ TEST_F(MoneyFiguresTest, AnAmountBeyondTheMoneyRangeIsSaidNotACrash)
     dialogs.clear();
     Tbblsz journal;
     journal.show();
-    click(journal, QStringLiteral("SpeedButton1"));
+    clickAndWait(journal, QStringLiteral("SpeedButton1"));
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.lastText(), said);
 

@@ -4,6 +4,8 @@
 #include "report_table.h"
 #include "text/gbk.h"
 
+#include <algorithm>
+#include <numeric>
 #include <gtest/gtest.h>
 
 namespace zq::test {
@@ -143,6 +145,80 @@ TEST(ReportTable, ShortNumberTextIsTheShortestForm)
     EXPECT_EQ(ShortNumberText(0.1 + 0.2), QStringLiteral("0.3"));
     EXPECT_EQ(ShortNumberText(QVariant()), QStringLiteral("0"));
     EXPECT_EQ(ShortNumberText(-0.0), QStringLiteral("0"));
+}
+
+}  // namespace zq::test
+
+namespace zq::test {
+
+// The order works each row's key out once; it must be the order of comparing the
+// values pair by pair as the table always did (texts without case, NULL first, stable).
+TEST(ReportTable, OrderByWorkedOutKeysIsTheOrderOfComparingValues)
+{
+    const QStringList texts = {QStringLiteral("b"),   QStringLiteral("B"),     QStringLiteral("a"),  QStringLiteral("Ä"),
+                               QStringLiteral("ä"),   QStringLiteral("ß"),     QStringLiteral("SS"), QStringLiteral(""),
+                               QStringLiteral("婚纱"), QStringLiteral("婚"),   QStringLiteral("XS2026010301"),
+                               QStringLiteral("xs2026010301"), QStringLiteral("Σ"), QStringLiteral("σ"), QStringLiteral("ς"),
+                               QStringLiteral("10"),  QStringLiteral("9"),     QStringLiteral("👰"), QStringLiteral("z")};
+    ReportTable t(Fields());
+    std::vector<QVariantList> rows;
+    {
+        ReportTable::Batch batch(t);
+        for (int i = 0; i < 200; ++i) {
+            const QVariant code = i % 23 == 0 ? QVariant() : QVariant(texts[(i * 7) % texts.size()]);
+            const QVariant qty = i % 17 == 0 ? QVariant() : QVariant(double((i * 37) % 11) - 5.5);
+            t.append({code, QString::number(i), qty});
+            rows.push_back({code, QString::number(i), qty});
+        }
+    }
+    for (const char* field : {"CODE", "QTY"}) {
+        SCOPED_TRACE(field);
+        const int f = QString::fromLatin1(field) == QStringLiteral("CODE") ? 0 : 2;
+        std::vector<int> expected(rows.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const QVariant &x = rows[size_t(a)][f], &y = rows[size_t(b)][f];
+            if (x.isNull() || y.isNull())
+                return x.isNull() && !y.isNull();
+            if (f == 0)
+                return x.toString().compare(y.toString(), Qt::CaseInsensitive) < 0;
+            return x.toDouble() < y.toDouble();
+        });
+        t.setOrder(QString::fromLatin1(field));
+        QStringList want;
+        for (int r : expected)
+            want << QString::number(r);
+        EXPECT_EQ(Column(t, "NAME"), want);
+    }
+}
+
+TEST(ReportTable, RowsFilledElsewhereAreTakenWithTheirOrderAndFilter)
+{
+    const auto positive = [](const ReportTable& table, const QVariantList& values) {
+        return values.value(table.fieldIndex(QStringLiteral("QTY"))).toDouble() > 0;
+    };
+    for (const bool filterChangedMeanwhile : {false, true}) {
+        SCOPED_TRACE(filterChangedMeanwhile ? "filter changed meanwhile" : "same filter");
+        ReportTable shown(Fields());
+        shown.append({QStringLiteral("old")});
+        ReportTable filled(Fields());
+        {
+            ReportTable::Batch batch(filled);
+            filled.setOrder(QStringLiteral("CODE"));
+            filled.setFilter(positive);
+            filled.append({QStringLiteral("c"), QStringLiteral("x"), 1});
+            filled.append({QStringLiteral("a"), QStringLiteral("y"), -1});
+            filled.append({QStringLiteral("b"), QStringLiteral("z"), 2});
+            filled.settle();
+            if (filterChangedMeanwhile)
+                shown.setFilter({});
+            shown.takeRows(filled, filterChangedMeanwhile);
+        }
+        EXPECT_EQ(shown.order(), QStringLiteral("CODE"));
+        EXPECT_EQ(Column(shown, "CODE"), filterChangedMeanwhile ? (QStringList{"a", "b", "c"}) : (QStringList{"b", "c"}));
+        EXPECT_EQ(shown.recordSet()->rowCount(), shown.rowCount());
+        EXPECT_EQ(filled.totalRowCount(), 0);
+    }
 }
 
 }  // namespace zq::test

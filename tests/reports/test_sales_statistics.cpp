@@ -4,6 +4,7 @@
 #include "report/report_output.h"
 #include "rights.h"
 #include "sales_statistics.h"
+#include "support/background_wait.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
@@ -211,23 +212,23 @@ TEST_F(StatisticsTest, RankingWindowRanksOnlyWhenTheChoiceChanges)
     EXPECT_EQ(w.DateTimePicker1->date(), QDate(2026, 1, 15));
     w.DateTimePicker1->setDate(kFrom);
     w.DateTimePicker2->setDate(kTo);
-    click(w, QStringLiteral("SpeedButton1"));
+    clickAndWait(w, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(column(*w.ClientDataSet1, "SPBM"), (QStringList{"A", "B", "C"}));
     // The grid shows the fields in order with their labels.
     QTableView* view = w.DBGridEh1->view();
     EXPECT_EQ(view->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("商品名称"));
     EXPECT_EQ(view->model()->headerData(9, Qt::Horizontal).toString(), QStringLiteral("名次"));
 
-    click(w, QStringLiteral("RadioButton2"));
+    clickAndWait(w, QStringLiteral("RadioButton2"));
     EXPECT_EQ(column(*w.ClientDataSet1, "SPBM"), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(column(*w.ClientDataSet1, "MC"), (QStringList{"1", "2", "3"}));
     // A new 汇总 leaves the ranks empty; the same choice again does not rank.
-    click(w, QStringLiteral("SpeedButton1"));
-    click(w, QStringLiteral("RadioButton2"));
+    clickAndWait(w, QStringLiteral("SpeedButton1"));
+    clickAndWait(w, QStringLiteral("RadioButton2"));
     EXPECT_EQ(column(*w.ClientDataSet1, "MC"), (QStringList{"-", "-", "-"}));
-    click(w, QStringLiteral("RadioButton3"));
+    clickAndWait(w, QStringLiteral("RadioButton3"));
     EXPECT_EQ(column(*w.ClientDataSet1, "SPBM"), (QStringList{"B", "C", "A"}));
-    click(w, QStringLiteral("RadioButton1"));
+    clickAndWait(w, QStringLiteral("RadioButton1"));
     EXPECT_EQ(column(*w.ClientDataSet1, "SPBM"), (QStringList{"C", "A", "B"}));
     EXPECT_EQ(w.DBGridEh1->recordSet()->value(0, QStringLiteral("SPBM")).toString(), QStringLiteral("C"));
 
@@ -247,10 +248,10 @@ TEST_F(StatisticsTest, RankingWindowShowsTheDataLayersMessageAndNoRows)
     w.show();
     w.DateTimePicker1->setDate(kFrom);
     w.DateTimePicker2->setDate(kTo);
-    click(w, QStringLiteral("SpeedButton1"));
+    clickAndWait(w, QStringLiteral("SpeedButton1"));
     ASSERT_EQ(w.ClientDataSet1->rowCount(), 3);
     database().exec(QStringLiteral("ALTER TABLE xsd_mx RENAME TO xsd_mx_old"));
-    click(w, QStringLiteral("SpeedButton1"));
+    clickAndWait(w, QStringLiteral("SpeedButton1"));
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("xsd_mx")));
     EXPECT_EQ(w.ClientDataSet1->rowCount(), 0);
@@ -269,7 +270,7 @@ TEST_F(StatisticsTest, TotalsWindowLabelsColumnsByTheComboAndReopensAtCustomer)
         EXPECT_EQ(w.ComboBox1->currentText(), QStringLiteral("客户"));
         w.ComboBox1->setCurrentIndex(1);
         emit w.ComboBox1->activated(1);
-        click(w, QStringLiteral("SpeedButton1"));
+        clickAndWait(w, QStringLiteral("SpeedButton1"));
         EXPECT_EQ(w.groupColumn(), QStringLiteral("JBR"));
         QTableView* view = w.DBGridEh1->view();
         QStringList titles;
@@ -287,7 +288,7 @@ TEST_F(StatisticsTest, TotalsWindowLabelsColumnsByTheComboAndReopensAtCustomer)
     }
     Tbbxsdhz again;
     again.show();
-    click(again, QStringLiteral("SpeedButton1"));
+    clickAndWait(again, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(again.ComboBox1->currentText(), QStringLiteral("客户"));
     EXPECT_EQ(again.ADOQuery1->rowCount(), 2);
     EXPECT_EQ(again.DBGridEh1->view()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("客户"));
@@ -304,13 +305,13 @@ TEST_F(StatisticsTest, RentalWindowRunsOnEveryStateChangeAndFilters)
     w.show();
     EXPECT_TRUE(w.RadioButton1->isChecked());
     EXPECT_EQ(w.ClientDataSet1->rowCount(), 0);  // nothing runs at opening
-    click(w, QStringLiteral("RadioButton2"));
+    clickAndWait(w, QStringLiteral("RadioButton2"));
     EXPECT_EQ(column(*w.ClientDataSet1, "SPBM"), (QStringList{"G2", "X3"}));
     w.Edit1->setText(QStringLiteral("g"));
     EXPECT_EQ(column(*w.ClientDataSet1, "SPBM"), QStringList{"G2"});
     EXPECT_EQ(w.DBGridEh1->recordSet()->rowCount(), 1);
     w.Edit1->setText(QString());
-    click(w, QStringLiteral("RadioButton1"));
+    clickAndWait(w, QStringLiteral("RadioButton1"));
     EXPECT_EQ(column(*w.ClientDataSet1, "SPBM"), QStringList{"G1"});
 
     click(w, QStringLiteral("SpeedButton3"));

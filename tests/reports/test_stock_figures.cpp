@@ -5,6 +5,7 @@
 #include "report/report_output.h"
 #include "rights.h"
 #include "stock_figures.h"
+#include "support/background_wait.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
@@ -186,6 +187,7 @@ TEST_F(StockFiguresTest, GroupedTotalsWindowBelongsToTheStockViewAndFollowsTheCo
     click(*view, QStringLiteral("BitBtn1"));
     QPointer<TBBKCDTBHZ> w = TBBKCDTBHZ::Of(view.get());
     ASSERT_TRUE(w);
+    WaitForWindowRead(*w);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(w->size(), QSize(776, 482));
@@ -195,12 +197,15 @@ TEST_F(StockFiguresTest, GroupedTotalsWindowBelongsToTheStockViewAndFollowsTheCo
     EXPECT_EQ(TBBKCDTBHZ::Of(view.get()), w.data());  // the same window
 
     w->ComboBox1->setCurrentText(QStringLiteral("按其他属性"));
+    WaitForWindowRead(*w);
     EXPECT_EQ(column(*w->ClientDataSet1, "MC"), QStringList{"甲厂"});
     w->ComboBox1->setEditText(QStringLiteral("随便"));  // keeps the grouping, labels with the text
+    WaitForWindowRead(*w);
     EXPECT_EQ(w->groupColumn(), QStringLiteral("b.SCCJ"));
     EXPECT_EQ(w->DBGridEh1->view()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("随便"));
     EXPECT_EQ(column(*w->ClientDataSet1, "MC"), QStringList{"甲厂"});
     w->ComboBox1->setEditText(QString());
+    WaitForWindowRead(*w);
     EXPECT_EQ(w->ClientDataSet1->rowCount(), 0);
     ASSERT_FALSE(dialogs.shown().isEmpty());
     EXPECT_EQ(dialogs.shown().last().text, QStringLiteral("请选择汇总方式！"));
@@ -215,6 +220,7 @@ TEST_F(StockFiguresTest, GroupedTotalsWindowBelongsToTheStockViewAndFollowsTheCo
     click(*view, QStringLiteral("BitBtn1"));
     TBBKCDTBHZ* again = TBBKCDTBHZ::Of(view.get());
     ASSERT_TRUE(again);
+    WaitForWindowRead(*again);
     EXPECT_EQ(again->ComboBox1->currentText(), QStringLiteral("按类别"));
 
     // Without other right 11 the value is neither shown nor exported.
@@ -225,6 +231,7 @@ TEST_F(StockFiguresTest, GroupedTotalsWindowBelongsToTheStockViewAndFollowsTheCo
     click(*view, QStringLiteral("BitBtn1"));
     TBBKCDTBHZ* limited = TBBKCDTBHZ::Of(view.get());
     ASSERT_TRUE(limited);
+    WaitForWindowRead(*limited);
     EXPECT_TRUE(limited->DBGridEh1->isColumnHidden(QStringLiteral("ZJE")));
     EXPECT_EQ(limited->ClientDataSet1->dataSet()->fieldNames(), (QStringList{"MC", "ZSL"}));
 }
@@ -238,7 +245,7 @@ TEST_F(StockFiguresTest, MovementWindowPrintsTheRangeAndToday)
     EXPECT_EQ(w.TLB->itemText(0), QStringLiteral("全部"));
     w.DateTimePicker1->setDate(QDate(2026, 1, 1));
     w.DateTimePicker2->setDate(QDate(2026, 1, 31));
-    click(w, QStringLiteral("SpeedButton1"));
+    clickAndWait(w, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(column(*w.ClientDataSet1, "SPBM"), QStringList{"10"});
     click(w, QStringLiteral("SpeedButton5"));
     EXPECT_TRUE(output.entries.isEmpty());

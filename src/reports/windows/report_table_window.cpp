@@ -5,6 +5,8 @@
 #include "report_table.h"
 #include "shell/clock.h"
 #include "table_print.h"
+#include "data_module.h"
+#include "ui/background_read_bar.h"
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
@@ -15,10 +17,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QThread>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <stdexcept>
 
 namespace zq {
@@ -94,6 +99,9 @@ void ReportTableWindow::addBusyLine()
     BusyLabel->setObjectName(QStringLiteral("BusyLabel"));
     BusyLabel->hide();
     outer_->addWidget(BusyLabel);
+    Read = new BackgroundRead(this);
+    ReadBar = new BackgroundReadBar(*Read, this);
+    outer_->addWidget(ReadBar);
 }
 
 void ReportTableWindow::resizeInFrame(int width, int height)
@@ -133,6 +141,120 @@ bool ReportTableWindow::runBusy(const std::function<void()>& work, QList<QWidget
         return true;
     dialogs().message(this, windowTitle(), failure, MsgIcon::Error);
     return false;
+}
+
+namespace {
+
+// The window while its read runs: the busy line shown and the waiting controls
+// disabled (the rest of the program stays usable, so no wait cursor). Controls gone
+// meanwhile (the window closing) are left alone.
+class ReadingState {
+public:
+    ReadingState(QLabel* line, const QList<QWidget*>& waiting) : line_(line)
+    {
+        for (QWidget* w : waiting) {
+            waiting_ << QPointer<QWidget>(w);
+            w->setEnabled(false);
+        }
+        if (line_) {
+            line_->setText(QStringLiteral("正在汇总…"));
+            line_->show();
+        }
+    }
+    ~ReadingState()
+    {
+        if (line_)
+            line_->hide();
+        for (const QPointer<QWidget>& w : waiting_)
+            if (w)
+                w->setEnabled(true);
+    }
+    ReadingState(const ReadingState&) = delete;
+    ReadingState& operator=(const ReadingState&) = delete;
+
+private:
+    QPointer<QLabel> line_;
+    QList<QPointer<QWidget>> waiting_;
+};
+
+}  // namespace
+
+bool ReportTableWindow::startRead(BackgroundRead::Job job, QList<QWidget*> waiting, std::function<void()> failed)
+{
+    if (busy_ || !Read || Read->isRunning())
+        return false;
+    busy_ = true;
+    auto state = std::make_shared<std::unique_ptr<ReadingState>>(std::make_unique<ReadingState>(BusyLabel, waiting));
+    auto connections = std::make_shared<QList<QMetaObject::Connection>>();
+    // Whatever way the read ends, the window is idle again before anything is said.
+    const auto idle = [this, state, connections] {
+        for (const QMetaObject::Connection& c : *connections)
+            disconnect(c);
+        state->reset();
+        busy_ = false;
+    };
+    *connections << connect(Read, &BackgroundRead::failed, this, [this, idle, failed](const QString& message) {
+        idle();
+        if (failed)
+            failed();
+        dialogs().message(this, windowTitle(), message, MsgIcon::Error);
+    });
+    *connections << connect(Read, &BackgroundRead::ended, this, idle);
+    if (!Read->startJob(db().options(), std::move(job))) {
+        idle();
+        return false;
+    }
+    return true;
+}
+
+bool ReportTableWindow::fillInBackground(ReportTable& target, Fill fill, QList<QWidget*> waiting,
+                                         std::function<void()> filled, std::function<void()> failed)
+{
+    return fillInBackgroundThen(
+        target,
+        [fill = std::move(fill), filled = std::move(filled)](Database& db, ReportTable& table, ReadProgress& progress) {
+            fill(db, table, progress);
+            return filled;
+        },
+        std::move(waiting), std::move(failed));
+}
+
+bool ReportTableWindow::fillInBackgroundThen(ReportTable& target, FillThen fill, QList<QWidget*> waiting,
+                                             std::function<void()> failed)
+{
+    struct Filled {
+        std::shared_ptr<ReportTable> table;
+        // Held open until the rows moved on: the worker's table never builds a view of them.
+        std::shared_ptr<ReportTable::Batch> batch;
+    };
+    QPointer<ReportTable> into(&target);
+    QThread* windowThread = thread();
+    const QList<ReportTableField> fields = target.fields();
+    const QString order = target.order();
+    const ReportTable::Predicate filter = target.filter();
+    const quint64 generation = target.filterGeneration();
+    return startRead(
+        [fill = std::move(fill), into, windowThread, fields, order, filter, generation](Database& db,
+                                                                                       ReadProgress& progress) {
+            Filled result;
+            result.table = std::make_shared<ReportTable>(fields);
+            result.batch = std::make_shared<ReportTable::Batch>(*result.table);
+            result.table->setOrder(order);
+            result.table->setFilter(filter);
+            std::function<void()> then = fill(db, *result.table, progress);
+            progress.check();
+            result.table->settle();
+            result.table->moveToThread(windowThread);
+            return std::function<void()>([result, into, then, generation]() mutable {
+                if (!into)
+                    return;
+                into->takeRows(*result.table, into->filterGeneration() != generation);
+                result.batch.reset();
+                if (then)
+                    then();
+            });
+        },
+        std::move(waiting), std::move(failed));
 }
 
 void ReportTableWindow::printTable(const ReportTable& table, bool landscape)

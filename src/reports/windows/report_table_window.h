@@ -1,6 +1,8 @@
 #pragma once
 // The common parts of the statistics windows that show a ReportTable: the tool bar,
 // the date range, the busy line, the grid, and print and export of the table.
+#include "db/background_read.h"
+
 #include <QDate>
 #include <QToolButton>
 #include <functional>
@@ -16,6 +18,7 @@ class QVBoxLayout;
 
 namespace zq {
 
+class BackgroundReadBar;
 class DataGrid;
 class ReportTable;
 
@@ -31,6 +34,9 @@ public:
     QDateEdit* DateTimePicker2 = nullptr;
     QLabel* BusyLabel = nullptr;  // "正在汇总…" while a statement runs
     DataGrid* DBGridEh1 = nullptr;
+    // The read that runs off the window thread, with its progress bar and "停止".
+    BackgroundRead* Read = nullptr;
+    BackgroundReadBar* ReadBar = nullptr;
 
 protected:
     ReportTableWindow(const QString& objectName, const QString& caption, QWidget* parent);
@@ -56,6 +62,36 @@ protected:
     // (returns false).
     bool runBusy(const std::function<void()>& work, QList<QWidget*> waiting);
     bool isBusy() const { return busy_; }
+
+    // Runs `read` on a worker with its own connection (one snapshot), the progress bar
+    // and "停止" showing and the waiting controls disabled; `show` then puts its result
+    // in the window. A failure is said as runBusy says it; a stop leaves the window as
+    // it was. False when nothing started (a read already runs).
+    template <typename R>
+    bool runInBackground(std::function<R(Database&, ReadProgress&)> read, std::function<void(R&)> show,
+                         QList<QWidget*> waiting)
+    {
+        return startRead(
+            [read = std::move(read), show = std::move(show)](Database& db, ReadProgress& progress) {
+                auto result = std::make_shared<R>(read(db, progress));
+                return std::function<void()>([show, result] { show(*result); });
+            },
+            std::move(waiting));
+    }
+    // `failed` runs (before the message) when the read fails.
+    bool startRead(BackgroundRead::Job job, QList<QWidget*> waiting, std::function<void()> failed = {});
+
+    // Fills a table of target's fields, order and filter on the worker (`fill` gets that
+    // table), works out its order there, then hands its rows to target on the window
+    // thread and runs `filled`. `failed` as above; a stop leaves target as it was.
+    using Fill = std::function<void(Database&, ReportTable&, ReadProgress&)>;
+    bool fillInBackground(ReportTable& target, Fill fill, QList<QWidget*> waiting, std::function<void()> filled = {},
+                          std::function<void()> failed = {});
+    // The same, where the fill also returns what to show besides the rows (run on the
+    // window thread once the rows are in).
+    using FillThen = std::function<std::function<void()>(Database&, ReportTable&, ReadProgress&)>;
+    bool fillInBackgroundThen(ReportTable& target, FillThen fill, QList<QWidget*> waiting,
+                              std::function<void()> failed = {});
 
     // The table as a ruled table: caption as title, no header, footer today.
     void printTable(const ReportTable& table, bool landscape);

@@ -60,10 +60,13 @@ void Tbbczghtj::SpeedButton1Click()
                               : chosen_ == RadioButton4 ? RentalState::Damaged
                                                         : RentalState::BookedOnly;
     const QDate from = DateTimePicker1->date(), to = DateTimePicker2->date();
-    const bool done = runBusy([&] { FillRentalStatistics(db(), *ClientDataSet1, state, from, to); },
-                              {SpeedButton1, SpeedButton3, SpeedButton4});
-    if (!done && !isBusy())
-        ClientDataSet1->clear();
+    fillInBackground(
+        *ClientDataSet1,
+        [state, from, to](Database& db, ReportTable& table, ReadProgress&) {
+            FillRentalStatistics(db, table, state, from, to);
+        },
+        {SpeedButton1, SpeedButton3, SpeedButton4, RadioButton1, RadioButton2, RadioButton3, RadioButton4}, {},
+        [this] { ClientDataSet1->clear(); });
 }
 
 void Tbbczghtj::RadioButton1Click(QRadioButton* chosen)

@@ -122,8 +122,10 @@ void TBBKCDTBHZ::SpeedButton1Click()
         dialogs().message(this, QStringLiteral("提示："), QStringLiteral("请选择汇总方式！"), MsgIcon::Warning);
         return;
     }
-    if (!runBusy([&] { FillGroupedStockTotals(db(), *ClientDataSet1, column_); }, {SpeedButton4}) && !isBusy())
-        ClientDataSet1->clear();
+    const QString column = column_;
+    fillInBackground(
+        *ClientDataSet1, [column](Database& db, ReportTable& table, ReadProgress&) { FillGroupedStockTotals(db, table, column); },
+        {SpeedButton4, ComboBox1}, {}, [this] { ClientDataSet1->clear(); });
 }
 
 void TBBKCDTBHZ::SpeedButton4Click()

@@ -51,14 +51,15 @@ void TBBKCHZ::fillCategories()
 void TBBKCHZ::SpeedButton1Click()
 {
     const QDate from = DateTimePicker1->date(), to = DateTimePicker2->date();
-    StockMovement movement(TLB->currentData().toString());
-    runBusy(
-        [&] {
-            movement.Summarize(db(), from, to);
+    const QString category = TLB->currentData().toString();
+    fillInBackground(
+        *ClientDataSet1,
+        [category, from, to](Database& db, ReportTable& table, ReadProgress& progress) {
+            StockMovement movement(category);
+            movement.Summarize(db, from, to, &progress);
+            movement.fillTable(table);
         },
-        {SpeedButton1, SpeedButton3, SpeedButton4});
-    // A failure leaves the rows built so far.
-    movement.fillTable(*ClientDataSet1);
+        {SpeedButton1, SpeedButton3, SpeedButton4, TLB});
 }
 
 void TBBKCHZ::SpeedButton3Click()

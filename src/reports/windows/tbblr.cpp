@@ -3,6 +3,7 @@
 #include "data_module.h"
 #include "print_templates.h"
 #include "shell/clock.h"
+#include "ui/dialogs.h"
 #include "ui/window_habits.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace zq {
 
@@ -161,10 +163,33 @@ void Tbblr::SpeedButton1Click()
         if (e->isReadOnly())
             e->clear();
     // A failing sum stops here: its message, and the figures read so far stay.
-    runBusy([&] { figures_.Compute(db(), from, to); }, {SpeedButton1, SpeedButton3});
-    for (const QString& name : figures_.filled())
-        if (QLineEdit* e = box(name))
-            e->setText(figures_.text(name));
+    struct Read {
+        ProfitFigures figures;
+        QString failure;
+    };
+    runInBackground<Read>(
+        [from, to](Database& db, ReadProgress& progress) {
+            Read r;
+            try {
+                r.figures.Compute(db, from, to);
+            } catch (const DbError& e) {
+                if (progress.stopRequested())
+                    throw;
+                r.failure = e.message();
+            } catch (const std::overflow_error&) {
+                r.failure = QStringLiteral("金额超出范围，无法汇总！");
+            }
+            return r;
+        },
+        [this](Read& r) {
+            figures_ = std::move(r.figures);
+            for (const QString& name : figures_.filled())
+                if (QLineEdit* e = box(name))
+                    e->setText(figures_.text(name));
+            if (!r.failure.isNull())
+                dialogs().message(this, windowTitle(), r.failure, MsgIcon::Error);
+        },
+        {SpeedButton1, SpeedButton3});
 }
 
 QHash<QString, QVariant> Tbblr::variables() const

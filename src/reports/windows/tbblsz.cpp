@@ -70,35 +70,43 @@ void Tbblsz::SpeedButton1Click()
 {
     const QDate from = DateTimePicker1->date(), to = DateTimePicker2->date();
     const QDate tomorrow = Clock::instance().today().addDays(1);
-    ClientDataSet1->setFilter({});
+    if (isBusy())
+        return;
     ClientDataSet1->clear();
     for (QLineEdit* e : {CSSR, CSZC, CSYE, SR, ZC, YE, CXSR, CXZC, CXYE})
         e->clear();
-    // A failing statement stops here: its message, and what was built so far stays.
-    runBusy(
-        [&] {
-            const std::vector<JournalRow> rows = JournalRows(db(), from, to);
-            FillJournal(*ClientDataSet1, rows);
+    // The table is built once on the worker, in the order and under the filter the
+    // window shows, and handed over whole.
+    fillInBackgroundThen(
+        *ClientDataSet1,
+        [this, from, to, tomorrow](Database& db, ReportTable& table, ReadProgress& progress) {
+            progress.step(0, 4);
+            const std::vector<JournalRow> rows = JournalRows(db, from, to);
+            progress.step(1, 4);
+            progress.check();
+            FillJournal(table, rows);
             JournalTotals range;
             for (const JournalRow& r : rows) {
                 range.income += r.income;
                 range.expense += r.expense;
             }
-            SR->setText(range.income.toPlainString());
-            ZC->setText(range.expense.toPlainString());
-            YE->setText(range.balance().toPlainString());
-            CheckBox1Click();
-            const JournalTotals in = JournalSums(db(), JournalEpoch(), from.addDays(-1));
-            CSSR->setText(in.income.toPlainString());
-            CSZC->setText(in.expense.toPlainString());
-            CSYE->setText(in.balance().toPlainString());
-            const JournalTotals out = JournalSums(db(), to.addDays(1), tomorrow);
-            CXSR->setText(out.income.toPlainString());
-            CXZC->setText(out.expense.toPlainString());
-            CXYE->setText(out.balance().toPlainString());
+            progress.step(2, 4);
+            const JournalTotals in = JournalSums(db, JournalEpoch(), from.addDays(-1));
+            progress.step(3, 4);
+            const JournalTotals out = JournalSums(db, to.addDays(1), tomorrow);
+            return std::function<void()>([this, range, in, out] {
+                SR->setText(range.income.toPlainString());
+                ZC->setText(range.expense.toPlainString());
+                YE->setText(range.balance().toPlainString());
+                CSSR->setText(in.income.toPlainString());
+                CSZC->setText(in.expense.toPlainString());
+                CSYE->setText(in.balance().toPlainString());
+                CXSR->setText(out.income.toPlainString());
+                CXZC->setText(out.expense.toPlainString());
+                CXYE->setText(out.balance().toPlainString());
+            });
         },
-        {SpeedButton1, SpeedButton3, SpeedButton4});
-    CheckBox1Click();
+        {SpeedButton1, SpeedButton3, SpeedButton4, RadioButton1, RadioButton2, CheckBox1});
 }
 
 void Tbblsz::RadioButton1Click()

@@ -71,13 +71,20 @@ void Tbbxsdhz::SpeedButton1Click()
     const QDate from = DateTimePicker1->date(), to = DateTimePicker2->date();
     // The table takes the grouping column's name; the titles the combo's text.
     auto* table = new ReportTable(SalesTotalsFields(column_, ComboBox1->currentText()), this);
-    if (!runBusy([&] { FillSalesTotals(db(), *table, column_, from, to); }, {SpeedButton1, SpeedButton3, SpeedButton4}))
-        table->clear();
-    ShowReportTable(*DBGridEh1, *table);
-    delete ADOQuery1;
-    ADOQuery1 = table;
-    for (const ReportTableField& f : ADOQuery1->fields())
-        DBGridEh1->setColumnWidth(f.name, 125);
+    const QString column = column_;
+    const auto show = [this, table] {
+        ShowReportTable(*DBGridEh1, *table);
+        delete ADOQuery1;
+        ADOQuery1 = table;
+        for (const ReportTableField& f : ADOQuery1->fields())
+            DBGridEh1->setColumnWidth(f.name, 125);
+    };
+    const bool started = fillInBackground(
+        *table,
+        [column, from, to](Database& db, ReportTable& t, ReadProgress&) { FillSalesTotals(db, t, column, from, to); },
+        {SpeedButton1, SpeedButton3, SpeedButton4, ComboBox1}, show, show);
+    if (!started)
+        delete table;
 }
 
 void Tbbxsdhz::SpeedButton3Click()

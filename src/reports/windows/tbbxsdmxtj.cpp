@@ -46,10 +46,10 @@ Tbbxsdmxtj::Tbbxsdmxtj(QWidget* parent)
 void Tbbxsdmxtj::SpeedButton1Click()
 {
     const QDate from = DateTimePicker1->date(), to = DateTimePicker2->date();
-    const bool done = runBusy([&] { FillSalesRanking(db(), *ClientDataSet1, from, to); },
-                              {SpeedButton1, SpeedButton3, SpeedButton4});
-    if (!done && !isBusy())
-        ClientDataSet1->clear();
+    fillInBackground(
+        *ClientDataSet1, [from, to](Database& db, ReportTable& table, ReadProgress&) { FillSalesRanking(db, table, from, to); },
+        {SpeedButton1, SpeedButton3, SpeedButton4, RadioButton1, RadioButton2, RadioButton3}, {},
+        [this] { ClientDataSet1->clear(); });
 }
 
 // Only a change of the choice ranks; a new 汇总 leaves the ranks empty until then.
