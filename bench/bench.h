@@ -42,6 +42,9 @@ struct Entry {
     bool warmUp = true;  // one untimed run of each side first
     Action before;       // untimed, before every run of either side
     std::function<void()> after;  // untimed, once the runs are done
+    // When set, each run's figure (ms) is what it returns after the program ran, not
+    // the program's time (the longest wait of the window thread, say).
+    std::function<double()> figure;
 };
 
 // A second, plain connection to the shop's file for the floors.
@@ -91,5 +94,8 @@ void AddShellEntries(Bench& bench);
 void AddDocumentEntries(Bench& bench);
 // Lists, reports and reminders, as their code exists.
 void AddBusinessEntries(Bench& bench);
+// The reports through their windows (time to the result, longest wait of the window
+// thread) and the ways of reading the five-year sales ranking.
+void AddBackgroundReportEntries(Bench& bench);
 
 }  // namespace zq::bench

@@ -285,7 +285,7 @@ Result Measure(Bench& bench, const Entry& e, int runsOverride)
                 e.before(i);
             const double t = NowMs();
             e.program(i);
-            r.program.push_back(NowMs() - t);
+            r.program.push_back(e.figure ? e.figure() : NowMs() - t);
         }
     } catch (const std::exception& ex) {
         r.error = QString::fromUtf8(ex.what());
@@ -501,6 +501,7 @@ int main(int argc, char* argv[])
     AddShellEntries(bench);
     AddDocumentEntries(bench);
     AddBusinessEntries(bench);
+    AddBackgroundReportEntries(bench);
 
     for (const Entry& e : bench.entries) {
         if (!wanted(e.name))

@@ -305,11 +305,13 @@ CREATE TABLE xsd_mx (
     MXJF REAL NOT NULL ON CONFLICT REPLACE DEFAULT 0,
     JFGZ TEXT COLLATE NOCASE
 );
-CREATE INDEX ix_xsd_mx_id ON xsd_mx (ID);
 CREATE INDEX ix_xsd_mx_spbm ON xsd_mx (SPBM);
 -- The stock movement sums code and quantity of every approved sales line of the
 -- years: read from this index alone, never from the wide lines.
 CREATE INDEX ix_xsd_mx_id_spbm_sl ON xsd_mx (ID, SPBM, SL);
+-- The sales ranking sums goods, names, quantity, amount and profit of the lines of
+-- the years the same way. Both also serve every look-up of a document's lines.
+CREATE INDEX ix_xsd_mx_ranking ON xsd_mx (ID, SPBM, SPMC, TXM, XH, DW, SL, JE, ML);
 
 -- Sales returns.
 CREATE TABLE xtd_zb (

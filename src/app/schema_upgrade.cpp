@@ -238,6 +238,15 @@ const std::vector<UpgradeStep>& Steps()
          [](Database& db) {
              db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_xsd_mx_id_spbm_sl ON xsd_mx (ID, SPBM, SL)"));
          }},
+        // 4: the sales ranking reads every column it sums from one index of the lines, in
+        //    the order of the documents; the index on the document number alone is
+        //    covered by it and by the one of step 3.
+        {4,
+         [](Database& db) {
+             db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_xsd_mx_ranking "
+                                    "ON xsd_mx (ID, SPBM, SPMC, TXM, XH, DW, SL, JE, ML)"));
+             db.exec(QStringLiteral("DROP INDEX IF EXISTS ix_xsd_mx_id"));
+         }},
     };
     return steps;
 }

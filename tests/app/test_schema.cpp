@@ -356,12 +356,17 @@ TEST(SchemaUpgrade, EarlierVersionsGetEveryIndexOfANewShop)
     };
     const QStringList current = indexes(*CreateFreshDatabase(dir.filePath(QStringLiteral("new.db")), DefaultDatabaseKey()));
     ASSERT_TRUE(current.contains(QStringLiteral("ix_xsd_mx_id_spbm_sl")));
+    ASSERT_TRUE(current.contains(QStringLiteral("ix_xsd_mx_ranking")));
+    ASSERT_FALSE(current.contains(QStringLiteral("ix_xsd_mx_id")));
     for (int version = 1; version < CurrentSchemaVersion(); ++version) {
         const QString path = dir.filePath(QStringLiteral("v%1.db").arg(version));
         {
             auto db = CreateFreshDatabase(path, DefaultDatabaseKey());
             // What the steps after `version` add, as a file of that version lacks it.
-            db->exec(QStringLiteral("DROP INDEX ix_xsd_mx_id_spbm_sl"));
+            db->exec(QStringLiteral("DROP INDEX ix_xsd_mx_ranking"));
+            db->exec(QStringLiteral("CREATE INDEX ix_xsd_mx_id ON xsd_mx (ID)"));
+            if (version < 3)
+                db->exec(QStringLiteral("DROP INDEX ix_xsd_mx_id_spbm_sl"));
             if (version < 2)
                 for (const char* column : {"yysk_rq", "ss_rq", "qxsk_rq", "khqt"})
                     db->exec(QStringLiteral("DROP INDEX ix_czghd_zb_%1").arg(QLatin1String(column)));

@@ -6,6 +6,9 @@
 #include "shop_generator.h"
 #include "support/test_env.h"
 #include "shop_database.h"
+#include "db/database.h"
+#include "report_table.h"
+#include "sales_statistics.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -163,6 +166,95 @@ TEST_F(SmallShop, RefusesToWriteOverAFile)
     options.size = size_;
     EXPECT_THROW(bench::MakeShop(options), DbError);
     EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM xsd_zb")), 0);
+}
+
+}  // namespace
+}  // namespace zq::test
+
+namespace zq::test {
+namespace {
+
+class SmallShopRanking : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        home_ = new TempProgramDir;
+        QDir().mkpath(home_->file(QStringLiteral("data")));
+        bench::ShopOptions options;
+        options.path = home_->file(QStringLiteral("data/data.db"));
+        ASSERT_TRUE(bench::ShopSizeByName(QStringLiteral("small"), &options.size));
+        last_ = QDate::fromString(options.lastDay, QStringLiteral("yyyy-MM-dd"));
+        bench::MakeShop(options);
+    }
+    static void TearDownTestSuite()
+    {
+        delete home_;
+        home_ = nullptr;
+    }
+    void SetUp() override { dm().setDatabase(OpenShopDatabase()); }
+    void TearDown() override { dm().closeDatabase(); }
+
+    static QList<QVariantList> Ranking(const QDate& from, const QDate& to)
+    {
+        ReportTable table(SalesRankingFields());
+        FillSalesRanking(dm().db(), table, from, to);
+        QList<QVariantList> rows;
+        for (int r = 0; r < table.rowCount(); ++r) {
+            QVariantList row;
+            for (int f = 0; f < table.fields().size(); ++f)
+                row << table.value(r, f);
+            rows << row;
+        }
+        return rows;
+    }
+
+    static TempProgramDir* home_;
+    static QDate last_;
+};
+
+TempProgramDir* SmallShopRanking::home_ = nullptr;
+QDate SmallShopRanking::last_;
+
+// The ranking reads its lines from their own index; its rows, figures and order are
+// those of reading the lines themselves, at the start, middle and end of the years.
+TEST_F(SmallShopRanking, TheLinesIndexGivesTheRankingOfTheLines)
+{
+    Database& db = dm().db();
+    QString plan;
+    {
+        Statement st = db.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + SalesRankingLinesSql());
+        st.bindAll({QStringLiteral("2022-01-01"), QStringLiteral("2026-12-31")});
+        while (st.step())
+            plan += st.value(3).toString() + QLatin1Char('\n');
+    }
+    EXPECT_TRUE(plan.contains(QStringLiteral("COVERING INDEX ix_xsd_mx_ranking"))) << plan.toStdString();
+
+    const QDate first = QDate::fromString(
+        db.scalar(QStringLiteral("SELECT min(RQ) FROM xsd_zb WHERE SH = 'T'")).toString(), QStringLiteral("yyyy-MM-dd"));
+    ASSERT_TRUE(first.isValid());
+    const struct {
+        const char* name;
+        QDate from, to;
+    } ranges[] = {{"first month", first, first.addMonths(1)},
+                  {"a day in the middle", first.addDays(first.daysTo(last_) / 2), first.addDays(first.daysTo(last_) / 2)},
+                  {"last month", last_.addMonths(-1), last_},
+                  {"every year", first, last_}};
+    for (const auto& range : ranges) {
+        SCOPED_TRACE(range.name);
+        const QList<QVariantList> fromIndex = Ranking(range.from, range.to);
+        QList<QVariantList> fromLines;
+        {
+            // Without the index, as the ranking read before (rolled back).
+            Transaction tx(db);
+            db.exec(QStringLiteral("DROP INDEX ix_xsd_mx_ranking"));
+            db.exec(QStringLiteral("CREATE INDEX ix_xsd_mx_id ON xsd_mx (ID)"));
+            fromLines = Ranking(range.from, range.to);
+        }
+        EXPECT_EQ(fromIndex, fromLines);
+        if (QString::fromLatin1(range.name) == QStringLiteral("every year")) {
+            EXPECT_GT(fromIndex.size(), 10);
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,271 @@
+// The long reports through their windows, on the worker: the time from the press of
+// 汇总 to the result in the window, and the longest the window thread went without
+// running a 10 ms timer meanwhile (the goal: never more than 100 ms). Then the ways of
+// reading the five-year sales ranking, each as the engine does it alone.
+#include "bench.h"
+
+#include "db/background_read.h"
+#include "db/database.h"
+#include "grouped_sums.h"
+#include "sales_statistics.h"
+#include "windows/tbbczghtj.h"
+#include "windows/tbbkchz.h"
+#include "windows/tbblr.h"
+#include "windows/tbblsz.h"
+#include "windows/tbbxsdhz.h"
+#include "windows/tbbxsdmxtj.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QRadioButton>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace zq::bench {
+
+namespace {
+
+struct WindowRun {
+    double totalMs = 0;
+    double longestGapMs = 0;
+};
+
+// Presses the button and lets the events run until the window's read ended.
+WindowRun RunThroughWindow(QWidget& window, const char* button)
+{
+    auto* press = window.findChild<QAbstractButton*>(QString::fromLatin1(button));
+    auto* read = window.findChild<BackgroundRead*>();
+    if (!press || !read)
+        throw DbError(QStringLiteral("no button or read in ") + window.objectName());
+    QElapsedTimer clock;
+    clock.start();
+    double last = 0, gap = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double now = clock.nsecsElapsed() / 1e6;
+        gap = std::max(gap, now - last);
+        last = now;
+    });
+    tick.start();
+    QEventLoop loop;
+    QObject::connect(read, &BackgroundRead::ended, &loop, &QEventLoop::quit);
+    bool failed = false;
+    QObject::connect(read, &BackgroundRead::failed, &loop, [&failed] { failed = true; });
+    press->click();
+    if (read->isRunning())
+        loop.exec();
+    WindowRun r;
+    r.totalMs = clock.nsecsElapsed() / 1e6;
+    r.longestGapMs = std::max(gap, r.totalMs - last);
+    if (failed)
+        throw DbError(QStringLiteral("the read failed in ") + window.objectName());
+    return r;
+}
+
+struct ReportWindow {
+    const char* name;
+    std::function<QWidget*()> make;
+};
+
+QString Size(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024 * 1024), 'f', 1) + QStringLiteral(" MB");
+}
+
+qint64 FileBytes(RawConnection& raw)
+{
+    const qint64 pages = raw.row(QStringLiteral("PRAGMA page_count")).value(0).toLongLong();
+    const qint64 size = raw.row(QStringLiteral("PRAGMA page_size")).value(0).toLongLong();
+    return pages * size;
+}
+
+// The time of saving `sales` sales of four lines each into the lines table (rolled
+// back), per sale: what an index of the lines adds to every sale's save.
+double LinesSaveMsPerSale(RawConnection& raw, int sales)
+{
+    raw.exec(QStringLiteral("BEGIN"));
+    QElapsedTimer t;
+    t.start();
+    for (int s = 0; s < sales; ++s) {
+        const QString id = QStringLiteral("XSBENCH%1").arg(s, 6, 10, QLatin1Char('0'));
+        for (int l = 0; l < 4; ++l)
+            raw.exec(QStringLiteral("INSERT INTO xsd_mx (ID, SPBM, SPMC, TXM, XH, DW, SL, DJ, JE, JJ, ML) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, 1, 99, 99, 50, 49)"),
+                     {id, QStringLiteral("K%1").arg(10000 + l * 37 + s % 100), QStringLiteral("婚纱礼服%1").arg(l),
+                      QStringLiteral("69%1").arg(10000000 + s), QStringLiteral("XL"), QStringLiteral("件")});
+    }
+    const double ms = t.nsecsElapsed() / 1e6;
+    raw.exec(QStringLiteral("ROLLBACK"));
+    return ms / sales;
+}
+
+const QString kCoveringIndex = QStringLiteral("ix_bench_xsd_mx_ranking");
+
+}  // namespace
+
+void AddBackgroundReportEntries(Bench& b)
+{
+    const QDate to = b.today;
+    const QDate from = to.addMonths(-60).addDays(1);
+    const QString t = QStringLiteral("yyyy-MM-dd");
+    const QVariantList dates{from.toString(t), to.toString(t)};
+
+    // ---- through the windows
+    const auto dated = [from, to](QWidget* w) {
+        const auto edits = w->findChildren<QDateEdit*>();
+        for (QDateEdit* e : edits) {
+            if (e->objectName() == QLatin1String("DateTimePicker1"))
+                e->setDate(from);
+            else if (e->objectName() == QLatin1String("DateTimePicker2"))
+                e->setDate(to);
+        }
+        return w;
+    };
+    const ReportWindow windows[] = {
+        {"sales ranking", [dated] { return dated(new Tbbxsdmxtj); }},
+        {"sales totals per customer", [dated] { return dated(new Tbbxsdhz); }},
+        {"rental statistics, rented out",
+         [dated] {
+             auto* w = new Tbbczghtj;
+             w->RadioButton2->setChecked(true);
+             return dated(w);
+         }},
+        {"stock movement summary", [dated] { return dated(new TBBKCHZ); }},
+        {"cash journal with balances", [dated] { return dated(new Tbblsz); }},
+        {"profit and cash", [dated] { return dated(new Tbblr); }},
+    };
+    for (const ReportWindow& rw : windows) {
+        const QString key = QStringLiteral("background ") + QLatin1String(rw.name);
+        auto window = [&b, key, make = rw.make]() -> QWidget& {
+            auto& slot = b.windows[key];
+            if (!slot) {
+                slot.reset(make());
+                // The window's own date boxes start at today in their show event.
+                slot->show();
+                QApplication::processEvents();
+            }
+            return *slot;
+        };
+        auto last = std::make_shared<WindowRun>();
+        const auto redate = [dated, window] { dated(&window()); };
+        {
+            Entry e;
+            e.name = QStringLiteral("%1 through its window, 5 years").arg(QLatin1String(rw.name));
+            e.before = [redate](int) { redate(); };
+            e.program = [window, last](int) { *last = RunThroughWindow(window(), "SpeedButton1"); };
+            e.goal = Goal{2000, 0, 0, {}};
+            e.runs = 3;
+            b.entries.push_back(e);
+        }
+        {
+            Entry e;
+            e.name = QStringLiteral("%1, longest wait of the window thread, 5 years").arg(QLatin1String(rw.name));
+            e.before = [redate](int) { redate(); };
+            e.program = [window, last](int) { *last = RunThroughWindow(window(), "SpeedButton1"); };
+            e.figure = [last] { return last->longestGapMs; };
+            e.goal = Goal{100, 0, 0, QStringLiteral("< 100 ms")};
+            e.runs = 3;
+            e.warmUp = false;
+            b.entries.push_back(e);
+        }
+    }
+
+    // ---- the five-year ranking's ways of reading, each on the engine alone
+    {
+        Entry e;
+        e.name = QStringLiteral("ranking way A: approved headers by date, their lines (as today), 5 years");
+        e.program = [&b, dates](int) { b.raw->query(SalesRankingLinesSql(), dates); };
+        e.goal = Goal{2000, 0, 0, {}};
+        e.runs = 3;
+        b.entries.push_back(e);
+    }
+    {
+        // Four connections, each a quarter of the dates; their groups merged after.
+        Entry e;
+        e.name = QStringLiteral("ranking way B: parallel reads by date range on 4 connections, 5 years");
+        e.program = [&b, from, to](int) {
+            const qint64 days = from.daysTo(to) + 1;
+            std::vector<std::thread> workers;
+            for (int part = 0; part < 4; ++part) {
+                const QDate a = from.addDays(days * part / 4), z = from.addDays(days * (part + 1) / 4 - 1);
+                workers.emplace_back([&b, a, z] {
+                    RawConnection own(b.shopFile, b.key);
+                    own.query(SalesRankingLinesSql(), {a.toString(QStringLiteral("yyyy-MM-dd")),
+                                                       z.toString(QStringLiteral("yyyy-MM-dd"))});
+                });
+            }
+            for (std::thread& w : workers)
+                w.join();
+        };
+        e.goal = Goal{2000, 0, 0, {}};
+        e.runs = 3;
+        b.entries.push_back(e);
+    }
+    {
+        // A covering index of the lines: the ranking reads the index alone.
+        Entry e;
+        e.name = QStringLiteral("ranking way C: covering index of the lines, 5 years");
+        auto made = std::make_shared<bool>(false);
+        e.before = [&b, made](int) {
+            if (*made)
+                return;
+            *made = true;
+            const qint64 size = FileBytes(*b.raw);
+            const double saveBefore = LinesSaveMsPerSale(*b.raw, 500);
+            QElapsedTimer clock;
+            clock.start();
+            b.raw->exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + kCoveringIndex +
+                        QStringLiteral(" ON xsd_mx (ID, SPBM, SPMC, TXM, XH, DW, SL, JE, ML)"));
+            const double build = clock.nsecsElapsed() / 1e6;
+            const double saveAfter = LinesSaveMsPerSale(*b.raw, 500);
+            std::fprintf(stderr, "  covering index: made in %.0f ms, file %s -> %s (+%s), lines of a sale saved in %.3f -> %.3f ms\n",
+                         build, qPrintable(Size(size)), qPrintable(Size(FileBytes(*b.raw))),
+                         qPrintable(Size(FileBytes(*b.raw) - size)), saveBefore, saveAfter);
+        };
+        e.program = [&b, dates](int) { b.raw->query(SalesRankingLinesSql(), dates); };
+        e.after = [&b] { b.raw->exec(QStringLiteral("DROP INDEX IF EXISTS ") + kCoveringIndex); };
+        e.goal = Goal{2000, 0, 0, {}};
+        e.runs = 3;
+        b.entries.push_back(e);
+    }
+    {
+        // A per-day summary of the approved lines by goods (what the approvals would keep).
+        Entry e;
+        e.name = QStringLiteral("ranking way D: per-day summary kept by the approvals, 5 years");
+        auto made = std::make_shared<bool>(false);
+        e.before = [&b, made](int) {
+            if (*made)
+                return;
+            *made = true;
+            const qint64 size = FileBytes(*b.raw);
+            b.raw->exec(QStringLiteral(
+                "CREATE TABLE bench_xsd_day AS SELECT Z.RQ AS RQ, M.SPBM AS SPBM, M.SPMC AS SPMC, M.TXM AS TXM, "
+                "M.XH AS XH, M.DW AS DW, SUM(M.SL) AS SL, SUM(M.JE) AS JE, SUM(M.ML) AS ML "
+                "FROM xsd_zb Z JOIN xsd_mx M ON Z.ID = M.ID WHERE Z.SH = 'T' "
+                "GROUP BY Z.RQ, M.SPBM, M.SPMC, M.TXM, M.XH, M.DW"));
+            b.raw->exec(QStringLiteral("CREATE INDEX bench_xsd_day_rq ON bench_xsd_day (RQ)"));
+            std::fprintf(stderr, "  per-day summary: %lld rows, file +%s\n",
+                         b.raw->row(QStringLiteral("SELECT count(*) FROM bench_xsd_day")).value(0).toLongLong(),
+                         qPrintable(Size(FileBytes(*b.raw) - size)));
+        };
+        e.program = [&b, dates](int) {
+            b.raw->query(QStringLiteral("SELECT SPBM, SPMC, TXM, XH, DW, SL, JE, ML FROM bench_xsd_day "
+                                        "WHERE RQ >= ? AND RQ <= ?"),
+                         dates);
+        };
+        e.after = [&b] { b.raw->exec(QStringLiteral("DROP TABLE IF EXISTS bench_xsd_day")); };
+        e.goal = Goal{2000, 0, 0, {}};
+        e.runs = 3;
+        b.entries.push_back(e);
+    }
+}
+
+}  // namespace zq::bench
