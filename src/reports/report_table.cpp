@@ -4,6 +4,8 @@
 #include "money/decimal.h"
 #include "text/gbk.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <numeric>
 #include <stdexcept>
@@ -101,6 +103,30 @@ report::FieldType DataSetType(ReportFieldKind kind)
 }
 
 }  // namespace
+
+void FreeOffThread(std::vector<QVariantList> rows, std::unique_ptr<QObject> object)
+{
+    // A few thousand cells are freed at once; a thread is worth it for more.
+    constexpr size_t kCells = 20000;
+    size_t cells = 0;
+    for (const QVariantList& row : rows)
+        if ((cells += size_t(row.size())) >= kCells)
+            break;
+    if (cells < kCells && !object)
+        return;
+    auto load = std::make_shared<std::pair<std::vector<QVariantList>, std::unique_ptr<QObject>>>(std::move(rows),
+                                                                                                std::move(object));
+    QThread* thread = QThread::create([load] {
+        load->first.clear();
+        load->second.reset();
+    });
+    if (load->second) {
+        load->second->setParent(nullptr);
+        load->second->moveToThread(thread);
+    }
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start(QThread::LowPriority);
+}
 
 QString ShortNumberText(const QVariant& value)
 {
@@ -210,6 +236,7 @@ void ReportTable::setValue(int row, const QString& field, const QVariant& value)
 
 void ReportTable::clear()
 {
+    FreeOffThread(std::move(rows_));
     rows_.clear();
     changed();
 }
@@ -241,8 +268,32 @@ void ReportTable::setFilter(Predicate accept)
     changed();
 }
 
+void ReportTable::takePublishedRows(ReportTable& other, bool keepFilter)
+{
+    if (keepFilter || batch_ > 0 || other.batch_ > 0 || other.dirty_ || other.view_->thread() != thread()) {
+        takeRows(other, keepFilter);
+        return;
+    }
+    FreeOffThread(std::move(rows_));
+    rows_ = std::move(other.rows_);
+    other.rows_.clear();
+    order_ = other.order_;
+    filter_ = std::move(other.filter_);
+    visible_ = std::move(other.visible_);
+    stale_ = other.stale_;
+    other.filter_ = {};
+    other.visible_.clear();
+    other.stale_ = true;
+    RecordSet* before = view_;
+    view_ = other.view_;
+    other.view_ = before;
+    view_->setParent(this);
+    before->setParent(&other);
+}
+
 void ReportTable::takeRows(ReportTable& other, bool keepFilter)
 {
+    FreeOffThread(std::move(rows_));
     rows_ = std::move(other.rows_);
     other.rows_.clear();
     order_ = other.order_;

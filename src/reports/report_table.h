@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace zq {
@@ -75,6 +76,11 @@ public:
     // once and the order worked out there is kept. With keepFilter this table's own
     // filter stays (it was changed while the other was filled).
     void takeRows(ReportTable& other, bool keepFilter = false);
+    // The same for a table whose view was built where it was filled: this table takes
+    // that view too (its own goes to `other`), so the window thread builds no view of
+    // the rows; a grid showing the old view must be given the new one. Unless the
+    // filter changed meanwhile (then as takeRows).
+    void takePublishedRows(ReportTable& other, bool keepFilter);
     // Works out the order and the filter now (on the worker, before takeRows).
     void settle() const { ordered(); }
 
@@ -92,6 +98,7 @@ public:
 
     // The grid's view of the rows (read-only, refreshed after every change).
     RecordSet* recordSet() const { return view_; }
+
     // The visible fields and rows as print and export take them.
     report::DataSetPtr dataSet() const;
 
@@ -120,5 +127,9 @@ private:
 
 // A stored quantity as its shortest number text ("2.5", "2", "0"), exact to four places.
 QString ShortNumberText(const QVariant& value);
+
+// Frees a table (or its rows) on a thread of its own: hundreds of thousands of cells
+// take longer to free than the window thread may wait.
+void FreeOffThread(std::vector<QVariantList> rows, std::unique_ptr<QObject> object = {});
 
 }  // namespace zq

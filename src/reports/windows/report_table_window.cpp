@@ -6,6 +6,7 @@
 #include "shell/clock.h"
 #include "table_print.h"
 #include "data_module.h"
+#include "db/recordset.h"
 #include "ui/background_read_bar.h"
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
@@ -222,34 +223,37 @@ bool ReportTableWindow::fillInBackground(ReportTable& target, Fill fill, QList<Q
 bool ReportTableWindow::fillInBackgroundThen(ReportTable& target, FillThen fill, QList<QWidget*> waiting,
                                              std::function<void()> failed)
 {
-    struct Filled {
-        std::shared_ptr<ReportTable> table;
-        // Held open until the rows moved on: the worker's table never builds a view of them.
-        std::shared_ptr<ReportTable::Batch> batch;
-    };
     QPointer<ReportTable> into(&target);
+    QPointer<DataGrid> grid(DBGridEh1);
     QThread* windowThread = thread();
     const QList<ReportTableField> fields = target.fields();
     const QString order = target.order();
     const ReportTable::Predicate filter = target.filter();
     const quint64 generation = target.filterGeneration();
     return startRead(
-        [fill = std::move(fill), into, windowThread, fields, order, filter, generation](Database& db,
-                                                                                       ReadProgress& progress) {
-            Filled result;
-            result.table = std::make_shared<ReportTable>(fields);
-            result.batch = std::make_shared<ReportTable::Batch>(*result.table);
-            result.table->setOrder(order);
-            result.table->setFilter(filter);
-            std::function<void()> then = fill(db, *result.table, progress);
-            progress.check();
-            result.table->settle();
-            result.table->moveToThread(windowThread);
-            return std::function<void()>([result, into, then, generation]() mutable {
-                if (!into)
+        [fill = std::move(fill), into, grid, windowThread, fields, order, filter, generation](Database& db,
+                                                                                             ReadProgress& progress) {
+            // Filled, ordered and given its view here; the window only swaps it in.
+            auto table = std::make_shared<std::unique_ptr<ReportTable>>(std::make_unique<ReportTable>(fields));
+            ReportTable& filled = **table;
+            std::function<void()> then;
+            {
+                ReportTable::Batch batch(filled);
+                filled.setOrder(order);
+                filled.setFilter(filter);
+                then = fill(db, filled, progress);
+                progress.check();
+            }
+            filled.moveToThread(windowThread);
+            return std::function<void()>([table, into, grid, then, generation] {
+                if (!into || !*table)
                     return;
-                into->takeRows(*result.table, into->filterGeneration() != generation);
-                result.batch.reset();
+                RecordSet* before = into->recordSet();
+                into->takePublishedRows(**table, into->filterGeneration() != generation);
+                if (grid && grid->recordSet() == before && into->recordSet() != before)
+                    grid->setRecordSet(into->recordSet());
+                // The old view and its rows are freed off this thread.
+                FreeOffThread({}, std::move(*table));
                 if (then)
                     then();
             });
