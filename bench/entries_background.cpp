@@ -80,9 +80,12 @@ QString Size(qint64 bytes)
     return QString::number(double(bytes) / (1024 * 1024), 'f', 1) + QStringLiteral(" MB");
 }
 
+// The bytes the file's pages hold (free pages, which a new table or index fills
+// first, left out).
 qint64 FileBytes(RawConnection& raw)
 {
-    const qint64 pages = raw.row(QStringLiteral("PRAGMA page_count")).value(0).toLongLong();
+    const qint64 pages = raw.row(QStringLiteral("PRAGMA page_count")).value(0).toLongLong() -
+                         raw.row(QStringLiteral("PRAGMA freelist_count")).value(0).toLongLong();
     const qint64 size = raw.row(QStringLiteral("PRAGMA page_size")).value(0).toLongLong();
     return pages * size;
 }
@@ -106,8 +109,6 @@ double LinesSaveMsPerSale(RawConnection& raw, int sales)
     raw.exec(QStringLiteral("ROLLBACK"));
     return ms / sales;
 }
-
-const QString kCoveringIndex = QStringLiteral("ix_bench_xsd_mx_ranking");
 
 }  // namespace
 
@@ -180,9 +181,41 @@ void AddBackgroundReportEntries(Bench& b)
 
     // ---- the five-year ranking's ways of reading, each on the engine alone
     {
+        // The program's statement as it reads now: the lines' own index covers it.
         Entry e;
-        e.name = QStringLiteral("ranking way A: approved headers by date, their lines (as today), 5 years");
+        e.name = QStringLiteral("ranking way C (taken): covering index of the lines, 5 years");
         e.program = [&b, dates](int) { b.raw->query(SalesRankingLinesSql(), dates); };
+        e.goal = Goal{2000, 0, 0, {}};
+        e.runs = 3;
+        b.entries.push_back(e);
+    }
+    {
+        // As it read before: the document-number index, then each line from the table.
+        Entry e;
+        e.name = QStringLiteral("ranking way A (before): lines from the table by document number, 5 years");
+        auto made = std::make_shared<bool>(false);
+        e.before = [&b, made](int) {
+            if (*made)
+                return;
+            *made = true;
+            const qint64 size = FileBytes(*b.raw);
+            const double saveWith = LinesSaveMsPerSale(*b.raw, 500);
+            b.raw->exec(QStringLiteral("DROP INDEX IF EXISTS ix_xsd_mx_ranking"));
+            const qint64 without = FileBytes(*b.raw);
+            b.raw->exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_xsd_mx_id ON xsd_mx (ID)"));
+            const double saveBefore = LinesSaveMsPerSale(*b.raw, 500);
+            std::fprintf(stderr,
+                         "  lines index: ix_xsd_mx_ranking holds %s, ix_xsd_mx_id %s; file now %s, before %s; "
+                         "four lines of a sale saved in %.3f ms now, %.3f ms before\n",
+                         qPrintable(Size(size - without)), qPrintable(Size(FileBytes(*b.raw) - without)),
+                         qPrintable(Size(size)), qPrintable(Size(FileBytes(*b.raw))), saveWith, saveBefore);
+        };
+        e.program = [&b, dates](int) { b.raw->query(SalesRankingLinesSql(), dates); };
+        e.after = [&b] {
+            b.raw->exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_xsd_mx_ranking "
+                                       "ON xsd_mx (ID, SPBM, SPMC, TXM, XH, DW, SL, JE, ML)"));
+            b.raw->exec(QStringLiteral("DROP INDEX IF EXISTS ix_xsd_mx_id"));
+        };
         e.goal = Goal{2000, 0, 0, {}};
         e.runs = 3;
         b.entries.push_back(e);
@@ -210,33 +243,6 @@ void AddBackgroundReportEntries(Bench& b)
         b.entries.push_back(e);
     }
     {
-        // A covering index of the lines: the ranking reads the index alone.
-        Entry e;
-        e.name = QStringLiteral("ranking way C: covering index of the lines, 5 years");
-        auto made = std::make_shared<bool>(false);
-        e.before = [&b, made](int) {
-            if (*made)
-                return;
-            *made = true;
-            const qint64 size = FileBytes(*b.raw);
-            const double saveBefore = LinesSaveMsPerSale(*b.raw, 500);
-            QElapsedTimer clock;
-            clock.start();
-            b.raw->exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + kCoveringIndex +
-                        QStringLiteral(" ON xsd_mx (ID, SPBM, SPMC, TXM, XH, DW, SL, JE, ML)"));
-            const double build = clock.nsecsElapsed() / 1e6;
-            const double saveAfter = LinesSaveMsPerSale(*b.raw, 500);
-            std::fprintf(stderr, "  covering index: made in %.0f ms, file %s -> %s (+%s), lines of a sale saved in %.3f -> %.3f ms\n",
-                         build, qPrintable(Size(size)), qPrintable(Size(FileBytes(*b.raw))),
-                         qPrintable(Size(FileBytes(*b.raw) - size)), saveBefore, saveAfter);
-        };
-        e.program = [&b, dates](int) { b.raw->query(SalesRankingLinesSql(), dates); };
-        e.after = [&b] { b.raw->exec(QStringLiteral("DROP INDEX IF EXISTS ") + kCoveringIndex); };
-        e.goal = Goal{2000, 0, 0, {}};
-        e.runs = 3;
-        b.entries.push_back(e);
-    }
-    {
         // A per-day summary of the approved lines by goods (what the approvals would keep).
         Entry e;
         e.name = QStringLiteral("ranking way D: per-day summary kept by the approvals, 5 years");
@@ -246,15 +252,17 @@ void AddBackgroundReportEntries(Bench& b)
                 return;
             *made = true;
             const qint64 size = FileBytes(*b.raw);
+            QElapsedTimer clock;
+            clock.start();
             b.raw->exec(QStringLiteral(
                 "CREATE TABLE bench_xsd_day AS SELECT Z.RQ AS RQ, M.SPBM AS SPBM, M.SPMC AS SPMC, M.TXM AS TXM, "
                 "M.XH AS XH, M.DW AS DW, SUM(M.SL) AS SL, SUM(M.JE) AS JE, SUM(M.ML) AS ML "
                 "FROM xsd_zb Z JOIN xsd_mx M ON Z.ID = M.ID WHERE Z.SH = 'T' "
                 "GROUP BY Z.RQ, M.SPBM, M.SPMC, M.TXM, M.XH, M.DW"));
             b.raw->exec(QStringLiteral("CREATE INDEX bench_xsd_day_rq ON bench_xsd_day (RQ)"));
-            std::fprintf(stderr, "  per-day summary: %lld rows, file +%s\n",
+            std::fprintf(stderr, "  per-day summary: %lld rows made in %.0f ms, file +%s\n",
                          b.raw->row(QStringLiteral("SELECT count(*) FROM bench_xsd_day")).value(0).toLongLong(),
-                         qPrintable(Size(FileBytes(*b.raw) - size)));
+                         clock.nsecsElapsed() / 1e6, qPrintable(Size(FileBytes(*b.raw) - size)));
         };
         e.program = [&b, dates](int) {
             b.raw->query(QStringLiteral("SELECT SPBM, SPMC, TXM, XH, DW, SL, JE, ML FROM bench_xsd_day "

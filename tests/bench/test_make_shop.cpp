@@ -228,6 +228,16 @@ TEST_F(SmallShopRanking, TheLinesIndexGivesTheRankingOfTheLines)
             plan += st.value(3).toString() + QLatin1Char('\n');
     }
     EXPECT_TRUE(plan.contains(QStringLiteral("COVERING INDEX ix_xsd_mx_ranking"))) << plan.toStdString();
+    // The stock movement keeps reading its own, narrower index of the same lines.
+    QString movementPlan;
+    {
+        Statement st = db.prepare(QStringLiteral("EXPLAIN QUERY PLAN SELECT M.SPBM, M.SL FROM xsd_zb Z JOIN xsd_mx M "
+                                                 "ON Z.ID = M.ID WHERE Z.SH = 'T' AND Z.RQ BETWEEN ? AND ?"));
+        st.bindAll({QStringLiteral("1905-01-01"), QStringLiteral("2026-12-31")});
+        while (st.step())
+            movementPlan += st.value(3).toString() + QLatin1Char('\n');
+    }
+    EXPECT_TRUE(movementPlan.contains(QStringLiteral("COVERING INDEX ix_xsd_mx_id_spbm_sl"))) << movementPlan.toStdString();
 
     const QDate first = QDate::fromString(
         db.scalar(QStringLiteral("SELECT min(RQ) FROM xsd_zb WHERE SH = 'T'")).toString(), QStringLiteral("yyyy-MM-dd"));
