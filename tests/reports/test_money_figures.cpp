@@ -308,7 +308,7 @@ TEST_F(MoneyFiguresTest, ACashSaleWithChangeIsWhatStayedInTheTillInTheJournal)
     journal.show();
     journal.DateTimePicker1->setDate(today);
     journal.DateTimePicker2->setDate(today);
-    click(journal, QStringLiteral("SpeedButton1"));
+    clickAndWait(journal, QStringLiteral("SpeedButton1"));
     const int row = journal.ClientDataSet1->locate(QStringLiteral("ID"), sale.number());
     ASSERT_GE(row, 0);
     EXPECT_EQ(Decimal::fromVariant(journal.ClientDataSet1->value(row, QStringLiteral("SRJE"))), Decimal(199));
@@ -319,7 +319,7 @@ TEST_F(MoneyFiguresTest, ACashSaleWithChangeIsWhatStayedInTheTillInTheJournal)
     profit.show();
     profit.DateTimePicker1->setDate(today);
     profit.DateTimePicker2->setDate(today);
-    click(profit, QStringLiteral("SpeedButton1"));
+    clickAndWait(profit, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(profit.box(QStringLiteral("Edit8"))->text(), QStringLiteral("199.00"));
 }
 
