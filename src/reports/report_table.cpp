@@ -268,30 +268,7 @@ void ReportTable::setFilter(Predicate accept)
     changed();
 }
 
-void ReportTable::takePublishedRows(ReportTable& other, bool keepFilter)
-{
-    if (keepFilter || batch_ > 0 || other.batch_ > 0 || other.dirty_ || other.view_->thread() != thread()) {
-        takeRows(other, keepFilter);
-        return;
-    }
-    FreeOffThread(std::move(rows_));
-    rows_ = std::move(other.rows_);
-    other.rows_.clear();
-    order_ = other.order_;
-    filter_ = std::move(other.filter_);
-    visible_ = std::move(other.visible_);
-    stale_ = other.stale_;
-    other.filter_ = {};
-    other.visible_.clear();
-    other.stale_ = true;
-    RecordSet* before = view_;
-    view_ = other.view_;
-    other.view_ = before;
-    view_->setParent(this);
-    before->setParent(&other);
-}
-
-void ReportTable::takeRows(ReportTable& other, bool keepFilter)
+void ReportTable::moveRowsFrom(ReportTable& other, bool keepFilter)
 {
     FreeOffThread(std::move(rows_));
     rows_ = std::move(other.rows_);
@@ -307,7 +284,26 @@ void ReportTable::takeRows(ReportTable& other, bool keepFilter)
     other.filter_ = {};
     other.visible_.clear();
     other.stale_ = true;
+}
+
+void ReportTable::takeRows(ReportTable& other, bool keepFilter)
+{
+    moveRowsFrom(other, keepFilter);
     changed(false);
+}
+
+void ReportTable::takePublishedRows(ReportTable& other, bool keepFilter)
+{
+    if (keepFilter || batch_ > 0 || other.batch_ > 0 || other.dirty_ || other.view_->thread() != thread()) {
+        takeRows(other, keepFilter);
+        return;
+    }
+    moveRowsFrom(other, false);
+    RecordSet* before = view_;
+    view_ = other.view_;
+    other.view_ = before;
+    view_->setParent(this);
+    before->setParent(&other);
 }
 
 ReportTable::Batch::Batch(ReportTable& table) : table_(table)

@@ -112,6 +112,8 @@ private:
     void publish();
     void changed(bool reorder = true);
     int storageRow(int row) const;
+    // Rows, order and (unless keepFilter) filter of `other` into this table, without a refresh.
+    void moveRowsFrom(ReportTable& other, bool keepFilter);
 
     QList<ReportTableField> fields_;
     std::vector<QVariantList> rows_;  // in the order of appending

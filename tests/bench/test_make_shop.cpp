@@ -168,75 +168,39 @@ TEST_F(SmallShop, RefusesToWriteOverAFile)
     EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM xsd_zb")), 0);
 }
 
-}  // namespace
-}  // namespace zq::test
-
-namespace zq::test {
-namespace {
-
-class SmallShopRanking : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        home_ = new TempProgramDir;
-        QDir().mkpath(home_->file(QStringLiteral("data")));
-        bench::ShopOptions options;
-        options.path = home_->file(QStringLiteral("data/data.db"));
-        ASSERT_TRUE(bench::ShopSizeByName(QStringLiteral("small"), &options.size));
-        last_ = QDate::fromString(options.lastDay, QStringLiteral("yyyy-MM-dd"));
-        bench::MakeShop(options);
+QList<QVariantList> Ranking(const QDate& from, const QDate& to)
+{
+    ReportTable table(SalesRankingFields());
+    FillSalesRanking(dm().db(), table, from, to);
+    QList<QVariantList> rows;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        QVariantList row;
+        for (int f = 0; f < table.fields().size(); ++f)
+            row << table.value(r, f);
+        rows << row;
     }
-    static void TearDownTestSuite()
-    {
-        delete home_;
-        home_ = nullptr;
-    }
-    void SetUp() override { dm().setDatabase(OpenShopDatabase()); }
-    void TearDown() override { dm().closeDatabase(); }
-
-    static QList<QVariantList> Ranking(const QDate& from, const QDate& to)
-    {
-        ReportTable table(SalesRankingFields());
-        FillSalesRanking(dm().db(), table, from, to);
-        QList<QVariantList> rows;
-        for (int r = 0; r < table.rowCount(); ++r) {
-            QVariantList row;
-            for (int f = 0; f < table.fields().size(); ++f)
-                row << table.value(r, f);
-            rows << row;
-        }
-        return rows;
-    }
-
-    static TempProgramDir* home_;
-    static QDate last_;
-};
-
-TempProgramDir* SmallShopRanking::home_ = nullptr;
-QDate SmallShopRanking::last_;
+    return rows;
+}
 
 // The ranking reads its lines from their own index; its rows, figures and order are
 // those of reading the lines themselves, at the start, middle and end of the years.
-TEST_F(SmallShopRanking, TheLinesIndexGivesTheRankingOfTheLines)
+TEST_F(SmallShop, TheLinesIndexGivesTheRankingOfTheLines)
 {
     Database& db = dm().db();
-    QString plan;
-    {
-        Statement st = db.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + SalesRankingLinesSql());
-        st.bindAll({QStringLiteral("2022-01-01"), QStringLiteral("2026-12-31")});
+    const QDate last = QDate::fromString(bench::ShopOptions().lastDay, QStringLiteral("yyyy-MM-dd"));
+    const auto planOf = [&db](const QString& sql) {
+        Statement st = db.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        st.bindAll({QStringLiteral("1905-01-01"), QStringLiteral("2026-12-31")});
+        QString plan;
         while (st.step())
             plan += st.value(3).toString() + QLatin1Char('\n');
-    }
+        return plan;
+    };
+    const QString plan = planOf(SalesRankingLinesSql());
     EXPECT_TRUE(plan.contains(QStringLiteral("COVERING INDEX ix_xsd_mx_ranking"))) << plan.toStdString();
     // The stock movement keeps reading its own, narrower index of the same lines.
-    QString movementPlan;
-    {
-        Statement st = db.prepare(QStringLiteral("EXPLAIN QUERY PLAN SELECT M.SPBM, M.SL FROM xsd_zb Z JOIN xsd_mx M "
-                                                 "ON Z.ID = M.ID WHERE Z.SH = 'T' AND Z.RQ BETWEEN ? AND ?"));
-        st.bindAll({QStringLiteral("1905-01-01"), QStringLiteral("2026-12-31")});
-        while (st.step())
-            movementPlan += st.value(3).toString() + QLatin1Char('\n');
-    }
+    const QString movementPlan = planOf(QStringLiteral(
+        "SELECT M.SPBM, M.SL FROM xsd_zb Z JOIN xsd_mx M ON Z.ID = M.ID WHERE Z.SH = 'T' AND Z.RQ BETWEEN ? AND ?"));
     EXPECT_TRUE(movementPlan.contains(QStringLiteral("COVERING INDEX ix_xsd_mx_id_spbm_sl"))) << movementPlan.toStdString();
 
     const QDate first = QDate::fromString(
@@ -246,9 +210,9 @@ TEST_F(SmallShopRanking, TheLinesIndexGivesTheRankingOfTheLines)
         const char* name;
         QDate from, to;
     } ranges[] = {{"first month", first, first.addMonths(1)},
-                  {"a day in the middle", first.addDays(first.daysTo(last_) / 2), first.addDays(first.daysTo(last_) / 2)},
-                  {"last month", last_.addMonths(-1), last_},
-                  {"every year", first, last_}};
+                  {"a day in the middle", first.addDays(first.daysTo(last) / 2), first.addDays(first.daysTo(last) / 2)},
+                  {"last month", last.addMonths(-1), last},
+                  {"every year", first, last}};
     for (const auto& range : ranges) {
         SCOPED_TRACE(range.name);
         const QList<QVariantList> fromIndex = Ranking(range.from, range.to);
