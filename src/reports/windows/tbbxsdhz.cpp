@@ -83,8 +83,18 @@ void Tbbxsdhz::SpeedButton1Click()
         *table,
         [column, from, to](Database& db, ReportTable& t, ReadProgress&) { FillSalesTotals(db, t, column, from, to); },
         {SpeedButton1, SpeedButton3, SpeedButton4, ComboBox1}, show, show);
-    if (!started)
+    if (!started) {
         delete table;
+        return;
+    }
+    // Stopped: the table never shown goes; the one shown stays.
+    connect(
+        Read, &BackgroundRead::ended, table,
+        [this, table] {
+            if (ADOQuery1 != table)
+                table->deleteLater();
+        },
+        Qt::SingleShotConnection);
 }
 
 void Tbbxsdhz::SpeedButton3Click()
