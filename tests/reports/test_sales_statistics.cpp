@@ -5,6 +5,7 @@
 #include "rights.h"
 #include "sales_statistics.h"
 #include "support/background_wait.h"
+#include "ui/background_read_bar.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
@@ -239,6 +240,42 @@ TEST_F(StatisticsTest, RankingWindowRanksOnlyWhenTheChoiceChanges)
     const QStringList texts = output.entries[0].doc.pages[0].texts();
     EXPECT_EQ(texts.first(), QStringLiteral("商品销售排行"));
     EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("2026-01-15")));
+}
+
+// While the window reads, its bar shows "停止" and the controls that would start another
+// read wait; Esc (or 停止) ends the read and leaves the window as it was, silently.
+TEST_F(StatisticsTest, RankingWindowReadsOffItsThreadAndStopsOnEscOrStopButton)
+{
+    threeGoods();
+    Tbbxsdmxtj w;
+    w.show();
+    w.DateTimePicker1->setDate(kFrom);
+    w.DateTimePicker2->setDate(kTo);
+    EXPECT_FALSE(w.ReadBar->isVisible());
+    clickAndWait(w, QStringLiteral("SpeedButton1"));
+    ASSERT_EQ(w.ClientDataSet1->rowCount(), 3);
+    sale("S9", "2026-01-10", "T");
+    line("S9", "D", "丁", 1, 5, 1);
+    for (const bool byEsc : {true, false}) {
+        SCOPED_TRACE(byEsc ? "Esc" : "停止");
+        click(w, QStringLiteral("SpeedButton1"));
+        EXPECT_TRUE(w.Read->isRunning());
+        EXPECT_TRUE(w.ReadBar->isVisible());
+        EXPECT_FALSE(w.SpeedButton1->isEnabled());
+        EXPECT_FALSE(w.RadioButton2->isEnabled());
+        if (byEsc)
+            QTest::keyClick(w.DateTimePicker1, Qt::Key_Escape);
+        else
+            click(w, QStringLiteral("StopButton"));
+        ASSERT_TRUE(WaitForWindowRead(w));
+        EXPECT_EQ(column(*w.ClientDataSet1, "SPBM"), (QStringList{"A", "B", "C"}));  // as it was
+        EXPECT_FALSE(w.ReadBar->isVisible());
+        EXPECT_TRUE(w.SpeedButton1->isEnabled());
+        EXPECT_TRUE(w.RadioButton2->isEnabled());
+        EXPECT_TRUE(dialogs.shown().isEmpty());
+    }
+    clickAndWait(w, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(column(*w.ClientDataSet1, "SPBM"), (QStringList{"A", "B", "C", "D"}));
 }
 
 TEST_F(StatisticsTest, RankingWindowShowsTheDataLayersMessageAndNoRows)
