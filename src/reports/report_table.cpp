@@ -139,7 +139,11 @@ ReportTable::ReportTable(QList<ReportTableField> fields, QObject* parent) : QObj
     publish();
 }
 
-ReportTable::~ReportTable() = default;
+ReportTable::~ReportTable()
+{
+    // A window closing over years of rows does not wait for them to be freed.
+    FreeOffThread(std::move(rows_));
+}
 
 int ReportTable::fieldIndex(const QString& name) const
 {
