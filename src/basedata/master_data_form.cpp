@@ -258,6 +258,12 @@ bool MasterDataForm::reload(const QString& sql, const QVariantList& params)
     return true;
 }
 
+bool MasterDataForm::mayReload()
+{
+    grid_->commitEdit();
+    return !dirty_ || ConfirmCloseUnsaved(this, [this] { return SpeedButton1Click(); });
+}
+
 void MasterDataForm::showEvent(QShowEvent* event)
 {
     // FormShow: a window starts clean.

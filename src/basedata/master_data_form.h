@@ -131,6 +131,9 @@ public:
     // left first (stored in a row-by-row window); false when that was refused.
     // Cached changes not yet saved are dropped.
     bool reload(const QString& sql = {}, const QVariantList& params = {});
+    // Before a button or key reads the list again over unsaved edits (the cell still
+    // in edit counts): "当前还没有保存，是否现在保存？", Yes saves. True when it may read.
+    bool mayReload();
 
     // Save (保存): one transaction; "保存成功！" or the failure message.
     bool SpeedButton1Click();

@@ -195,7 +195,8 @@ void DocumentForm::buildControls()
     connect(deleteButton, &QToolButton::clicked, this, &DocumentForm::deleteClicked);
     connect(designButton, &QToolButton::clicked, this, &DocumentForm::designClicked);
     connect(printButton, &QToolButton::clicked, this, &DocumentForm::printClicked);
-    connect(closeButton, &QToolButton::clicked, this, &QWidget::close);
+    // The exit closes the window's frame in the work area too (its close question may keep both).
+    connect(closeButton, &QToolButton::clicked, this, [this] { CloseHostWindow(this); });
     designButton->setEnabled(!kind_.templateCode.isEmpty());
     printButton->setEnabled(!kind_.templateCode.isEmpty());
 
@@ -207,9 +208,11 @@ void DocumentForm::buildControls()
     headerGrid_->addWidget(HeaderCaption(this, voucher ? QStringLiteral("单号：") : QStringLiteral("单    号：")), 0, 0);
     headerGrid_->addWidget(numberBox_, 0, 1);
     connect(numberBox_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!loading_)
+        if (!loading_ && numberChangeAllowed(text))
             loadNumber(text);
     });
+    // Tab and Enter pass over the number box: a key there would load another document.
+    PassOverByTab(numberBox_);
 
     dateBox_ = new QDateEdit(this);
     dateBox_->setObjectName(voucher ? QStringLiteral("RQ") : QStringLiteral("DBDateTimeEditEh2"));
@@ -329,6 +332,13 @@ void DocumentForm::buildControls()
             if (kind_.postLineOnColumnExit && !loading_)
                 postLine();
         });
+        // A typed value equal to the stored one runs its field's rule all the same (a rent
+        // typed again is written off again); a changed one ran it on the change.
+        connect(grid_, &DataGrid::cellCommitted, this, [this](int row, const QString& field, bool changed) {
+            const int f = lines_.isOpen() ? lines_.fieldIndex(field) : -1;
+            if (!changed && f >= 0 && row >= 0 && row < lines_.rowCount() && !approved_)
+                onLineValueChanged(row, f);
+        });
         connect(grid_, &DataGrid::currentRowChanged, this, [this](int row, int) {
             if (row >= 0 && row < lines_.rowCount() && lines_.currentRow() != row)
                 lines_.setCurrentRow(row);
@@ -362,6 +372,16 @@ void DocumentForm::finishSetup()
         configureLineGrid(*grid_);
     for (const QString& tag : kind_.pickerTags)
         registerPickerSink(tag);
+    // Until a document is loaded the date boxes show today, not a date box's own start
+    // (2000-01-01); a box the window set itself keeps its date.
+    const QDate today = Clock::instance().today();
+    const QDate unset(2000, 1, 1);  // what a new QDateEdit shows
+    for (QDateEdit* box : findChildren<QDateEdit*>()) {
+        if (box->date() == unset) {
+            const QSignalBlocker block(box);
+            box->setDate(today);
+        }
+    }
     // Ctrl+Up/Down and F12 reach the window from whichever box has the focus, before
     // the box uses them itself (a date box would step its date).
     const auto children = findChildren<QWidget*>();
@@ -484,10 +504,30 @@ QString DocumentForm::number() const
 
 void DocumentForm::openNumber(const QString& number)
 {
-    if (numberBox_->text() == number)
+    if (numberBox_->text() == number) {
         loadNumber(number);  // writing the same text changes nothing, but the lists expect a load
-    else
-        numberBox_->setText(number);
+        return;
+    }
+    const bool wasOpening = openingNumber_;
+    openingNumber_ = true;
+    numberBox_->setText(number);
+    openingNumber_ = wasOpening;
+}
+
+bool DocumentForm::numberChangeAllowed(const QString& typed)
+{
+    // A key in a voucher's number box would load another number over the typing.
+    if (kind_.shape != DocumentShape::Voucher || openingNumber_ || !header_.isOpen() || header_.rowCount() != 1)
+        return true;
+    const QString shown = header_.value(0, QStringLiteral("ID")).toString();
+    // An emptied box loads nothing; the next key asks.
+    if (shown.isEmpty() || typed.isEmpty() || typed == shown)
+        return true;
+    if (!hasUnsavedChanges() || confirmClose())
+        return true;
+    setNumberSilently(shown);
+    numberBox_->setFocus();
+    return false;
 }
 
 void DocumentForm::setNumberSilently(const QString& number)
@@ -1362,10 +1402,15 @@ bool DocumentForm::hasUnsavedChanges() const
     return dirty_ || (newDocument_ && filledLineCount() > 0);
 }
 
+bool DocumentForm::confirmClose()
+{
+    return dialogs().ask(this, Caption, QStringLiteral("当前还没有保存，是否关闭当前窗口？"), Buttons::YesNo,
+                         kind_.closeQuestionIcon) == Answer::Yes;
+}
+
 void DocumentForm::closeEvent(QCloseEvent* event)
 {
-    if (hasUnsavedChanges() && dialogs().ask(this, Caption, QStringLiteral("当前还没有保存，是否关闭当前窗口？"), Buttons::YesNo,
-                                 kind_.closeQuestionIcon) != Answer::Yes) {
+    if (hasUnsavedChanges() && !confirmClose()) {
         event->ignore();
         return;
     }

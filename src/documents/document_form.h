@@ -354,6 +354,11 @@ private:
     void showHeader();
     void headerBoxChanged(const QString& field, const QVariant& value);
     void setNumberSilently(const QString& number);
+    // Typing in a voucher's number box while the voucher holds unsaved typing asks the
+    // close question first; No puts the loaded number back and keeps the voucher.
+    bool numberChangeAllowed(const QString& typed);
+    // "当前还没有保存，是否关闭当前窗口？": true for Yes.
+    bool confirmClose();
     void fillHandlers();
     void applyPartnerDefaults();
     void onLineValueChanged(int row, int field);
@@ -382,6 +387,7 @@ private:
     bool dirty_ = false;
     bool approved_ = false;
     bool loading_ = false;
+    bool openingNumber_ = false;  // the program writes the number box (openNumber)
     int ruleDepth_ = 0;
     bool lineDropped_ = false;  // removeLineByRule in this round: line writes are dropped
 

@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 namespace zq {
 namespace {
@@ -167,6 +168,36 @@ TEST_F(AddMemberTest, ConfirmStoresTheMemberCreditsTheChosenIntroducerAndHandsTh
     test::click(*dialog, QStringLiteral("BitBtn1"));
     EXPECT_EQ(handed.size(), 3);
     EXPECT_EQ(member(QStringLiteral("1207"), QStringLiteral("count(*)")), QStringLiteral("1"));
+}
+
+// The dialog stays on top of the program's windows; the customer picker it opens for the
+// introducer comes above it (and stays on top no longer once opened from elsewhere).
+TEST_F(AddMemberTest, TheIntroducerPickerComesAboveTheDialogThatStaysOnTop)
+{
+    show();
+    ASSERT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    auto pickerState = [](std::optional<bool>& onTop) {
+        return [&onTop] {
+            Txzkh* picker = CustomerPicker();
+            if (picker->isVisible())
+                onTop = picker->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            picker->close();
+        };
+    };
+    std::optional<bool> onTop;
+    QTimer::singleShot(0, dialog.get(), pickerState(onTop));
+    test::click(*dialog, QStringLiteral("khxz"));
+    ASSERT_TRUE(onTop.has_value()) << "the picker did not show";
+    EXPECT_TRUE(*onTop);
+
+    dialog->hide();
+    QWidget counter;
+    counter.show();
+    std::optional<bool> again;
+    QTimer::singleShot(0, &counter, pickerState(again));
+    ShowCustomerPicker(QStringLiteral("TXSD"));
+    ASSERT_TRUE(again.has_value());
+    EXPECT_FALSE(*again);
 }
 
 TEST_F(AddMemberTest, AStoredValueCardKeepsNoValidityAndASolarBirthdayGoesToSR)

@@ -195,6 +195,26 @@ TEST_F(MemberWindowTest, RecentMembersByDaysAndTheQuestionWhenEditsAreUnsaved)
     EXPECT_EQ(member(QStringLiteral("0001"), QStringLiteral("MC")), QStringLiteral("今天"));
 }
 
+// A name still in its cell counts as unsaved when 查询 reads the list again: the question
+// comes, Cancel keeps the typing, Yes stores it first.
+TEST_F(MemberWindowTest, SearchCommitsTheNameStillInItsCellBeforeAsking)
+{
+    exec(QStringLiteral("INSERT INTO bm_kh (BM, MC, RQ) VALUES ('0001', '张三', '2026-01-15')"));
+    TBM_KH* w = open<TBM_KH>();
+    w->Edit2->setText(QString());
+    test::typeIntoCell(*w->grid(), 0, QStringLiteral("MC"), QStringLiteral("张三丰"));
+    dialogs.answer(Answer::Cancel);
+    test::click(*w, QStringLiteral("BitBtn1"));
+    EXPECT_EQ(dialogs.texts(), QStringList{kSaveQuestion});
+    EXPECT_EQ(value(w, 0, "MC"), QStringLiteral("张三丰"));
+    EXPECT_TRUE(w->dirty());
+    dialogs.answer(Answer::Yes);
+    test::click(*w, QStringLiteral("BitBtn1"));
+    EXPECT_EQ(member(QStringLiteral("0001"), QStringLiteral("MC")), QStringLiteral("张三丰"));
+    EXPECT_EQ(value(w, 0, "MC"), QStringLiteral("张三丰"));
+    EXPECT_FALSE(w->dirty());
+}
+
 TEST_F(MemberWindowTest, PinyinIsRegeneratedInTheListAndStoredByTheNextSave)
 {
     exec(QStringLiteral("INSERT INTO bm_kh (BM, MC, JP) VALUES ('0001', '张三', ''), ('0002', '李四', 'x')"));

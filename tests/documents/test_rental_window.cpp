@@ -189,6 +189,44 @@ TEST_F(RentalWindowTest, NewDocumentScanDaysSaveAndTheUnapprovedList)
     EXPECT_TRUE(w.scanBox()->text().isEmpty());
 }
 
+// With "抹零至：" 元, a rent typed again as it stood runs the rent rule all the same: the
+// three days of 99.5 come to 298, not 298.5.
+TEST_F(RentalWindowTest, ARentTypedAgainAsItStoodIsWrittenOffAgain)
+{
+    Tczghd w;
+    showAndActivate(w);
+    key(w.grid()->view(), Qt::Key_F1);
+    w.ComboBox2->setCurrentText(QStringLiteral("元"));
+    const PickerSink* sink = PickerSinks::instance().find(QStringLiteral("tczghd"));
+    ASSERT_NE(sink, nullptr);
+    sink->insertLine();
+    sink->setLineField(QStringLiteral("scph"), QStringLiteral("红"));
+    sink->setLineField(QStringLiteral("scph1"), QStringLiteral("S"));
+    sink->setLineField(QStringLiteral("spbm"), QStringLiteral("B"));
+    sink->postLine();
+    ASSERT_EQ(w.lines().rowCount(), 1);
+    w.SFFS->setCurrentText(QStringLiteral("计时收费"));
+    ASSERT_TRUE(type(w, 0, "TS", QStringLiteral("3")));
+    EXPECT_EQ(line(w, 0, "ZZJ"), D("298.5"));
+
+    // The rent cell: its editor opens on the stored 99.5 and the operator types 99.5.
+    DataGrid& grid = *w.grid();
+    grid.setCurrentCell(0, QStringLiteral("ZJ"));
+    grid.view()->setFocus();
+    grid.view()->edit(grid.model()->index(0, grid.columnOf(QStringLiteral("ZJ"))));
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : grid.view()->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("99.5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    grid.commitEdit();
+    EXPECT_EQ(line(w, 0, "ZJ"), D("99.5"));
+    EXPECT_EQ(line(w, 0, "ZZJ"), Decimal(298));
+}
+
 TEST_F(RentalWindowTest, CustomerLookUpTimeCardAndRights)
 {
     database().exec(QStringLiteral("INSERT INTO bm_kh (BM, KH, MC, JP, DH, HYLX, YXQZ, HQ, ZHYE, ZHQK) VALUES "

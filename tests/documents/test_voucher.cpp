@@ -284,6 +284,84 @@ TEST_F(VoucherTest, ClosingAsksOnlyAfterABoxWasLeftUnsaved)
     EXPECT_TRUE(dialogs->shown().isEmpty());
 }
 
+// The control that has the focus, by the name a person knows it by (a date box's
+// inner line edit counts as the date box).
+QString focusName()
+{
+    QWidget* at = QApplication::focusWidget();
+    if (at && qobject_cast<QDateEdit*>(at->parentWidget()))
+        at = at->parentWidget();
+    return at ? at->objectName() : QString();
+}
+
+// Tab and Enter go 单号, 日期, 项目, 金额, 备注 and never back into the number box; a key
+// in the number box over unsaved typing asks first, and No keeps the voucher.
+TEST_F(VoucherTest, FocusFollowsTheVoucherOrderAndANumberKeyAsksBeforeDroppingTheTyping)
+{
+    for (const VoucherSide side : {VoucherSide::Income, VoucherSide::Expense}) {
+        const QString prefix = side == VoucherSide::Income ? QStringLiteral("SRD") : QStringLiteral("ZCD");
+        SCOPED_TRACE(prefix.toStdString());
+        TSRD w(side);
+        showAndActivate(w);
+        click(w, QStringLiteral("SpeedButton1"));
+        const QString first = w.number();
+        const QStringList order = {QStringLiteral("RQ"), prefix + QStringLiteral("_XM"), prefix + QStringLiteral("_JE"),
+                                   QStringLiteral("DBMemo1")};
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+            edit(w, "Edit_ID")->setFocus(Qt::MouseFocusReason);
+            // The controls in the order the focus reaches them (Tab steps through a
+            // date's parts before it leaves the date box).
+            QStringList walked;
+            for (int i = 0; i < 12 && walked.size() < order.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                if (walked.isEmpty() || walked.last() != focusName())
+                    walked << focusName();
+            }
+            EXPECT_EQ(walked, order) << key;
+        }
+        // From the amount, Shift+Tab and Tab again: the memo, never the number box.
+        edit(w, (prefix + QStringLiteral("_JE")).toLatin1().constData())->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(focusName(), QStringLiteral("DBMemo1"));
+
+        // An item and an amount typed; a key in the number box asks.
+        QLineEdit* item = edit(w, (prefix + QStringLiteral("_XM")).toLatin1().constData());
+        QLineEdit* amount = edit(w, (prefix + QStringLiteral("_JE")).toLatin1().constData());
+        item->setFocus(Qt::MouseFocusReason);
+        item->setText(QStringLiteral("房租"));
+        amount->setFocus(Qt::TabFocusReason);
+        amount->setText(QStringLiteral("800"));
+        QLineEdit* number = edit(w, "Edit_ID");
+        number->setFocus(Qt::MouseFocusReason);
+        dialogs->clear();
+        dialogs->answer(Answer::No);
+        QTest::keyClick(number, Qt::Key_Backspace);
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("当前还没有保存，是否关闭当前窗口？")});
+        EXPECT_EQ(number->text(), first);
+        EXPECT_EQ(item->text(), QStringLiteral("房租"));
+        EXPECT_EQ(amount->text(), QStringLiteral("800"));
+        click(w, QStringLiteral("SpeedButton2"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT XM || '|' || JE FROM %1_zb WHERE ID=?").arg(prefix.toLower()), {first}).toString(),
+                  QStringLiteral("房租|800.0"));
+        // Unsaved again; Yes lets the key load the other number.
+        item->setFocus(Qt::MouseFocusReason);
+        item->setText(QStringLiteral("水电"));
+        number->setFocus(Qt::MouseFocusReason);
+        dialogs->clear();
+        dialogs->answer(Answer::Yes);
+        number->end(false);
+        QTest::keyClick(number, Qt::Key_Backspace);
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("当前还没有保存，是否关闭当前窗口？")});
+        EXPECT_EQ(number->text(), first.chopped(1));
+        EXPECT_TRUE(item->text().isEmpty());
+        // Nothing unsaved: a key loads without a word.
+        dialogs->clear();
+        QTest::keyClick(number, first.back().toLatin1());
+        EXPECT_TRUE(dialogs->shown().isEmpty());
+        EXPECT_EQ(item->text(), QStringLiteral("房租"));
+    }
+}
+
 TEST_F(VoucherTest, EnterMovesOnAndCtrlKeypadZeroOpensTheStockView)
 {
     int opened = 0;

@@ -350,12 +350,13 @@ TEST_F(ReminderTest, ExpiryAlarmLimits)
     EXPECT_EQ(listed(w), (QStringList{"g0"}));
     EXPECT_TRUE(dialogs.shown().isEmpty());
 
-    for (const char* text : {"abc", "-1", "1.5", "", "0 or 1=1"}) {
+    // A bad day box runs nothing and keeps the list as it was.
+    for (const char* text : {"abc", "-1", "1.5", "", "0 or 1=1", "30 or 1=1"}) {
         dialogs.clear();
         w.Edit1->setText(QString::fromLatin1(text));
         ASSERT_TRUE(click(w, QStringLiteral("BitBtn1")));
         EXPECT_EQ(dialogs.lastText(), QStringLiteral("请输入大于或等于0的整数！")) << text;
-        EXPECT_FALSE(w.ADOQuery1->isOpen()) << text;
+        EXPECT_EQ(listed(w), (QStringList{"g0"})) << text;
     }
 
     ASSERT_TRUE(click(w, QStringLiteral("BitBtn2")));

@@ -1,5 +1,7 @@
 #include "support/fake_dialogs.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace zq::test {
@@ -46,6 +48,8 @@ void FakeDialogs::message(QWidget*, const QString& caption, const QString& text,
 Answer FakeDialogs::ask(QWidget*, const QString& caption, const QString& text, Buttons buttons, MsgIcon icon)
 {
     shown_.append({QStringLiteral("ask"), caption, text, icon});
+    if (runEvents_)
+        QCoreApplication::processEvents();
     if (answers_.empty()) {
         ADD_FAILURE() << "unscripted question: " << text.toStdString();
         return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ? Answer::No : Answer::Cancel;

@@ -26,6 +26,9 @@ public:
     void answer(Answer a) { answers_.push_back(a); }
     void answerFile(const QString& path) { files_.push_back(path); }
     void answerText(const QString& text, bool ok = true) { texts_.push_back({text, ok}); }
+    // A question runs the pending events before it answers, as a real modal box's own
+    // event loop does while the operator reads it.
+    void runEventsWhileAsking(bool on = true) { runEvents_ = on; }
 
     const QList<ShownDialog>& shown() const { return shown_; }
     QStringList texts() const;
@@ -50,6 +53,7 @@ private:
     std::deque<Answer> answers_;
     std::deque<QString> files_;
     std::deque<std::pair<QString, bool>> texts_;
+    bool runEvents_ = false;
 };
 
 }  // namespace zq::test

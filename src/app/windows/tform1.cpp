@@ -69,19 +69,28 @@ protected:
         forget();
     }
 
-    // A window that closes itself (its own exit button) takes the frame with it.
-    // Once its close is through and it is hidden, the frame goes without asking again.
+    // A window that closes itself (its own exit button or key) takes the frame with it,
+    // exactly when its close goes through: its close question is asked here, before the
+    // close goes on, so that the answer decides for both (a question's own event loop
+    // runs before the answer is known, so nothing can wait for the window to hide).
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == widget() && event->type() == QEvent::Close && !closing_) {
-            QTimer::singleShot(0, this, [this] {
-                if (closing_ || !widget() || !widget()->isHidden())
-                    return;
-                closing_ = true;
-                forget();
-                hide();
-                deleteLater();
-            });
+        if (watched == widget() && event->type() == QEvent::Close && !closing_ && !asking_ &&
+            !IsCloseQuery(static_cast<QCloseEvent*>(event))) {
+            QCloseEvent question;
+            asking_ = true;
+            QCoreApplication::sendEvent(widget(), &question);
+            asking_ = false;
+            if (!question.isAccepted()) {
+                event->ignore();
+                return true;
+            }
+            closing_ = true;
+            forget();
+            event->accept();
+            hide();
+            deleteLater();
+            return true;
         }
         return QMdiSubWindow::eventFilter(watched, event);
     }
@@ -95,6 +104,7 @@ private:
 
     QString key_;
     bool closing_ = false;
+    bool asking_ = false;  // the window's own close question is on
 };
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "ui/window_habits.h"
 #include "windows/category_tree_widget.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -94,9 +95,27 @@ bool PickerChooser::choose()
     return true;
 }
 
+bool PickerChooser::openedFromWindowOnTop() const
+{
+    // The window the choice goes to, else the one the operator was in.
+    const QString* tag = PickerTagVariable(kind_);
+    const PickerSink* sink = tag ? PickerSinks::instance().find(*tag) : nullptr;
+    QWidget* opener = sink && sink->window ? sink->window->window() : QApplication::activeWindow();
+    return opener && opener != window_ && opener->isVisible() && opener->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
 std::optional<QVariantMap> PickerChooser::runModal()
 {
     answer_.reset();
+    // Opened from a window that stays on top (添加会员), the picker stays on top too while
+    // it is open, or it would open under that window.
+    const bool onTop = openedFromWindowOnTop();
+    if (onTop != window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        const bool wasVisible = window_->isVisible();
+        window_->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        if (wasVisible)
+            window_->show();  // changing the flags hid it
+    }
     if (window_->isVisible()) {
         window_->raise();
         window_->activateWindow();
@@ -104,6 +123,7 @@ std::optional<QVariantMap> PickerChooser::runModal()
     window_->setWindowModality(Qt::ApplicationModal);
     window_->show();
     if (window_->isVisible()) {
+        window_->raise();
         QEventLoop loop;
         loop_ = &loop;
         loop.exec(QEventLoop::DialogExec);

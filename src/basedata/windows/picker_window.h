@@ -60,6 +60,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether the window the picker was opened from stays on top of the others.
+    bool openedFromWindowOnTop() const;
+
     QWidget* window_;
     DataGrid* grid_;
     PickerKind kind_;

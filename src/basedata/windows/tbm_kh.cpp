@@ -222,7 +222,7 @@ void TBM_KH::SpeedButton2Click()
 void TBM_KH::BitBtn1Click()
 {
     // Reading the list again drops what is not saved: ask first, as closing would.
-    if (dirty() && !ConfirmCloseUnsaved(this, [this] { return SpeedButton1Click(); }))
+    if (!mayReload())
         return;
     const MemberListQuery query = RecentMembersQuery(Edit2->text().trimmed(), Clock::instance().today());
     if (reload(query.sql, query.params))

@@ -7,6 +7,7 @@
 #include "windows/voucher_shape.h"
 #include "windows/pickers.h"
 
+#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -81,6 +82,13 @@ TSRD::TSRD(VoucherSide side, QWidget* parent) : DocumentForm(Kind(side), parent)
         showAmountColour();
     });
 
+    // Tab and Enter go 单号, 日期, 项目, 金额, 备注; the item's "..." is for the mouse (Tab
+    // and Enter never stop on it), like the voucher's tool bar.
+    picker_->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(dateBox(), item_);
+    setTabOrder(item_, amount_);
+    setTabOrder(amount_, memoBox());
+
     finishSetup();
     // Enter in the item box moves on like everywhere else; the boxes' exits are
     // watched by eventFilter (finishSetup made the window the filter of its controls).
@@ -93,6 +101,7 @@ bool TSRD::isNewDocument()
 
 void TSRD::afterLoad()
 {
+    dirtyFlag_ = false;  // a voucher just loaded holds no typing
     filling_ = true;
     amount_->setText(VoucherAmountText(headerValue(QStringLiteral("JE")), 2));
     filling_ = false;

@@ -19,7 +19,7 @@ public:
 
     static DocumentKind Kind(VoucherSide side);
     // The window's DirtyFlag: set when the item box, the memo or a non-empty amount
-    // box is left (or an item is picked), cleared by a successful save.
+    // box is left (or an item is picked), cleared by a successful save or a load.
     bool dirtyFlag() const { return dirtyFlag_; }
 
 protected:

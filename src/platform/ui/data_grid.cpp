@@ -242,6 +242,7 @@ void DataGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
 void DataGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     QString text;
+    bool typed = false;  // the operator typed in the editor (a pick list's choice counts by its text)
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         if (!combo->isEditable() && combo->currentIndex() < 0)
             return;
@@ -250,15 +251,32 @@ void DataGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
         if (buttonEditor->lineEdit()->isReadOnly())
             return;
         text = buttonEditor->lineEdit()->text();
+        typed = buttonEditor->lineEdit()->isModified();
     } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         text = edit->text();
+        typed = edit->isModified();
     } else {
         return;
     }
+    const int row = index.row();
+    const QString field = grid_->fieldOf(index.column());
     // An unchanged text leaves the value alone (a NULL stays NULL, a number keeps its type).
-    if (text == index.data(Qt::EditRole).toString())
-        return;
-    model->setData(index, text, Qt::EditRole);
+    bool changed = false;
+    if (text != index.data(Qt::EditRole).toString()) {
+        typed = true;
+        QMetaObject::Connection watch;
+        if (RecordSet* rs = grid_->recordSet()) {
+            watch = connect(rs, &RecordSet::valueChanged, this, [&changed, rs, row, field](int r, int f) {
+                changed = changed || (r == row && rs->fieldName(f).compare(field, Qt::CaseInsensitive) == 0);
+            });
+        }
+        const bool written = model->setData(index, text, Qt::EditRole);
+        disconnect(watch);
+        if (!written)
+            return;
+    }
+    if (typed)
+        emit grid_->cellCommitted(row, field, changed);
 }
 
 void DataGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const

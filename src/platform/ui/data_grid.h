@@ -218,6 +218,9 @@ signals:
     void columnEntered(int column);
     void columnExited(int column);
     void currentRowChanged(int current, int previous);
+    // The operator finished typing in a cell (the editor's text went into the row, or
+    // was typed again as it stood); `changed` tells whether the stored value changed.
+    void cellCommitted(int row, const QString& field, bool changed);
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -104,16 +105,48 @@ void KeepOwnEnter(QWidget* control)
     control->setProperty(kOwnEnter, true);
 }
 
+namespace {
+
+// Where Tab moves within: the window, or the frame of a window in the work area.
+QWidget* focusScope(QWidget* w)
+{
+    QWidget* scope = w;
+    while (scope->parentWidget() && !scope->isWindow() && scope->windowType() != Qt::SubWindow)
+        scope = scope->parentWidget();
+    return scope;
+}
+
+class PassOverFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason)
+            FocusNextControl(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+}  // namespace
+
 void FocusNextControl(QWidget* from)
 {
     QWidget* top = from->window();
+    QWidget* scope = focusScope(from);
     for (QWidget* next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
         if (next->window() != top || !next->isVisibleTo(top) || !next->isEnabled()
-            || !(next->focusPolicy() & Qt::TabFocus) || next->focusProxy())
+            || !(next->focusPolicy() & Qt::TabFocus) || next->focusProxy() || !scope->isAncestorOf(next))
             continue;
         next->setFocus(Qt::TabFocusReason);
         return;
     }
+}
+
+void PassOverByTab(QWidget* box)
+{
+    box->installEventFilter(new PassOverFilter(box));
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* objectName, const QString& text)

@@ -26,8 +26,12 @@ bool IsPlusKey(const QKeyEvent* event);
 void InstallEnterMovesFocus(QWidget* window);
 // The control handles Enter itself (a scan box, a box that runs a look-up).
 void KeepOwnEnter(QWidget* control);
-// Moves the focus from `from` to the next focusable control of its window.
+// Moves the focus from `from` to the next focusable control of its window (a window
+// in the work area counts as a window of its own).
 void FocusNextControl(QWidget* from);
+// Tab and Enter pass over the box: the focus they bring goes on to the next control
+// (a number box that loads documents). Shift+Tab and a click still reach it.
+void PassOverByTab(QWidget* box);
 // Whether a box losing the focus was left for another control of its window, so that
 // its leaving rule runs; not when the window lost the focus to a message box, a
 // menu or another program.

@@ -63,7 +63,7 @@ void TYXQ::BitBtn1Click()
         // The count is bound as a number, never put into the statement's text.
         days = ParseWholeNumber(Edit1->text().trimmed());
         if (days < 0) {
-            closeList();
+            // Nothing runs; the list stays as it was.
             dialogs().message(this, QStringLiteral("提示"), QStringLiteral("请输入大于或等于0的整数！"),
                               MsgIcon::Information);
             Edit1->setFocus();
