@@ -91,6 +91,17 @@ protected:
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
         QCoreApplication::sendEvent(target, &press);
     }
+    // The stock match list's choice of B in red, size S (colour and size, then the code).
+    void pickRedB()
+    {
+        const PickerSink* sink = PickerSinks::instance().find(QStringLiteral("tczghd"));
+        ASSERT_NE(sink, nullptr);
+        sink->insertLine();
+        sink->setLineField(QStringLiteral("scph"), QStringLiteral("红"));
+        sink->setLineField(QStringLiteral("scph1"), QStringLiteral("S"));
+        sink->setLineField(QStringLiteral("spbm"), QStringLiteral("B"));
+        sink->postLine();
+    }
     // A stored document with one line of A.
     void storedRental(const QString& id, const char* yysh, const char* sh)
     {
@@ -197,13 +208,7 @@ TEST_F(RentalWindowTest, ARentTypedAgainAsItStoodIsWrittenOffAgain)
     showAndActivate(w);
     key(w.grid()->view(), Qt::Key_F1);
     w.ComboBox2->setCurrentText(QStringLiteral("元"));
-    const PickerSink* sink = PickerSinks::instance().find(QStringLiteral("tczghd"));
-    ASSERT_NE(sink, nullptr);
-    sink->insertLine();
-    sink->setLineField(QStringLiteral("scph"), QStringLiteral("红"));
-    sink->setLineField(QStringLiteral("scph1"), QStringLiteral("S"));
-    sink->setLineField(QStringLiteral("spbm"), QStringLiteral("B"));
-    sink->postLine();
+    pickRedB();
     ASSERT_EQ(w.lines().rowCount(), 1);
     w.SFFS->setCurrentText(QStringLiteral("计时收费"));
     ASSERT_TRUE(type(w, 0, "TS", QStringLiteral("3")));
@@ -351,13 +356,7 @@ TEST_F(RentalWindowTest, DeleteStatesNumbersInUseAndAStockRowThatIsNotThere)
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("您输入的编码不存在！"));
     EXPECT_EQ(w.lines().rowCount(), 0);
     // The stock match list's choice (colour and size, then the code) makes a line.
-    const PickerSink* sink = PickerSinks::instance().find(QStringLiteral("tczghd"));
-    ASSERT_NE(sink, nullptr);
-    sink->insertLine();
-    sink->setLineField(QStringLiteral("scph"), QStringLiteral("红"));
-    sink->setLineField(QStringLiteral("scph1"), QStringLiteral("S"));
-    sink->setLineField(QStringLiteral("spbm"), QStringLiteral("B"));
-    sink->postLine();
+    pickRedB();
     ASSERT_EQ(w.lines().rowCount(), 1);
     EXPECT_EQ(line(w, 0, "ZZJ"), D("99.5"));
     EXPECT_EQ(line(w, 0, "YJ"), Decimal(100));
