@@ -242,7 +242,7 @@ void DataGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
 void DataGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     QString text;
-    bool typed = false;  // the operator typed in the editor (a pick list's choice counts by its text)
+    QLineEdit* box = nullptr;  // the editor's text box; a pick list's choice counts by its text
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         if (!combo->isEditable() && combo->currentIndex() < 0)
             return;
@@ -250,16 +250,20 @@ void DataGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     } else if (auto* buttonEditor = qobject_cast<EditButtonEditor*>(editor)) {
         if (buttonEditor->lineEdit()->isReadOnly())
             return;
-        text = buttonEditor->lineEdit()->text();
-        typed = buttonEditor->lineEdit()->isModified();
+        box = buttonEditor->lineEdit();
+        text = box->text();
     } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        box = edit;
         text = edit->text();
-        typed = edit->isModified();
     } else {
         return;
     }
     const int row = index.row();
     const QString field = grid_->fieldOf(index.column());
+    // Typed in (even as it stood): told once, however often the editor is committed.
+    bool typed = box && box->isModified();
+    if (box)
+        box->setModified(false);
     // An unchanged text leaves the value alone (a NULL stays NULL, a number keeps its type).
     bool changed = false;
     if (text != index.data(Qt::EditRole).toString()) {
