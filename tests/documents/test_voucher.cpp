@@ -60,6 +60,8 @@ protected:
         QStringList listed;
         QTimer::singleShot(0, &w, [&listed, row] {
             Txz_xm* picker = ItemPicker();
+            // Made to stay on top, it stays so from a window that does not.
+            EXPECT_TRUE(picker->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
             RecordSet* rs = picker->findChild<DataGrid*>(QStringLiteral("DBGridEh1"))->recordSet();
             for (int r = 0; r < rs->rowCount(); ++r)
                 listed << rs->value(r, QStringLiteral("MC")).toString();

@@ -104,18 +104,25 @@ bool PickerChooser::openedFromWindowOnTop() const
     return opener && opener != window_ && opener->isVisible() && opener->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
+void PickerChooser::stayOnTopAsItsOpener()
+{
+    // Opened from a window that stays on top (添加会员), the picker stays on top too, or
+    // it would open under that window; opened from another window, it is as it was made.
+    if (!ownOnTop_)
+        ownOnTop_ = window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    const bool onTop = *ownOnTop_ || openedFromWindowOnTop();
+    if (onTop == window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        return;
+    const bool wasVisible = window_->isVisible();
+    window_->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (wasVisible)
+        window_->show();  // changing the flags hid it
+}
+
 std::optional<QVariantMap> PickerChooser::runModal()
 {
     answer_.reset();
-    // Opened from a window that stays on top (添加会员), the picker stays on top too while
-    // it is open, or it would open under that window.
-    const bool onTop = openedFromWindowOnTop();
-    if (onTop != window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-        const bool wasVisible = window_->isVisible();
-        window_->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-        if (wasVisible)
-            window_->show();  // changing the flags hid it
-    }
+    stayOnTopAsItsOpener();
     if (window_->isVisible()) {
         window_->raise();
         window_->activateWindow();
@@ -136,6 +143,7 @@ std::optional<QVariantMap> PickerChooser::runModal()
 void PickerChooser::showModeless()
 {
     answer_.reset();
+    stayOnTopAsItsOpener();
     window_->setWindowModality(Qt::NonModal);
     window_->show();
     window_->raise();

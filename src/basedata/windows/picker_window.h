@@ -62,6 +62,9 @@ protected:
 private:
     // Whether the window the picker was opened from stays on top of the others.
     bool openedFromWindowOnTop() const;
+    // Gives the picker the stay-on-top flag while that window has it (a picker made to
+    // stay on top keeps it).
+    void stayOnTopAsItsOpener();
 
     QWidget* window_;
     DataGrid* grid_;
@@ -70,6 +73,7 @@ private:
     std::optional<QVariantMap> answer_;
     QEventLoop* loop_ = nullptr;
     std::function<bool()> beforeChoice_;
+    std::optional<bool> ownOnTop_;  // the picker window's own stay-on-top, as made
 };
 
 // The current row of a set as a choice: every field, names in upper case.
