@@ -2,9 +2,11 @@
 #include "sql_console.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
+#include "support/test_helpers.h"
 #include "support/widget_find.h"
 #include "windows/tsql_yj.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -12,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace zq::test {
 
@@ -351,6 +355,34 @@ TEST_F(ConsoleTest, OpenSaveAndClear)
     click(window, QStringLiteral("BitBtn4"));
     EXPECT_TRUE(window.Memo2->toPlainText().isEmpty());
     EXPECT_FALSE(window.Memo1->toPlainText().isEmpty());
+}
+
+// A save the disk cannot take (here: the process may write no file past 1000 bytes)
+// says so and leaves the statements saved before untouched, never a cut file.
+TEST_F(ConsoleTest, ASaveThatFailsKeepsTheFileSavedBefore)
+{
+    TSQL_YJ window;
+    window.show();
+    const QString file = home->file(QStringLiteral("query.txt"));
+    home->write(QStringLiteral("query.txt"), "select * from t_goods");
+    dialogs.answerFile(file);
+    click(window, QStringLiteral("BitBtn1"));
+    window.Memo1->setPlainText(QStringLiteral("select MC from t_goods where BM='%1'").arg(QString(5000, QLatin1Char('0'))));
+
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 1000;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    click(window, QStringLiteral("BitBtn2"));
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("文件无法保存：") + file);
+    EXPECT_EQ(readAll(file), QByteArray("select * from t_goods"));
+    EXPECT_EQ(QDir(home->path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("query")),
+              QStringList{QStringLiteral("query.txt")});  // nothing left beside it
 }
 
 TEST_F(ConsoleTest, EscapeHidesTheWindowAndKeepsItsTexts)

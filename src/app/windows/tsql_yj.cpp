@@ -4,6 +4,7 @@
 #include "data_module.h"
 #include "shell/program_dir.h"
 #include "sql_console.h"
+#include "shell/save_file.h"
 #include "text/gbk.h"
 #include "ui/dialogs.h"
 
@@ -195,12 +196,11 @@ void TSQL_YJ::BitBtn2Click()
             name += QStringLiteral(".txt");
         fileName_ = name;
     }
-    QFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        dialogs().message(this, kTip, QStringLiteral("文件无法保存：") + fileName_, MsgIcon::Warning);
-        return;
-    }
-    if (const QByteArray bytes = Memo1->toPlainText().toUtf8(); file.write(bytes) != bytes.size() || !file.flush())
+    // Written beside the file and then put in its place: a save that fails half-way
+    // (a full disk) leaves the statements saved before as they were.
+    QSaveFile file(fileName_);
+    const QByteArray bytes = Memo1->toPlainText().toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !CommitSaveFile(file))
         dialogs().message(this, kTip, QStringLiteral("文件无法保存：") + fileName_, MsgIcon::Warning);
 }
 

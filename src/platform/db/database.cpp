@@ -1,4 +1,5 @@
 #include "db/database.h"
+#include "db/value_kinds.h"
 
 #include "money/decimal.h"
 #include "shell/owner_files.h"
@@ -132,22 +133,12 @@ Statement& Statement::bind(int index, const QVariant& value)
     int rc = SQLITE_OK;
     if (!value.isValid() || value.isNull()) {
         rc = sqlite3_bind_null(stmt_, index);
+    } else if (IsIntegerValue(value)) {
+        rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
     } else {
         switch (value.typeId()) {
         case QMetaType::Bool:
             rc = sqlite3_bind_int64(stmt_, index, value.toBool() ? 1 : 0);
-            break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-            rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
             break;
         case QMetaType::Double:
         case QMetaType::Float:

@@ -10,9 +10,13 @@ inline bool IsNullValue(const QVariant& v)
     return !v.isValid() || v.isNull();
 }
 
+// Every integer type a QVariant can carry: the cache, the grids and the binding of
+// statement values all go by this one list.
 inline bool IsIntegerValue(const QVariant& v)
 {
     switch (v.typeId()) {
+    case QMetaType::SChar:
+    case QMetaType::UChar:
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
