@@ -560,7 +560,7 @@ TEST_F(BadTextBoxTest, CompanyNumbersThatAreNoNumbersAreRefused)
             child<QLineEdit>(w, "TZK")->setText(QStringLiteral("0.9"));
             child<QLineEdit>(w, box)->setText(QString::fromUtf8(number));
             child<QLineEdit>(w, "GSMC")->setText(QStringLiteral("不该保存"));
-            EXPECT_FALSE(w.BitBtn1Click());
+            click(w, QStringLiteral("BitBtn1"));
             EXPECT_EQ(dialogs.shown().size(), 1);
             EXPECT_NE(scalar(QStringLiteral("SELECT GSMC FROM bm_gsxx")).toString(), QStringLiteral("不该保存"));
         }

@@ -159,11 +159,14 @@ TEST_F(CompanyWindowTest, SaveStoresEveryBoxAndReadsBackTheSame)
     database().exec(QStringLiteral("INSERT INTO bm_ghs (BM, MC) VALUES ('G78', '锦绣布业')"));
     {
         TBM_GSXX w;
+        showActive(w);
         edit(w, "GSMC")->setText(QStringLiteral("新娘坊"));
         edit(w, "DH")->setText(QStringLiteral("13900001111"));
         edit(w, "DZ")->setText(QStringLiteral("解放路\"8\"号 'A'"));
+        edit(w, "MR_GHS")->setFocus();
         edit(w, "MR_GHS")->setText(QStringLiteral("G78"));
-        ASSERT_TRUE(w.MR_GHSExit());
+        edit(w, "Edit1")->setFocus(Qt::TabFocusReason);  // leaving the code box looks it up
+        ASSERT_EQ(edit(w, "GHSMC")->text(), QStringLiteral("锦绣布业"));
         edit(w, "Edit1")->setText(QStringLiteral("new.jpg"));
         edit(w, "Edit2")->setText(QStringLiteral("/media/usb/"));
         edit(w, "XJF")->setText(QStringLiteral("20"));
@@ -200,7 +203,8 @@ TEST_F(CompanyWindowTest, AnEmptyFactorIsStoredAsOneAndATableWithoutARowGetsOne)
     edit(w, "GSMC")->setText(QStringLiteral("新店"));
     edit(w, "XJF")->setText(QStringLiteral("5"));
     edit(w, "TZK")->clear();
-    ASSERT_TRUE(w.BitBtn1Click());
+    ASSERT_TRUE(click(w, QStringLiteral("BitBtn1")));
+    ASSERT_EQ(dialogs.lastText(), QStringLiteral("保存成功！    "));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM bm_gsxx")).toInt(), 1);
     EXPECT_EQ(column("GSMC").toString(), QStringLiteral("新店"));
     EXPECT_EQ(column("TZK").toDouble(), 1.0);
@@ -230,7 +234,7 @@ TEST_F(CompanyWindowTest, SaveRefusesNumbersItCannotStoreAndStoresNothing)
         edit(w, "GSMC")->setText(QStringLiteral("不该保存"));
         edit(w, "XJF")->setText(QString::fromUtf8(c.xjf));
         edit(w, "TZK")->setText(QString::fromUtf8(c.tzk));
-        EXPECT_FALSE(w.BitBtn1Click());
+        click(w, QStringLiteral("BitBtn1"));
         EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_TRUE(edit(w, c.focus)->hasFocus());
         EXPECT_EQ(column("GSMC").toString(), QStringLiteral("婚纱影楼"));
@@ -375,7 +379,8 @@ TEST_F(CompanyWindowTest, ClosingShowsTheStoredPictureAndName)
     TBM_GSXX w;
     edit(w, "GSMC")->setText(QStringLiteral("新娘坊"));
     edit(w, "Edit1")->setText(QStringLiteral("hall.png"));  // names are matched without case
-    ASSERT_TRUE(w.BitBtn1Click());
+    ASSERT_TRUE(click(w, QStringLiteral("BitBtn1")));
+    ASSERT_EQ(dialogs.lastText(), QStringLiteral("保存成功！    "));
     dialogs.clear();
     w.close();
     EXPECT_EQ(calls, 1);

@@ -553,14 +553,14 @@ TEST_F(MainWindowTest, ShellActionsStartProgramsWithoutAShell)
     EXPECT_EQ(started[1].program, home->file(QStringLiteral("Vantre_POS")));
 
     // The manual: any format named 操作手册.
-    w.BZ_SCClick();
+    click(w, QStringLiteral("BZ_SC"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("找不到操作手册！"));
     home->write(QStringLiteral("操作手册.pdf"), "%PDF");
-    w.BZ_SCClick();
+    click(w, QStringLiteral("BZ_SC"));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile(), home->file(QStringLiteral("操作手册.pdf")));
 
-    w.Image1Click();
+    QTest::mouseClick(w.Image1, Qt::LeftButton);  // the company picture opens the program folder
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[1].toLocalFile(), ProgramDir());
 }

@@ -9,6 +9,7 @@
 #include "support/fake_dialogs.h"
 #include "support/template_fields.h"
 #include "support/test_env.h"
+#include "support/widget_find.h"
 #include "windows/tgg_dj.h"
 
 #include <QDir>
@@ -237,7 +238,9 @@ TEST_F(PrintTemplatesTest, TemplateWindowChoosesAFileAndSaves)
     EXPECT_EQ(grid->columnCount(), 2);  // the code column is not shown
 
     dialogs.answerFile(home->file(QStringLiteral("elsewhere/sale2.frf")));
-    window.DBGridEh1Columns2EditButtonClick();
+    grid->setCurrentCell(0, 1);
+    grid->editItem(grid->item(0, 1));  // the file cell's editor with its "..." button
+    ASSERT_TRUE(click(window, QStringLiteral("DZButton")));
     EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("选择打印格式"));
     EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("sale2.frf"));
     EXPECT_TRUE(window.hasUnsavedChanges());

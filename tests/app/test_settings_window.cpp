@@ -149,8 +149,12 @@ TEST_F(SettingsWindowTest, MissingFileShowsTheWindowsDefaults)
     // Nothing was written by opening the window.
     EXPECT_FALSE(QFile::exists(SettingsPath()));
     // What a new installation shows is accepted when the box is left.
-    EXPECT_TRUE(w.JFExit());
+    child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+    showActive(w);
+    child<QLineEdit>(w, "JF")->setFocus();
+    child<QLineEdit>(w, "TMWS")->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(child<QLineEdit>(w, "JF")->text(), QStringLiteral("1"));
 }
 
 TEST_F(SettingsWindowTest, AFreshFolderDoesWhatTheWindowShowsBeforeTheFirstSave)
@@ -346,7 +350,8 @@ TEST_F(SettingsWindowTest, SavingRefusesPointsThatAreNoWholeNumber)
     // The missing key's 0 ("no points") may be saved as it is.
     dialogs.clear();
     child<QLineEdit>(w, "JF")->setText(QStringLiteral("0"));
-    EXPECT_TRUE(w.SpeedButton2Click());
+    ASSERT_TRUE(click(w, QStringLiteral("SpeedButton2")));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("保存成功！")});
     EXPECT_EQ(ReadSetting(settings::xsd_JSJF), QStringLiteral("0"));
 }
 
@@ -354,7 +359,7 @@ TEST_F(SettingsWindowTest, AFileThatCannotBeWrittenIsNotReportedAsSaved)
 {
     ASSERT_TRUE(QDir().mkpath(SettingsPath()));  // a folder where the file should be
     TBMSZ w;
-    EXPECT_FALSE(w.SpeedButton2Click());
+    ASSERT_TRUE(click(w, QStringLiteral("SpeedButton2")));
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_TRUE(dialogs.lastText().startsWith(QStringLiteral("设置文件无法写入")));
     EXPECT_EQ(dialogs.shown().first().icon, MsgIcon::Error);

@@ -311,7 +311,7 @@ TEST_F(ConsoleTest, WindowRunsOnEnterAndKeepsResults)
     EXPECT_EQ(window.Memo2->toPlainText(), QStringLiteral("1+1=2\n\n2*3=6"));
 
     window.Memo1->setPlainText(QStringLiteral("delete from t_goods where BM='02'"));
-    window.BitBtn6Click();  // the hidden button that Enter presses
+    QTest::keyClick(window.Memo1, Qt::Key_Return);
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("操作成功！"));
     EXPECT_EQ(dialogs.shown().last().caption, QStringLiteral("提示："));
 }

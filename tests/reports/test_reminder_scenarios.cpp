@@ -78,7 +78,7 @@ protected:
         Tform1::setLoginRunner([](Tdl& dialog) {
             dialog.Edit1->setText(QStringLiteral("sa"));
             dialog.Edit2->setText(QStringLiteral("806"));
-            dialog.BitBtn4Click();
+            click(dialog, QStringLiteral("BitBtn4"));
             return dialog.result();
         });
         main = std::make_unique<Tform1>();

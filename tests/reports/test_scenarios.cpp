@@ -143,7 +143,7 @@ protected:
                 dialog.Edit1->setText(name);
             if (!remembered)
                 dialog.Edit2->setText(password);
-            dialog.BitBtn4Click();
+            click(dialog, QStringLiteral("BitBtn4"));
             return dialog.result();
         });
         main = std::make_unique<Tform1>();
@@ -221,9 +221,9 @@ TEST_F(ScenarioTest, FirstStartPasswordChangeAndRememberedLoginAcrossRestarts)
     password->LabeledEdit_OLD->setText(QStringLiteral("806"));
     password->LabeledEdit_NEW->setText(QStringLiteral("婚纱2026"));
     password->LabeledEdit_V->setText(QStringLiteral("婚纱2026"));
-    password->BitBtn1Click();
+    click(*password, QStringLiteral("BitBtn1"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("密码修改成功！"));
-    password->BitBtn2Click();
+    click(*password, QStringLiteral("BitBtn2"));
     dialogs.clear();
     stop(Answer::No);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("退出时备份数据吗（是-备份；否-不备份；取消-不退出）？")});
@@ -277,9 +277,9 @@ TEST_F(ScenarioTest, RightsGivenInTheEditorAreWhatTheEmployeeGetsAtLogin)
     for (QCheckBox* box : rights->C5)
         box->setChecked(false);
     rights->C5[0]->setChecked(true);  // 10
-    rights->SpeedButton2Click();
+    click(*rights, QStringLiteral("SpeedButton2"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("保存成功！"));
-    rights->SpeedButton3Click();
+    click(*rights, QStringLiteral("SpeedButton3"));
     QApplication::processEvents();
     EXPECT_TRUE(main->MenuItemEnabled(QStringLiteral("XT_QXSZ"))) << "the administrator keeps every item";
     EXPECT_TRUE(main->MenuItemEnabled(QStringLiteral("XT_CSH")));
@@ -318,7 +318,7 @@ TEST_F(ScenarioTest, RightsGivenInTheEditorAreWhatTheEmployeeGetsAtLogin)
     password->LabeledEdit_OLD->setText(QStringLiteral("123"));
     password->LabeledEdit_NEW->setText(QStringLiteral("456"));
     password->LabeledEdit_V->setText(QStringLiteral("456"));
-    password->BitBtn1Click();
+    click(*password, QStringLiteral("BitBtn1"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("密码修改成功！"));
     bool legacy = true;
     EXPECT_TRUE(VerifyPassword(db().scalar(QStringLiteral("SELECT MM FROM bm_yg WHERE BM = '001'")).toString(),
@@ -404,12 +404,14 @@ TEST_F(ScenarioTest, CompanyWindowChangesHeadingBackgroundAndBackupFolder)
     ASSERT_NE(company, nullptr);
     child<QLineEdit>(*company, "GSMC")->setText(QStringLiteral("玫瑰婚纱馆"));
     dialogs.answerFile(chosenPicture);
-    company->Image1Click();
+    click(*company, QStringLiteral("Image1"));
     EXPECT_EQ(child<QLineEdit>(*company, "Edit1")->text(), QStringLiteral("店面.png"));
     EXPECT_TRUE(QFileInfo::exists(home->file(QStringLiteral("店面.png")))) << "copied into the program folder";
     dialogs.answerFile(folder);
-    company->Image2Click();
-    EXPECT_TRUE(company->BitBtn1Click());
+    click(*company, QStringLiteral("Image2"));
+    dialogs.clear();
+    ASSERT_TRUE(click(*company, QStringLiteral("BitBtn1")));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("保存成功！    ")});
     CloseHostWindow(company);
     QApplication::processEvents();
     EXPECT_EQ(main->Label1->text(), QStringLiteral("玫瑰婚纱馆"));
@@ -449,13 +451,13 @@ TEST_F(ScenarioTest, BackupInitialiseAllRestoreGivesEverythingBack)
 
     const QString backupName = home->file(QStringLiteral("backup/before-init"));
     dialogs.answerFile(backupName);
-    main->BitBtn5Click();  // 账套备份
+    click(*main, QStringLiteral("BitBtn5"));  // 账套备份
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("备份成功！"));
     EXPECT_TRUE(QFileInfo::exists(backupName + QStringLiteral(".bak")));
 
     auto* init = open<TCSH>(QStringLiteral("XT_CSH"));
     ASSERT_NE(init, nullptr);
-    init->BitBtn4Click();
+    click(*init, QStringLiteral("BitBtn4"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("帐套初始化！"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM bm_kh")).toInt(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM xsd_zb")).toInt(), 0);
@@ -489,12 +491,12 @@ TEST_F(ScenarioTest, UpgradeTwiceThenTheShopStillWorks)
         before[t] = tableRows(db(), t);
     auto* upgrade = open<Tup>(QStringLiteral("XT_ZTSJ"));
     ASSERT_NE(upgrade, nullptr);
-    upgrade->BitBtn3Click();
+    click(*upgrade, QStringLiteral("BitBtn3"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("帐套升级成功！"));
     upgrade->close();
     upgrade = open<Tup>(QStringLiteral("XT_ZTSJ"));
     ASSERT_NE(upgrade, nullptr);
-    upgrade->BitBtn3Click();
+    click(*upgrade, QStringLiteral("BitBtn3"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("帐套升级成功！"));
     for (const QString& t : tables)
         EXPECT_EQ(tableRows(db(), t).join(QLatin1Char('\n')).toStdString(),
@@ -547,17 +549,17 @@ TEST_F(ScenarioTest, ExportInitialiseReplaceImportRoundTrip)
         transfer->LabeledEdit1->setText(folder);
         transfer->Export->setChecked(true);
         (QLatin1String(format) == QLatin1String("Dat") ? transfer->FormatDat : transfer->FormatExcel)->setChecked(true);
-        transfer->SpeedButton1Click();
+        click(*transfer, QStringLiteral("SpeedButton1"));
         EXPECT_EQ(dialogs.lastText(), QStringLiteral("导出成功！"));
 
         auto* init = open<TCSH>(QStringLiteral("XT_CSH"));
         ASSERT_NE(init, nullptr);
-        init->BitBtn4Click();
+        click(*init, QStringLiteral("BitBtn4"));
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM bm_sp")).toInt(), 0);
         init->close();
 
         transfer->ImportReplace->setChecked(true);
-        transfer->SpeedButton1Click();
+        click(*transfer, QStringLiteral("SpeedButton1"));
         EXPECT_EQ(dialogs.lastText(), QStringLiteral("导入成功！"));
         // A sheet has no empty text: its blank cell comes back as a missing value.
         const bool excel = QLatin1String(format) == QLatin1String("Excel");
@@ -586,10 +588,10 @@ TEST_F(ScenarioTest, SqlConsoleChangeShowsInTheCompanyWindow)
     auto* console = qobject_cast<TSQL_YJ*>(StartupDialog(QStringLiteral("TSQL_YJ")));
     ASSERT_NE(console, nullptr);
     console->Memo1->setPlainText(QStringLiteral("update bm_gsxx set DH = '0571-88886666', GSMC = '百合婚纱'"));
-    console->BitBtn6Click();
+    click(*console, QStringLiteral("BitBtn3"));  // 执 行
     dialogs.clear();
     console->Memo1->setPlainText(QStringLiteral("select GSMC, DH from bm_gsxx"));
-    console->BitBtn6Click();
+    click(*console, QStringLiteral("BitBtn3"));  // 执 行
     EXPECT_TRUE(console->Memo2->toPlainText().contains(QStringLiteral("百合婚纱"))) << console->Memo2->toPlainText().toStdString();
 
     auto* company = open<TBM_GSXX>(QStringLiteral("JC_GSXX"));
@@ -605,7 +607,7 @@ TEST_F(ScenarioTest, SqlConsoleChangeShowsInTheCompanyWindow)
     db().exec(QStringLiteral("INSERT INTO bm_yg (BM, MC, DLMC, MM) VALUES ('001', '小王', 'xw', ?)"),
               {HashPassword(QStringLiteral("forgotten"))});
     console->Memo1->setPlainText(QStringLiteral("update bm_yg set MM = '2468' where BM = '001'"));
-    console->BitBtn6Click();
+    click(*console, QStringLiteral("BitBtn3"));  // 执 行
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("操作成功！"));
     stop();
     ASSERT_TRUE(start(QStringLiteral("xw"), QStringLiteral("2468")));
@@ -666,10 +668,10 @@ TEST_F(ScenarioTest, EmployeeRemovingOwnMenuItemLosesItWhenTheEditorCloses)
     EXPECT_EQ(rights->CheckListBox[0]->item(passwordPos)->checkState(), Qt::Checked);
     EXPECT_EQ(rights->CheckListBox[1]->item(0)->checkState(), Qt::Unchecked);
     rights->CheckListBox[0]->item(passwordPos)->setCheckState(Qt::Unchecked);
-    rights->SpeedButton2Click();
+    click(*rights, QStringLiteral("SpeedButton2"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("保存成功！"));
     EXPECT_TRUE(main->MenuItemEnabled(QStringLiteral("XT_MM"))) << "not before the editor closes";
-    rights->SpeedButton3Click();
+    click(*rights, QStringLiteral("SpeedButton3"));
     QApplication::processEvents();
     EXPECT_EQ(enabledItems(), std::set<QString>{QStringLiteral("XT_QXSZ")});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT QX2 FROM bm_yg WHERE BM = '001'")).toString(), QStringLiteral("null"));
@@ -685,8 +687,10 @@ TEST_F(ScenarioTest, VanishedBackupFolderFallsBackToTheProgramFolder)
     auto* company = open<TBM_GSXX>(QStringLiteral("JC_GSXX"));
     ASSERT_NE(company, nullptr);
     dialogs.answerFile(stick->path());
-    company->Image2Click();
-    EXPECT_TRUE(company->BitBtn1Click());
+    click(*company, QStringLiteral("Image2"));
+    dialogs.clear();
+    ASSERT_TRUE(click(*company, QStringLiteral("BitBtn1")));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("保存成功！    ")});
     CloseHostWindow(company);
     QApplication::processEvents();
     EXPECT_EQ(CompanyBackupFolder(db()), stick->path());
@@ -804,7 +808,7 @@ TEST_F(ScenarioTest, BackupsAndRestoreWorkOnADatabaseOpenedAtALaterStart)
     db().exec(QStringLiteral("INSERT INTO bm_kh (BM, MC) VALUES ('0001', '李小姐')"));
     dialogs.clear();
     dialogs.answerFile(home->file(QStringLiteral("backup/menu")));
-    main->BitBtn5Click();
+    click(*main, QStringLiteral("BitBtn5"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("备份成功！"));
     db().exec(QStringLiteral("DELETE FROM bm_kh WHERE BM = '0001'"));
     dialogs.answerFile(home->file(QStringLiteral("backup/menu.bak")));
