@@ -1,10 +1,7 @@
 #include "shared_routines.h"
 
-#include "data_module.h"
+#include "db/database.h"
 #include "text/gbk.h"
-#include "ui/dialogs.h"
-
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -32,16 +29,17 @@ QString codeTableName(const QString& table)
     throw std::invalid_argument("CodeExists: not a code table: " + table.toStdString());
 }
 
-// Reads the first column of every row; on failure tells the operator and keeps what was read.
-void fillList(QWidget* owner, const QString& sql, QStringList& list, const QString& failureText)
+// Reads the first column of every row; false when the read failed (what was read is kept).
+bool readList(Database& db, const QString& sql, QStringList& list)
 {
     try {
-        Statement st = db().prepare(sql);
+        Statement st = db.prepare(sql);
         while (st.step())
             list << st.value(0).toString();
     } catch (const DbError&) {
-        dialogs().message(owner, QGuiApplication::applicationDisplayName(), failureText, MsgIcon::None);
+        return false;
     }
+    return true;
 }
 
 }  // namespace
@@ -97,14 +95,10 @@ QString PadToWidth(const QString& text, int width, const QString& align)
     return GbkRight(blanks + text, width);
 }
 
-bool CodeExists(QWidget* owner, const QString& table, const QString& code)
+bool CodeTaken(Database& db, const QString& table, const QString& code)
 {
     const QString name = codeTableName(table);
-    const QVariant found = db().scalar(QStringLiteral("SELECT 1 FROM ") + name + QStringLiteral(" WHERE BM = ? LIMIT 1"), {code});
-    if (found.isNull())
-        return false;
-    dialogs().message(owner, QStringLiteral("提示："), QStringLiteral("您输入的编码已存在，请更改编码!"), MsgIcon::Warning);
-    return true;
+    return !db.scalar(QStringLiteral("SELECT 1 FROM ") + name + QStringLiteral(" WHERE BM = ? LIMIT 1"), {code}).isNull();
 }
 
 // The first piece gives the first byte, or a blank when it is not a number;
@@ -129,13 +123,11 @@ QByteArray ByteListToString(const QString& list)
     return bytes;
 }
 
-ColourSizeLists FillColourSizeLists(QWidget* owner)
+ColourSizeLists ReadColourSizeLists(Database& db)
 {
     ColourSizeLists lists;
-    fillList(owner, QStringLiteral("SELECT MC FROM bm_SM ORDER BY BM ASC"), lists.colours,
-             QStringLiteral("请在“基础资料-色码资料”中输入至少一个有名称的色码"));
-    fillList(owner, QStringLiteral("SELECT MC FROM bm_CM ORDER BY BM ASC"), lists.sizes,
-             QStringLiteral("请在“基础资料-尺码资料”中输入至少一个有名称的尺码"));
+    lists.coloursUnread = !readList(db, QStringLiteral("SELECT MC FROM bm_SM ORDER BY BM ASC"), lists.colours);
+    lists.sizesUnread = !readList(db, QStringLiteral("SELECT MC FROM bm_CM ORDER BY BM ASC"), lists.sizes);
     return lists;
 }
 

@@ -2,6 +2,7 @@
 
 #include "next_sequence_code.h"
 #include "pinyin.h"
+#include "shared_routines.h"
 #include "text_lengths.h"
 
 #include "money/decimal.h"
@@ -169,7 +170,7 @@ std::optional<CategoryChoice> CategoryByName(Database& db, const QString& name)
 
 bool GoodsCodeExists(Database& db, const QString& code)
 {
-    return !db.scalar(QStringLiteral("SELECT 1 FROM bm_sp WHERE BM = ? LIMIT 1"), {code}).isNull();
+    return CodeTaken(db, QStringLiteral("bm_sp"), code);
 }
 
 QString NewGoodsProblem(const NewGoods& g)

@@ -145,7 +145,7 @@ void FillMemberPinyin(RecordSet& members, const std::function<void(int)>& progre
 
 bool MemberCodeExists(Database& db, const QString& code)
 {
-    return !db.scalar(QStringLiteral("SELECT 1 FROM bm_kh WHERE BM = ? LIMIT 1"), {code}).isNull();
+    return CodeTaken(db, QStringLiteral("bm_kh"), code);
 }
 
 NewMemberProblem CheckNewMember(const NewMember& m)

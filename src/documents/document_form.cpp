@@ -11,7 +11,7 @@
 #include "report/report_dataset.h"
 #include "rights.h"
 #include "settings_catalog.h"
-#include "shared_routines.h"
+#include "shared_window_routines.h"
 #include "shell/clock.h"
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"

@@ -1,5 +1,5 @@
 // The small routines the windows share.
-#include "shared_routines.h"
+#include "shared_window_routines.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 

@@ -4,7 +4,7 @@
 #include "member_rules.h"
 #include "next_sequence_code.h"
 #include "rights.h"
-#include "shared_routines.h"
+#include "shared_window_routines.h"
 #include "windows/code_tables.h"
 #include "windows/tbm_khjb.h"
 #include "windows/tformspzx.h"

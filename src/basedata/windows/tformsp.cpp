@@ -6,7 +6,7 @@
 #include "goods_rules.h"
 #include "rights.h"
 #include "settings_catalog.h"
-#include "shared_routines.h"
+#include "shared_window_routines.h"
 #include "table_print.h"
 #include "windows/category_tree_widget.h"
 #include "windows/code_tables.h"

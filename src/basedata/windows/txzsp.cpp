@@ -2,7 +2,7 @@
 
 #include "category_tree.h"
 #include "data_module.h"
-#include "shared_routines.h"
+#include "shared_window_routines.h"
 #include "windows/category_tree_widget.h"
 #include "windows/code_tables.h"
 
