@@ -8,7 +8,6 @@
 #include "settings_catalog.h"
 #include "shared_routines.h"
 #include "shell/clock.h"
-#include "ui/dialogs.h"
 #include "text/gbk.h"
 
 namespace zq {
@@ -190,17 +189,6 @@ ReceiptFields NamedTicketFields(const QVariantMap& header)
             return ReceiptField{plainDecimal(value), ReceiptAlign::Right};
         return ReceiptField{value.toString(), ReceiptAlign::Left};
     };
-}
-
-bool PrintNamedTicket(QWidget* owner, const QVariantMap& header, const QList<QVariantMap>& lines)
-{
-    try {
-        SendTextReceipt(BuildTextReceipt(ReceiptTemplatePath(), NamedTicketFields(header), lines, 0));
-    } catch (const std::exception& e) {
-        dialogs().message(owner, QStringLiteral("提示"), QString::fromUtf8(e.what()), MsgIcon::Warning);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace zq

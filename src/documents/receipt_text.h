@@ -15,8 +15,6 @@
 #include <optional>
 #include <stdexcept>
 
-class QWidget;
-
 namespace zq {
 
 enum class ReceiptAlign {
@@ -68,9 +66,5 @@ ReceiptFields SalesReceiptFields(const QVariantMap& header);
 // them (the rental's): looked up by exact name in the line, then in the header; zje,
 // ss, QK, dj and je print as money, sl on the right.
 ReceiptFields NamedTicketFields(const QVariantMap& header);
-
-// Prints a named ticket on the receipt printer; a failure is shown to `owner` and
-// gives false.
-bool PrintNamedTicket(QWidget* owner, const QVariantMap& header, const QList<QVariantMap>& lines);
 
 }  // namespace zq

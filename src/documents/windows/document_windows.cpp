@@ -3,6 +3,7 @@
 #include "receipt_text.h"
 #include "shell_hooks.h"
 #include "startup.h"
+#include "ui/dialogs.h"
 #include "window_registry.h"
 #include "windows/tbm_kh.h"
 #include "windows/tczd.h"
@@ -22,6 +23,23 @@
 #include "windows/txtd.h"
 
 namespace zq {
+
+namespace {
+
+// Prints a named ticket (the rental's) on the receipt printer; a failure is shown to
+// `owner` and gives false.
+bool PrintNamedTicket(QWidget* owner, const QVariantMap& header, const QList<QVariantMap>& lines)
+{
+    try {
+        SendTextReceipt(BuildTextReceipt(ReceiptTemplatePath(), NamedTicketFields(header), lines, 0));
+    } catch (const std::exception& e) {
+        dialogs().message(owner, QStringLiteral("提示"), QString::fromUtf8(e.what()), MsgIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void AddDocumentWindow(const DocumentKind& kind, std::function<DocumentForm*()> factory)
 {
