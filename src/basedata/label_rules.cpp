@@ -126,4 +126,23 @@ std::shared_ptr<report::MemoryDataSet> ExpandLabelRows(const RecordSet& list)
     return out;
 }
 
+void DeleteLabelList(Database& db, const QString& owner)
+{
+    Transaction t(db);
+    db.exec(QStringLiteral("DELETE FROM BM_TXM WHERE ID = ?"), {owner});
+    t.commit();
+}
+
+void SaveLabelList(Database& db, RecordSet& list, const QString& owner)
+{
+    for (int row = 0; row < list.rowCount(); ++row) {
+        list.setValue(row, QStringLiteral("XH"), row + 1);
+        list.setValue(row, QStringLiteral("ID"), owner);
+    }
+    Transaction t(db);
+    list.post();
+    list.applyUpdates(db);
+    t.commit();
+}
+
 }  // namespace zq

@@ -12,6 +12,7 @@
 #include "ui/tool_button.h"
 #include "ui/window_habits.h"
 #include "window_registry.h"
+#include "windows/category_tree_widget.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -488,17 +489,7 @@ void DocumentQueryForm::applyFilter()
 
 void DocumentQueryForm::fillCategories()
 {
-    TLB->clear();
-    TLB->addItem(kAll, kAll);
-    try {
-        Statement st = db().prepare(QStringLiteral("SELECT BM, MC FROM bm_splb ORDER BY BM"));
-        while (st.step())
-            TLB->addItem(st.value(1).toString(), st.value(0).toString());
-    } catch (const DbError&) {
-        dialogs().message(this, QStringLiteral("提示："),
-                          QStringLiteral("请在“基础资料-商品类别”中输入至少一个有名称的类别"), MsgIcon::Information);
-    }
-    TLB->setCurrentIndex(0);
+    FillCategoryChoice(TLB, db(), kAll, kAll);
     Edit2->setText(kAll);
 }
 

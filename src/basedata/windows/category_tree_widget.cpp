@@ -1,7 +1,9 @@
 #include "windows/category_tree_widget.h"
 
 #include "category_tree.h"
+#include "ui/dialogs.h"
 
+#include <QComboBox>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -40,6 +42,22 @@ QTreeWidgetItem* FindCategoryNode(QTreeWidget* tree, const QString& code)
             return *it;
     }
     return nullptr;
+}
+
+void FillCategoryChoice(QComboBox* box, Database& db, const QString& allText, const QVariant& allKey)
+{
+    box->clear();
+    box->addItem(allText, allKey);
+    try {
+        for (const CategoryNode& node : ReadCategoryNodes(db))
+            box->addItem(node.name, node.code);
+    } catch (const DbError&) {
+        while (box->count() > 1)
+            box->removeItem(box->count() - 1);
+        dialogs().message(box->window(), QStringLiteral("提示："),
+                          QStringLiteral("请在“基础资料-商品类别”中输入至少一个有名称的类别"), MsgIcon::Information);
+    }
+    box->setCurrentIndex(0);
 }
 
 }  // namespace zq

@@ -1,10 +1,13 @@
 #pragma once
 // Fills a tree control with the goods categories (see category_tree.h): the root
-// "商品类别" expanded and selected, one node "code.name" per category under it.
+// "商品类别" expanded and selected, one node "code.name" per category under it; and
+// the category choice of the lists and the label window.
 #include "db/database.h"
 
 #include <QString>
+#include <QVariant>
 
+class QComboBox;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -16,5 +19,11 @@ QTreeWidgetItem* FillCategoryTree(QTreeWidget* tree, Database& db);
 QString CategoryCodeOf(const QTreeWidgetItem* item);
 // The node carrying that code (null when none).
 QTreeWidgetItem* FindCategoryNode(QTreeWidget* tree, const QString& code);
+
+// Fills a category choice: first `allText` carrying `allKey`, then every category by
+// code (its name shown, its code carried), and chooses the first entry. When the
+// categories cannot be read the operator is told to enter one ("提示：") and only the
+// first entry is offered.
+void FillCategoryChoice(QComboBox* box, Database& db, const QString& allText, const QVariant& allKey);
 
 }  // namespace zq

@@ -9,6 +9,8 @@
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
 #include "ui/window_habits.h"
+#include "windows/category_tree_widget.h"
+#include "category_tree.h"
 #include "windows/pickers.h"
 #include "windows/tform1.h"
 #include "windows/txspx.h"
@@ -167,11 +169,7 @@ void TBB_TXM::buildUi()
 
 void TBB_TXM::loadCategories()
 {
-    TSPLB->addItem(QStringLiteral("全部"), QStringLiteral("%"));
-    Statement st = db().prepare(QStringLiteral("SELECT BM, MC FROM bm_splb ORDER BY BM"));
-    while (st.step())
-        TSPLB->addItem(st.value(1).toString(), st.value(0).toString());
-    TSPLB->setCurrentIndex(0);
+    FillCategoryChoice(TSPLB, db(), QStringLiteral("全部"), CategoryRootCode());
 }
 
 void TBB_TXM::setRow(int row, const LabelRow& r)
@@ -299,16 +297,8 @@ bool TBB_TXM::Save(bool quiet)
     if (Query_ZB.rowState() == RecordSet::RowState::Insert
         && Query_ZB.value(QStringLiteral("SPBM")).toString().trimmed().isEmpty())
         Query_ZB.cancelRow();
-    const QString owner = dm().login.CurrentUserCode;
-    for (int row = 0; row < Query_ZB.rowCount(); ++row) {
-        Query_ZB.setValue(row, QStringLiteral("XH"), row + 1);
-        Query_ZB.setValue(row, QStringLiteral("ID"), owner);
-    }
     try {
-        Transaction t(db());
-        Query_ZB.post();
-        Query_ZB.applyUpdates(db());
-        t.commit();
+        SaveLabelList(db(), Query_ZB, dm().login.CurrentUserCode);
     } catch (const DbError& e) {
         dialogs().message(this, kCaption, QStringLiteral("保存失败！") + e.message(), MsgIcon::Warning);
         return false;
@@ -324,9 +314,7 @@ void TBB_TXM::SpeedButton3Click()
         return;
     grid_->cancelEdit();
     try {
-        Transaction t(db());
-        db().exec(QStringLiteral("DELETE FROM BM_TXM WHERE ID = ?"), {dm().login.CurrentUserCode});
-        t.commit();
+        DeleteLabelList(db(), dm().login.CurrentUserCode);
     } catch (const DbError& e) {
         dialogs().message(this, kCaption, QStringLiteral("删除失败！") + e.message(), MsgIcon::Warning);
         return;

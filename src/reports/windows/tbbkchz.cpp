@@ -4,6 +4,7 @@
 #include "shell/clock.h"
 #include "stock_figures.h"
 #include "table_print.h"
+#include "windows/category_tree_widget.h"
 #include "ui/data_grid.h"
 
 #include <QComboBox>
@@ -36,16 +37,7 @@ TBBKCHZ::TBBKCHZ(QWidget* parent) : ReportTableWindow(QStringLiteral("TBBKCHZ"),
 
 void TBBKCHZ::fillCategories()
 {
-    TLB->clear();
-    TLB->addItem(QStringLiteral("全部"), AllCategoriesKey());
-    try {
-        Statement st = db().prepare(QStringLiteral("SELECT BM, MC FROM bm_splb ORDER BY BM"));
-        while (st.step())
-            TLB->addItem(st.value(1).toString(), st.value(0).toString());
-    } catch (const DbError&) {
-        // No categories to offer: "全部" still lists everything.
-    }
-    TLB->setCurrentIndex(0);
+    FillCategoryChoice(TLB, db(), QStringLiteral("全部"), AllCategoriesKey());  // "全部" lists everything
 }
 
 void TBBKCHZ::SpeedButton1Click()
