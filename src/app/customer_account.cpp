@@ -1,6 +1,5 @@
 #include "customer_account.h"
 
-#include "data_module.h"
 
 namespace zq {
 
@@ -45,10 +44,9 @@ void RequireStoredValue(Database& db, const QString& customerCode, const Decimal
         throw AccountShort(StoredValueShortMessage);
 }
 
-void PostCustomerAccount(const QString& customerCode, bool add, const Decimal& spending, const Decimal& arrears,
-                         const Decimal& storedValueUsed, const Decimal& points)
+void PostCustomerAccount(Database& database, const QString& customerCode, bool add, const Decimal& spending,
+                         const Decimal& arrears, const Decimal& storedValueUsed, const Decimal& points)
 {
-    Database& database = db();
     Transaction tx(database);  // a savepoint inside the caller's transaction
 
     qint64 rowId = 0;

@@ -43,7 +43,7 @@ void RequireStoredValue(Database& db, const QString& customerCode, const Decimal
 // Empty columns count as 0. The write belongs to the caller's transaction when
 // one is open (a rollback there undoes it); the routine never commits it.
 // An unknown customer code throws DbError, as do database failures.
-void PostCustomerAccount(const QString& customerCode, bool add, const Decimal& spending, const Decimal& arrears,
-                         const Decimal& storedValueUsed, const Decimal& points);
+void PostCustomerAccount(Database& db, const QString& customerCode, bool add, const Decimal& spending,
+                         const Decimal& arrears, const Decimal& storedValueUsed, const Decimal& points);
 
 }  // namespace zq

@@ -62,7 +62,7 @@ void RechargeApprovalRule(ApprovalContext& c)
     // The recharge is stored value spent backwards: approving raises ZHYE by the total, a
     // cancel takes it back and is refused when the customer has spent part of it meanwhile.
     // Throws for a customer that is gone, which rolls everything back.
-    PostCustomerAccount(code, c.approve, Decimal(0), Decimal(0), -total, points);
+    PostCustomerAccount(c.db, code, c.approve, Decimal(0), Decimal(0), -total, points);
     WriteApprovalFlag(c.db, c.tables.header, c.number, c.approve);
 }
 

@@ -91,10 +91,10 @@ void moveReturnArrears(Database& db, const QString& number, const Decimal& chang
             {number, change.toDouble()});
 }
 
-void post(const Header& h, bool add, const Decimal& spending, const Decimal& arrears, const Decimal& storedValue,
-          const Decimal& points)
+void post(Database& db, const Header& h, bool add, const Decimal& spending, const Decimal& arrears,
+          const Decimal& storedValue, const Decimal& points)
 {
-    PostCustomerAccount(h.KHBM, add, spending, arrears, storedValue, points);
+    PostCustomerAccount(db, h.KHBM, add, spending, arrears, storedValue, points);
 }
 
 QString dateText(const QDate& d)
@@ -175,17 +175,17 @@ RentalStageResult RunRentalStage(Database& db, RentalStage stage, const RentalSt
         h.SSJE = h.QXSK + h.SS + h.YYSK;
         h.QK = h.YS - h.SSJE;
         h.QK_YY = h.QK;
-        post(h, true, h.YYSK, h.QK_YY, 0, 0);
+        post(db, h, true, h.YYSK, h.QK_YY, 0, 0);
         if (storedValue)
-            post(h, true, 0, 0, h.YYSK, 0);
+            post(db, h, true, 0, 0, h.YYSK, 0);
         write(QStringLiteral("YYSK=?2, SSJE=?3, QK=?4, QK_YY=?5, YYSH='T', YYSK_FS=?6, YYSK_RQ=?7"),
               {h.YYSK.toDouble(), h.SSJE.toDouble(), h.QK.toDouble(), h.QK_YY.toDouble(), in.method, dateText(in.today)});
         break;
     }
     case RentalStage::CancelReserve: {
-        post(h, false, h.YYSK, h.QK_YY, 0, 0);
+        post(db, h, false, h.YYSK, h.QK_YY, 0, 0);
         if (h.YYSK_FS == RentalStoredValueMethod)
-            post(h, false, 0, 0, h.YYSK, 0);
+            post(db, h, false, 0, 0, h.YYSK, 0);
         result.amountText = h.YYSK.toPlainString();
         h.SSJE -= h.YYSK;
         h.YYSK = 0;
@@ -202,10 +202,10 @@ RentalStageResult RunRentalStage(Database& db, RentalStage stage, const RentalSt
         h.SSJE = h.QXSK + h.YYSK + h.SS;
         h.QK = h.YS - h.SSJE;
         h.QK_XS = h.QK;
-        post(h, true, h.SS, 0, 0, h.YSZJ);
+        post(db, h, true, h.SS, 0, 0, h.YSZJ);
         if (storedValue)
-            post(h, true, 0, 0, h.SS, 0);
-        post(h, true, 0, h.QK_XS - h.QK_YY, 0, 0);
+            post(db, h, true, 0, 0, h.SS, 0);
+        post(db, h, true, 0, h.QK_XS - h.QK_YY, 0, 0);
         write(QStringLiteral("SS=?2, SSJE=?3, QK=?4, QK_XS=?5, SH='T', SS_FS=?6, SS_RQ=?7"),
               {h.SS.toDouble(), h.SSJE.toDouble(), h.QK.toDouble(), h.QK_XS.toDouble(), in.method, dateText(in.today)});
         result.label11 = label();
@@ -215,10 +215,10 @@ RentalStageResult RunRentalStage(Database& db, RentalStage stage, const RentalSt
         for (const Line& l : readLines(db, in.number))
             moveStock(posting, l, false);
         touchCustomer(db, in.number);
-        post(h, false, h.SS, 0, 0, h.YSZJ);
+        post(db, h, false, h.SS, 0, 0, h.YSZJ);
         if (h.SS_FS == RentalStoredValueMethod)
-            post(h, false, 0, 0, h.SS, 0);
-        post(h, true, 0, h.QK_YY - h.QK_XS, 0, 0);
+            post(db, h, false, 0, 0, h.SS, 0);
+        post(db, h, true, 0, h.QK_YY - h.QK_XS, 0, 0);
         result.amountText = h.SS.toPlainString();
         h.SSJE -= h.SS;
         h.SS = 0;
@@ -240,10 +240,10 @@ RentalStageResult RunRentalStage(Database& db, RentalStage stage, const RentalSt
             setLineState(db, l, in.washing ? WaitingForWashing : QString());
         }
         touchCustomer(db, in.number);
-        post(h, true, h.QXSK, 0, 0, 0);
+        post(db, h, true, h.QXSK, 0, 0, 0);
         if (storedValue)
-            post(h, true, 0, 0, h.QXSK, 0);
-        post(h, true, 0, h.QK, 0, 0);
+            post(db, h, true, 0, 0, h.QXSK, 0);
+        post(db, h, true, 0, h.QK, 0, 0);
         write(QStringLiteral("QXSK=?2, SSJE=?3, QK=?4, QX='T', QXSK_FS=?5, QXSK_RQ=?6"),
               {h.QXSK.toDouble(), h.SSJE.toDouble(), h.QK.toDouble(), in.method, dateText(in.today)});
         moveReturnArrears(db, in.number, -returnArrears);
@@ -260,10 +260,10 @@ RentalStageResult RunRentalStage(Database& db, RentalStage stage, const RentalSt
             setLineState(db, l, in.washing ? WaitingForWashing : QString());
         }
         touchCustomer(db, in.number);
-        post(h, false, h.QXSK, 0, 0, 0);
+        post(db, h, false, h.QXSK, 0, 0, 0);
         if (h.QXSK_FS == RentalStoredValueMethod)
-            post(h, false, 0, 0, h.QXSK, 0);
-        post(h, true, 0, h.QK_XS, 0, 0);
+            post(db, h, false, 0, 0, h.QXSK, 0);
+        post(db, h, true, 0, h.QK_XS, 0, 0);
         result.amountText = h.QXSK.toPlainString();
         h.SSJE -= h.QXSK;
         h.QXSK = 0;

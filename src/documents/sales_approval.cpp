@@ -40,7 +40,7 @@ void ApproveSale(ApprovalContext& c)
     c.db.exec(QStringLiteral("UPDATE bm_kh SET ZJRQ=(SELECT x.RQ FROM xsd_zb x WHERE x.ID=?) "
                              "WHERE BM=(SELECT x.KHBM FROM xsd_zb x WHERE x.ID=?)"),
               {c.number, c.number});
-    PostCustomerAccount(header.value(QStringLiteral("KHBM")).toString(), c.approve, money("ZJE"), money("QK"),
+    PostCustomerAccount(c.db, header.value(QStringLiteral("KHBM")).toString(), c.approve, money("ZJE"), money("QK"),
                         money("SS_CZ"), money("JF"));
     WriteApprovalFlag(c.db, c.tables.header, c.number, c.approve);
     c.warnings << warnings;
@@ -51,7 +51,7 @@ void ApproveSalesReturn(ApprovalContext& c)
     const QVariantMap header = ReadStoredHeader(c.db, c.tables.header, c.number);
     const auto money = [&](const char* field) { return Decimal::fromVariant(header.value(QString::fromLatin1(field))); };
     const QStringList warnings = postLines(c, c.approve ? 1 : -1);
-    PostCustomerAccount(header.value(QStringLiteral("KHBM")).toString(), !c.approve, money("ZJE"), money("QK"),
+    PostCustomerAccount(c.db, header.value(QStringLiteral("KHBM")).toString(), !c.approve, money("ZJE"), money("QK"),
                         Decimal(), money("JF"));
     WriteApprovalFlag(c.db, c.tables.header, c.number, c.approve);
     c.warnings << warnings;

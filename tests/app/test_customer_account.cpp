@@ -87,7 +87,7 @@ protected:
 TEST_F(CustomerAccount, PostsASale)
 {
     addCustomer(code, {{"ZHYE", 50}, {"ZJF", 5}, {"DXJF", 2}, {"SYJF", 3}, {"ZK", 1}}, false);
-    PostCustomerAccount(code, true, 100, 20, 30, D("10.8"));
+    PostCustomerAccount(database(), code, true, 100, 20, 30, D("10.8"));
     const Account a = read(code);
     EXPECT_EQ(a.LJXF, 100);
     EXPECT_EQ(a.ZHQK, 20);
@@ -105,10 +105,10 @@ TEST_F(CustomerAccount, ReversalRestoresEveryColumn)
                 true);
     const QVariantList before = wholeRow(code);
     ASSERT_FALSE(before.isEmpty());
-    PostCustomerAccount(code, true, D("199.99"), D("0.1"), D("0.2"), D("10.8"));
+    PostCustomerAccount(database(), code, true, D("199.99"), D("0.1"), D("0.2"), D("10.8"));
     EXPECT_EQ(read(code).ZJF, 105);
     EXPECT_EQ(read(code).JB, QStringLiteral("B"));
-    PostCustomerAccount(code, false, D("199.99"), D("0.1"), D("0.2"), D("10.8"));
+    PostCustomerAccount(database(), code, false, D("199.99"), D("0.1"), D("0.2"), D("10.8"));
     EXPECT_EQ(wholeRow(code), before);  // same doubles exactly, level A again
 }
 
@@ -116,7 +116,7 @@ TEST_F(CustomerAccount, AmountsStayExactOverManyPostings)
 {
     addCustomer(code, {{"ZHYE", 1}}, false);
     for (int i = 0; i < 10; ++i)
-        PostCustomerAccount(code, true, D("0.1"), D("0.1"), D("0.1"), 0);
+        PostCustomerAccount(database(), code, true, D("0.1"), D("0.1"), D("0.1"), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT LJXF FROM bm_kh WHERE BM=?"), {code}).toDouble(), 1.0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT ZHYE FROM bm_kh WHERE BM=?"), {code}).toDouble(), 0.0);
 }
@@ -133,7 +133,7 @@ TEST_F(CustomerAccount, PointsAreCutTowardZero)
     };
     for (const auto& c : cases) {
         addCustomer(code, {{"ZJF", 20}, {"DXJF", 5}, {"SYJF", 15}}, false);
-        PostCustomerAccount(code, c.add, 0, 0, 0, D(c.points));
+        PostCustomerAccount(database(), code, c.add, 0, 0, 0, D(c.points));
         EXPECT_EQ(read(code).ZJF, c.expectedTotal) << c.add << " " << c.points;
         EXPECT_EQ(read(code).SYJF, c.expectedTotal - 5) << c.add << " " << c.points;
     }
@@ -172,7 +172,7 @@ TEST_F(CustomerAccount, NothingTakesStoredValueOrRemainingPointsBelowZero)
         const QVariantList before = wholeRow(code);
         Transaction tx(database());
         try {
-            PostCustomerAccount(code, c.add, 0, 0, D(c.storedValue), D(c.points));
+            PostCustomerAccount(database(), code, c.add, 0, 0, D(c.storedValue), D(c.points));
             EXPECT_STREQ(c.refusal, "");
             EXPECT_GE(read(code).ZHYE, std::min(Decimal(), D(c.zhye)));
         } catch (const AccountShort& e) {
@@ -200,7 +200,7 @@ TEST_F(CustomerAccount, LevelFollowsTotalPoints)
     };
     for (const auto& c : cases) {
         addCustomer(code, {{"ZJF", c.startPoints}, {"SYJF", c.startPoints}, {"ZK", 1}, {"JB", QStringLiteral("旧级别")}}, true);
-        PostCustomerAccount(code, c.add, 0, 0, 0, c.points);
+        PostCustomerAccount(database(), code, c.add, 0, 0, 0, c.points);
         const Account a = read(code);
         EXPECT_EQ(a.JB, QString::fromUtf8(c.level)) << c.startPoints << "+" << c.points;
         EXPECT_EQ(a.ZK, D(c.factor)) << c.startPoints << "+" << c.points;
@@ -222,7 +222,7 @@ TEST_F(CustomerAccount, LevelAndFactorStayWithoutAutoUpgradeOrMatchingLevel)
         const int redeemed = std::min(c.points, 0);
         addCustomer(code, {{"ZK", 0.85}, {"JB", QStringLiteral("老会员")}, {"DXJF", redeemed}, {"SYJF", -redeemed}},
                     c.autoUpgrade);
-        PostCustomerAccount(code, true, 0, 0, 0, c.points);
+        PostCustomerAccount(database(), code, true, 0, 0, 0, c.points);
         const Account a = read(code);
         EXPECT_EQ(a.JB, QStringLiteral("老会员")) << c.autoUpgrade << " " << c.points;
         EXPECT_EQ(a.ZK, D("0.85")) << c.autoUpgrade << " " << c.points;
@@ -235,7 +235,7 @@ TEST_F(CustomerAccount, OverlappingLevelsTakeTheFirstEntered)
     addLevel(QStringLiteral("钻石"), "0.7", 0, 0);
     addLevel(QStringLiteral("普通"), "1", 0, 100);
     addCustomer(code, {{"ZK", 1}}, true);
-    PostCustomerAccount(code, true, 0, 0, 0, 10);
+    PostCustomerAccount(database(), code, true, 0, 0, 0, 10);
     EXPECT_EQ(read(code).JB, QStringLiteral("钻石"));
 }
 
@@ -246,8 +246,8 @@ TEST_F(CustomerAccount, UnknownCustomerThrowsAndTheCallersTransactionRollsBack)
     const qint64 customers = scalar(QStringLiteral("SELECT COUNT(*) FROM bm_kh")).toLongLong();
     {
         Transaction tx(database());
-        PostCustomerAccount(code, true, 100, 0, 30, 10);
-        EXPECT_THROW(PostCustomerAccount(QStringLiteral("NOBODY"), true, 100, 0, 0, 10), DbError);
+        PostCustomerAccount(database(), code, true, 100, 0, 30, 10);
+        EXPECT_THROW(PostCustomerAccount(database(), QStringLiteral("NOBODY"), true, 100, 0, 0, 10), DbError);
         // the caller does not commit
     }
     EXPECT_EQ(wholeRow(code), before);
@@ -261,7 +261,7 @@ TEST_F(CustomerAccount, TextInAMoneyColumnIsADbErrorSayingWhichColumn)
     // The SQL console can write any text into a money column.
     database().exec(QStringLiteral("UPDATE bm_kh SET ZHQK = 'abc' WHERE BM = ?"), {code});
     try {
-        PostCustomerAccount(code, true, 100, 0, 0, 10);
+        PostCustomerAccount(database(), code, true, 100, 0, 0, 10);
         ADD_FAILURE() << "no error";
     } catch (const DbError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("ZHQK"))) << e.message().toStdString();
@@ -275,12 +275,12 @@ TEST_F(CustomerAccount, WritesInsideTheCallersTransaction)
     addCustomer(code, {}, false);
     {
         Transaction tx(database());
-        PostCustomerAccount(code, true, 10, 0, 0, 0);
+        PostCustomerAccount(database(), code, true, 10, 0, 0, 0);
         EXPECT_EQ(database().transactionDepth(), 1);  // its own savepoint is released, the caller's stays open
         tx.rollback();
     }
     EXPECT_EQ(read(code).LJXF, 0);
-    PostCustomerAccount(code, true, 10, 0, 0, 0);  // without a caller's transaction it is written at once
+    PostCustomerAccount(database(), code, true, 10, 0, 0, 0);  // without a caller's transaction it is written at once
     EXPECT_EQ(read(code).LJXF, 10);
 }
 

@@ -140,7 +140,7 @@ TEST_F(MemberWindowTest, SavingAnEditedPhonePutsNoOldBalancesBack)
     TBM_KH* w = open<TBM_KH>();
     test::typeIntoCell(*w->grid(), 0, QStringLiteral("DH"), QStringLiteral("13800000000"));
     // A sale approved meanwhile at the counter.
-    PostCustomerAccount(QStringLiteral("0001"), true, Decimal(100), Decimal(20), Decimal(30), Decimal(10));
+    PostCustomerAccount(database(), QStringLiteral("0001"), true, Decimal(100), Decimal(20), Decimal(30), Decimal(10));
     test::click(*w, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(member(QStringLiteral("0001"), QStringLiteral("DH || '|' || LJXF || '|' || ZHQK || '|' || ZHYE || '|' || ZJF || '|' || SYJF")),
               QStringLiteral("13800000000|110.0|20.0|20.0|15.0|15.0"));

@@ -147,6 +147,23 @@ TEST_F(SalesApprovalTest, StoredValueOrPointsSpentByAnotherTillMeanwhileRefuseTh
     EXPECT_EQ(stock(), QStringLiteral("0/10/60"));
 }
 
+// An approval run on another till's connection posts the customer's account on that
+// connection, inside the approval's own transaction, as it does the stock and the flag.
+TEST_F(SalesApprovalTest, TheAccountIsPostedOnTheApprovalsOwnConnection)
+{
+    sale("1", "30", "20", "12.5");
+    Database::Options o;
+    o.path = database().path();
+    o.key = DefaultDatabaseKey();
+    auto other = Database::open(o);
+    ApprovalContext c{*other, {QStringLiteral("xsd_zb"), QStringLiteral("xsd_mx"), QStringLiteral("XSD")},
+                      QStringLiteral("S1"), true, {}};
+    RunApproval(*other, ApproveSale, c, [] {});
+    EXPECT_EQ(account(), QStringLiteral("100/35/80/12"));
+    EXPECT_EQ(stock(), QStringLiteral("0/10/60"));
+    EXPECT_EQ(flag(), QStringLiteral("T"));
+}
+
 TEST_F(SalesApprovalTest, AFailingNestedSaveOrAGoneCustomerLeavesNothing)
 {
     sale("1", "30");
