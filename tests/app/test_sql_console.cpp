@@ -27,6 +27,16 @@ protected:
         database().exec(QStringLiteral("CREATE TABLE t_goods (BM TEXT, MC TEXT, SJ REAL)"));
         database().exec(QStringLiteral("INSERT INTO t_goods VALUES ('001', '婚纱', 1200.5), ('02', 'veil', 30)"));
     }
+    // Opens the statement file query.txt holding "select * from t_goods" through 打 开.
+    QString openQueryFile(TSQL_YJ& window)
+    {
+        const QString file = home->file(QStringLiteral("query.txt"));
+        home->write(QStringLiteral("query.txt"), "select * from t_goods");
+        dialogs.answerFile(file);
+        click(window, QStringLiteral("BitBtn1"));
+        EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("select * from t_goods"));
+        return file;
+    }
     FakeDialogs dialogs;
 };
 
@@ -320,11 +330,7 @@ TEST_F(ConsoleTest, OpenSaveAndClear)
 {
     TSQL_YJ window;
     window.show();
-    const QString file = home->file(QStringLiteral("query.txt"));
-    home->write(QStringLiteral("query.txt"), "select * from t_goods");
-    dialogs.answerFile(file);
-    click(window, QStringLiteral("BitBtn1"));
-    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("select * from t_goods"));
+    const QString file = openQueryFile(window);
 
     window.Memo1->setPlainText(QStringLiteral("select MC from t_goods"));
     click(window, QStringLiteral("BitBtn2"));  // saved to the remembered file without asking
@@ -363,10 +369,7 @@ TEST_F(ConsoleTest, ASaveThatFailsKeepsTheFileSavedBefore)
 {
     TSQL_YJ window;
     window.show();
-    const QString file = home->file(QStringLiteral("query.txt"));
-    home->write(QStringLiteral("query.txt"), "select * from t_goods");
-    dialogs.answerFile(file);
-    click(window, QStringLiteral("BitBtn1"));
+    const QString file = openQueryFile(window);
     window.Memo1->setPlainText(QStringLiteral("select MC from t_goods where BM='%1'").arg(QString(5000, QLatin1Char('0'))));
 
     rlimit before{};

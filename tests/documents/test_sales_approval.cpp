@@ -53,6 +53,14 @@ protected:
                           QStringLiteral("S1"), approve, {}};
         RunApproval(database(), ApproveSale, c, saveAgain);
     }
+    // A second connection to the shop, as another till has.
+    std::unique_ptr<Database> otherTill()
+    {
+        Database::Options o;
+        o.path = database().path();
+        o.key = DefaultDatabaseKey();
+        return Database::open(o);
+    }
     // A new sale in the window to member K1 with one A01 scanned, as at the counter.
     void startSaleOfA01(Txsd& w)
     {
@@ -123,10 +131,7 @@ TEST_F(SalesApprovalTest, CreditStoredValueAndPointsPostAndTheCancelTakesThemBac
 TEST_F(SalesApprovalTest, StoredValueOrPointsSpentByAnotherTillMeanwhileRefuseTheWholeStep)
 {
     sale("1", "0", "100", "12");
-    Database::Options o;
-    o.path = database().path();
-    o.key = DefaultDatabaseKey();
-    auto other = Database::open(o);
+    auto other = otherTill();
     other->exec(QStringLiteral("UPDATE bm_kh SET ZHYE=99.99 WHERE BM='K1'"));
     const QString before = account() + stock() + flag();
     try {
@@ -152,10 +157,7 @@ TEST_F(SalesApprovalTest, StoredValueOrPointsSpentByAnotherTillMeanwhileRefuseTh
 TEST_F(SalesApprovalTest, TheAccountIsPostedOnTheApprovalsOwnConnection)
 {
     sale("1", "30", "20", "12.5");
-    Database::Options o;
-    o.path = database().path();
-    o.key = DefaultDatabaseKey();
-    auto other = Database::open(o);
+    auto other = otherTill();
     ApprovalContext c{*other, {QStringLiteral("xsd_zb"), QStringLiteral("xsd_mx"), QStringLiteral("XSD")},
                       QStringLiteral("S1"), true, {}};
     RunApproval(*other, ApproveSale, c, [] {});

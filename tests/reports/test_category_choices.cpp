@@ -23,19 +23,27 @@ protected:
         const char* name;
         std::function<std::unique_ptr<QWidget>()> make;
         const char* box;
+        const char* all;  // the first entry with the key it carries
     };
     const std::vector<Window> windows{
         {"rental lines", [] { return std::make_unique<DocumentQueryForm>(*FindQueryKind(QStringLiteral("BB_CZGHDMXCX"))); },
-         "TLB"},
-        {"stock movement", [] { return std::make_unique<TBBKCHZ>(); }, "TLB"},
-        {"labels", [] { return std::make_unique<TBB_TXM>(); }, "TSPLB"},
+         "TLB", "全部=全部"},
+        {"stock movement", [] { return std::make_unique<TBBKCHZ>(); }, "TLB", "全部=%"},
+        {"labels", [] { return std::make_unique<TBB_TXM>(); }, "TSPLB", "全部=%"},
     };
 
-    static QStringList entries(const QComboBox& box)
+    // Opens the window and gives the entries of its category choice.
+    static QStringList choices(const Window& w)
     {
+        std::unique_ptr<QWidget> window = w.make();
+        window->show();
         QStringList texts;
-        for (int i = 0; i < box.count(); ++i)
-            texts << box.itemText(i);
+        auto* box = child<QComboBox>(*window, w.box);
+        if (!box)
+            return texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i) + QLatin1Char('=') + box->itemData(i).toString();
+        EXPECT_EQ(box->currentIndex(), 0);
         return texts;
     }
 };
@@ -46,13 +54,7 @@ TEST_F(CategoryChoiceTest, EveryWindowOffersAllThenTheCategoriesByCode)
     for (const Window& w : windows) {
         SCOPED_TRACE(w.name);
         FakeDialogs dialogs;
-        std::unique_ptr<QWidget> window = w.make();
-        window->show();
-        auto* box = child<QComboBox>(*window, w.box);
-        ASSERT_NE(box, nullptr);
-        EXPECT_EQ(entries(*box), (QStringList{QStringLiteral("全部"), QStringLiteral("婚纱"), QStringLiteral("礼服")}));
-        EXPECT_EQ(box->itemData(1).toString(), QStringLiteral("01"));
-        EXPECT_EQ(box->currentIndex(), 0);
+        EXPECT_EQ(choices(w), (QStringList{QString::fromUtf8(w.all), QStringLiteral("婚纱=01"), QStringLiteral("礼服=02")}));
         EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.lastText().toStdString();
     }
 }
@@ -63,11 +65,7 @@ TEST_F(CategoryChoiceTest, CategoriesThatCannotBeReadAreToldOnceAndLeaveAll)
     for (const Window& w : windows) {
         SCOPED_TRACE(w.name);
         FakeDialogs dialogs;
-        std::unique_ptr<QWidget> window = w.make();
-        window->show();
-        auto* box = child<QComboBox>(*window, w.box);
-        ASSERT_NE(box, nullptr);
-        EXPECT_EQ(entries(*box), QStringList{QStringLiteral("全部")});
+        EXPECT_EQ(choices(w), QStringList{QString::fromUtf8(w.all)});
         EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("请在“基础资料-商品类别”中输入至少一个有名称的类别")});
     }
 }
