@@ -9,6 +9,8 @@
 #include "lunar_calendar.h"
 #include "money/decimal.h"
 #include "query_kinds.h"
+#include "report_table.h"
+#include "sales_statistics.h"
 #include "shell/program_dir.h"
 #include "shop_database.h"
 #include "stock_posting.h"
@@ -80,6 +82,10 @@ TEST_F(LayerRulesAlone, ReportRulesBuildListsThatRunAndKnowTheLunarDate)
             st.bind(i + 1, statement.params[i]);
         EXPECT_FALSE(st.step()) << "a new shop has no documents";
     }
+    zq::ReportTable ranking(zq::SalesRankingFields());
+    ranking.append();
+    zq::FillSalesRanking(db(), ranking, conditions.from, conditions.to);
+    EXPECT_EQ(ranking.rowCount(), 0);
     const int newYear = zq::SolarToLunar(QDate(2026, 2, 17));
     EXPECT_EQ(zq::LunarMonth(newYear), 1);
     EXPECT_EQ(zq::LunarDay(newYear), 1);
