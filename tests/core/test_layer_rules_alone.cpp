@@ -3,6 +3,7 @@
 // core below them) and nothing of the widget part, and calls each of them on a
 // fresh shop. A widget slipping into one of those rules would fail this link.
 #include "category_tree.h"
+#include "program_folder_test.h"
 #include "data_module.h"
 #include "db/database.h"
 #include "goods_rules.h"
@@ -23,20 +24,12 @@
 
 namespace {
 
-class LayerRulesAlone : public testing::Test {
+class LayerRulesAlone : public ProgramFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        qputenv("ZELQUA_HOME", QFile::encodeName(home.path()));
-        zq::ResetProgramDir();
+        ProgramFolderTest::SetUp();
         zq::dm().setDatabase(zq::OpenShopDatabase());
-    }
-    void TearDown() override
-    {
-        zq::dm().closeDatabase();
-        qunsetenv("ZELQUA_HOME");
-        zq::ResetProgramDir();
     }
     zq::Database& db() { return zq::dm().db(); }
     QTemporaryDir home;

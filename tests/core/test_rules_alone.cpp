@@ -4,6 +4,7 @@
 // A widget slipping into a rule or into the core would fail this link: every object
 // of both libraries is linked, and a table of calls runs the office files over the
 // report data the way the lists export them.
+#include "program_folder_test.h"
 #include "data_module.h"
 #include "db/database.h"
 #include "login_rules.h"
@@ -28,22 +29,7 @@
 
 namespace {
 
-class RulesAlone : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        qputenv("ZELQUA_HOME", QFile::encodeName(home.path()));
-        zq::ResetProgramDir();
-    }
-    void TearDown() override
-    {
-        zq::dm().closeDatabase();
-        qunsetenv("ZELQUA_HOME");
-        zq::ResetProgramDir();
-    }
-    QTemporaryDir home;
-};
+class RulesAlone : public ProgramFolderTest {};
 
 TEST_F(RulesAlone, AFirstStartMakesTheShopAndTheLoginChecksItsOperators)
 {
