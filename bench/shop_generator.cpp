@@ -557,7 +557,7 @@ void Generator::makeMasterData()
                  QStringLiteral("%1号").arg(i + 1);
         g.barcode = Ean13(690000000000LL + i * 7 + 1);
         g.unit = gr.rental ? QStringLiteral("套") : QStringLiteral("件");
-        g.initials = PinyinInitials(g.name);
+        g.initials = PinyinInitials(*db_, g.name);
         g.model = QStringLiteral("K%1").arg(i + 1000);
         g.rental = gr.rental;
         g.maker = QStringLiteral("%1服饰").arg(kSurnames[i % kSurnames.size()]);
@@ -631,7 +631,7 @@ void Generator::makeMasterData()
             c.name += kGiven[int(rng_.range(0, kGiven.size() - 1))];
         c.card = QStringLiteral("8%1").arg(i, 7, 10, QLatin1Char('0'));
         c.phone = QStringLiteral("13%1").arg(qint64(100000000) + i * 37 % 900000000, 9, 10, QLatin1Char('0'));
-        c.initials = PinyinInitials(c.name);
+        c.initials = PinyinInitials(*db_, c.name);
         c.sex = rng_.chance(0.8) ? QStringLiteral("女") : QStringLiteral("男");
         c.birthday = QDate(int(rng_.range(1970, 2002)), int(rng_.range(1, 12)), int(rng_.range(1, 28)))
                          .toString(QStringLiteral("yyyy-MM-dd"));
@@ -669,14 +669,8 @@ ShopCounts Generator::run()
 {
     if (QFileInfo::exists(o_.path))
         throw DbError(QStringLiteral("the file exists already: ") + o_.path);
-    // The pinyin initials read their exceptions through the data module's connection:
-    // the new file is that connection while it is made, then the old one comes back.
-    struct Connection {
-        std::unique_ptr<Database> saved = dm().takeDatabase();
-        ~Connection() { dm().setDatabase(std::move(saved)); }
-    } connection;
-    dm().setDatabase(CreateFreshDatabase(o_.path, o_.key.isEmpty() ? DefaultDatabaseKey() : o_.key));
-    db_ = &dm().db();
+    const std::unique_ptr<Database> file = CreateFreshDatabase(o_.path, o_.key.isEmpty() ? DefaultDatabaseKey() : o_.key);
+    db_ = file.get();
     // Our own file being made: no need to wait for the disk at every commit.
     db_->scalar(QStringLiteral("PRAGMA synchronous=OFF"));
     db_->scalar(QStringLiteral("PRAGMA cache_size=-65536"));
@@ -829,7 +823,7 @@ ShopCounts Generator::run()
     for (auto* w : {&xsdZb_, &xsdMx_, &xtdZb_, &xtdMx_, &rkdZb_, &rkdMx_, &thdZb_, &thdMx_, &czZb_, &czMx_, &pddZb_,
                     &pddMx_, &skdZb_, &skdMx_, &fkdZb_, &fkdMx_, &srd_, &zcd_, &czd_, &djfZb_, &djfMx_, &jfxg_})
         w->reset();
-    dm().closeDatabase();
+    db_ = nullptr;
     return counts;
 }
 

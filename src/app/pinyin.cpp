@@ -1,6 +1,6 @@
 #include "pinyin.h"
 
-#include "data_module.h"
+#include "db/database.h"
 #include "text/gbk.h"
 
 namespace zq {
@@ -24,16 +24,16 @@ constexpr Range Ranges[] = {
     {'X', 0xCEF4, 0xD188}, {'Y', 0xD1B9, 0xD4D0}, {'Z', 0xD4D1, 0xD7F9},
 };
 
-QChar lookUpException(const QString& character)
+QChar lookUpException(Database& db, const QString& character)
 {
     if (character.isEmpty())
         return QChar(0);
-    const QString jp = db().scalar(QStringLiteral("SELECT jp FROM BM_JP WHERE mc=?"), {character}).toString();
+    const QString jp = db.scalar(QStringLiteral("SELECT jp FROM BM_JP WHERE mc=?"), {character}).toString();
     return jp.isEmpty() ? QChar(0) : jp.at(0);
 }
 
 // The initial of a two-byte GBK character.
-QChar initialOfPair(unsigned char first, unsigned char second)
+QChar initialOfPair(Database& db, unsigned char first, unsigned char second)
 {
     const int code = first * 256 + second;
     for (const Range& range : Ranges) {
@@ -43,12 +43,12 @@ QChar initialOfPair(unsigned char first, unsigned char second)
     const char bytes[2] = {static_cast<char>(first), static_cast<char>(second)};
     bool ok = false;
     const QString character = FromGbk(QByteArray(bytes, 2), &ok);
-    return ok ? lookUpException(character) : QChar(0);
+    return ok ? lookUpException(db, character) : QChar(0);
 }
 
 }  // namespace
 
-QChar PinyinInitial(const QString& character)
+QChar PinyinInitial(Database& db, const QString& character)
 {
     if (character.isEmpty())
         return QChar(0);
@@ -59,16 +59,16 @@ QChar PinyinInitial(const QString& character)
     if (!ok || gbk.isEmpty())
         return QChar(0);
     if (gbk.size() == 2)
-        return initialOfPair(static_cast<unsigned char>(gbk[0]), static_cast<unsigned char>(gbk[1]));
-    return lookUpException(first);
+        return initialOfPair(db, static_cast<unsigned char>(gbk[0]), static_cast<unsigned char>(gbk[1]));
+    return lookUpException(db, first);
 }
 
-QString PinyinInitials(const QString& text)
+QString PinyinInitials(Database& db, const QString& text)
 {
-    return PinyinInitialsOfGbk(ToGbk(text));  // characters GBK cannot encode are dropped here
+    return PinyinInitialsOfGbk(db, ToGbk(text));  // characters GBK cannot encode are dropped here
 }
 
-QString PinyinInitialsOfGbk(const QByteArray& gbk)
+QString PinyinInitialsOfGbk(Database& db, const QByteArray& gbk)
 {
     QString result;
     for (qsizetype i = 0; i < gbk.size();) {
@@ -84,7 +84,7 @@ QString PinyinInitialsOfGbk(const QByteArray& gbk)
         }
         if (i + 1 >= gbk.size())
             break;  // a lead byte without its second byte is no character
-        const QChar initial = initialOfPair(byte, static_cast<unsigned char>(gbk[i + 1]));
+        const QChar initial = initialOfPair(db, byte, static_cast<unsigned char>(gbk[i + 1]));
         if (!initial.isNull())
             result += initial;
         i += 2;

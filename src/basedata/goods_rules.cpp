@@ -95,13 +95,13 @@ void RegenerateGoodsPinyin(Database& db, RecordSet& goods, const std::function<v
     // fits the column stops the run before any row changes.
     for (int row = 0; row < goods.rowCount(); ++row) {
         const QString problem = TextLengthProblem(
-            QStringLiteral("bm_sp"), QStringLiteral("JP"), PinyinInitials(goods.value(row, QStringLiteral("MC")).toString()));
+            QStringLiteral("bm_sp"), QStringLiteral("JP"), PinyinInitials(db, goods.value(row, QStringLiteral("MC")).toString()));
         if (!problem.isEmpty())
             throw DbError(QStringLiteral("商品“%1”的").arg(goods.value(row, QStringLiteral("BM")).toString()) + problem);
     }
     Transaction tx(db);
     for (int row = 0; row < goods.rowCount(); ++row) {
-        goods.setValue(row, QStringLiteral("JP"), PinyinInitials(goods.value(row, QStringLiteral("MC")).toString()));
+        goods.setValue(row, QStringLiteral("JP"), PinyinInitials(db, goods.value(row, QStringLiteral("MC")).toString()));
         if (progress)
             progress(row + 1);
     }
@@ -173,7 +173,7 @@ bool GoodsCodeExists(Database& db, const QString& code)
     return CodeTaken(db, QStringLiteral("bm_sp"), code);
 }
 
-QString NewGoodsProblem(const NewGoods& g)
+QString NewGoodsProblem(Database& db, const NewGoods& g)
 {
     const QString table = QStringLiteral("bm_sp");
     const std::pair<const char*, const QString*> texts[] = {
@@ -185,7 +185,7 @@ QString NewGoodsProblem(const NewGoods& g)
         if (!problem.isEmpty())
             return problem;
     }
-    return TextLengthProblem(table, QStringLiteral("JP"), PinyinInitials(g.MC));
+    return TextLengthProblem(table, QStringLiteral("JP"), PinyinInitials(db, g.MC));
 }
 
 void AddGoods(Database& db, const NewGoods& g)
@@ -193,7 +193,7 @@ void AddGoods(Database& db, const NewGoods& g)
     Transaction tx(db);
     db.exec(QStringLiteral("INSERT INTO bm_sp (BM, MC, JJ, LSJ, TXM, XH, DW, SCCJ, BZ, TDZ, TJF, LB, JP, JFGZ) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?)"),
-            {g.BM, g.MC, PriceOf(g.JJ), PriceOf(g.LSJ), g.TXM, g.XH, g.DW, g.SCCJ, g.BZ, g.LB, PinyinInitials(g.MC),
+            {g.BM, g.MC, PriceOf(g.JJ), PriceOf(g.LSJ), g.TXM, g.XH, g.DW, g.SCCJ, g.BZ, g.LB, PinyinInitials(db, g.MC),
              g.JFGZ});
     tx.commit();
 }

@@ -88,7 +88,7 @@ struct NewGoods {
     QString LB, JFGZ;
 };
 // The first text of the new goods that is longer than its column allows ("" when all fit).
-QString NewGoodsProblem(const NewGoods& goods);
+QString NewGoodsProblem(Database& db, const NewGoods& goods);
 // One bound insert of the goods with TDZ and TJF set and JP from the name. Throws DbError.
 void AddGoods(Database& db, const NewGoods& goods);
 

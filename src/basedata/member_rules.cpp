@@ -132,10 +132,10 @@ MemberListQuery RecentMembersQuery(const QString& daysText, const QDate& today)
             {from, today.toString(DateFormat)}};
 }
 
-void FillMemberPinyin(RecordSet& members, const std::function<void(int)>& progress)
+void FillMemberPinyin(Database& db, RecordSet& members, const std::function<void(int)>& progress)
 {
     for (int row = 0; row < members.rowCount(); ++row) {
-        members.setValue(row, QStringLiteral("JP"), PinyinInitials(members.value(row, QStringLiteral("MC")).toString()));
+        members.setValue(row, QStringLiteral("JP"), PinyinInitials(db, members.value(row, QStringLiteral("MC")).toString()));
         if (progress)
             progress(row + 1);
     }

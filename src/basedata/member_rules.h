@@ -57,7 +57,7 @@ MemberListQuery RecentMembersQuery(const QString& daysText, const QDate& today);
 
 // JP := PinyinInitials(MC) on every row of the set, progress(n) after row n (from 1).
 // Nothing is stored: a cached window stores the initials with its next save.
-void FillMemberPinyin(RecordSet& members, const std::function<void(int)>& progress = {});
+void FillMemberPinyin(Database& db, RecordSet& members, const std::function<void(int)>& progress = {});
 
 // ---- add-member dialog -------------------------------------------------------------
 

@@ -665,7 +665,7 @@ TEST_F(DbTest, ReceiptWidthsAndInitialsTakeCharactersOutsideGbk)
                 EXPECT_EQ(GbkLength(padded), width) << width << align;
             }
         }
-        const QString initials = PinyinInitials(text);
+        const QString initials = PinyinInitials(database(), text);
         EXPECT_LE(initials.size(), text.size());
     }
 }

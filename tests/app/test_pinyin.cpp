@@ -63,7 +63,7 @@ TEST_F(Pinyin, InitialsOfTexts)
         {"婚纱€100", "HS100"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PinyinInitials(QString::fromUtf8(c.text)), QString::fromUtf8(c.initials)) << c.text;
+        EXPECT_EQ(PinyinInitials(database(), QString::fromUtf8(c.text)), QString::fromUtf8(c.initials)) << c.text;
 }
 
 TEST_F(Pinyin, RangeBoundaries)
@@ -85,33 +85,33 @@ TEST_F(Pinyin, RangeBoundaries)
         for (int code : {r.from, r.to}) {
             const QString ch = gbkChar(code);
             ASSERT_EQ(ch.size(), 1) << std::hex << code;
-            EXPECT_EQ(PinyinInitial(ch), QLatin1Char(r.letter)) << std::hex << code;
+            EXPECT_EQ(PinyinInitial(database(), ch), QLatin1Char(r.letter)) << std::hex << code;
         }
     }
     // Just outside: GBK characters of no range and without a BM_JP row.
     for (int code : {0xB0A0, 0xD7FA, 0xD1B8, 0xD8A2})
-        EXPECT_TRUE(PinyinInitial(gbkChar(code)).isNull()) << std::hex << code;
+        EXPECT_TRUE(PinyinInitial(database(), gbkChar(code)).isNull()) << std::hex << code;
 }
 
 TEST_F(Pinyin, SingleCharacters)
 {
-    EXPECT_EQ(PinyinInitial(QStringLiteral("婚")), QLatin1Char('H'));
-    EXPECT_EQ(PinyinInitial(QStringLiteral("婚纱")), QLatin1Char('H'));  // the first character only
-    EXPECT_EQ(PinyinInitial(QStringLiteral("学")), QLatin1Char('X'));
-    EXPECT_EQ(PinyinInitial(QStringLiteral("亍")), QLatin1Char('C'));
-    EXPECT_TRUE(PinyinInitial(QStringLiteral("迅")).isNull());
-    EXPECT_TRUE(PinyinInitial(QStringLiteral("鑫")).isNull());
-    EXPECT_TRUE(PinyinInitial(QString()).isNull());
-    EXPECT_TRUE(PinyinInitial(QStringLiteral("😀")).isNull());
-    EXPECT_TRUE(PinyinInitial(QStringLiteral("'")).isNull());  // bound, never spliced
+    EXPECT_EQ(PinyinInitial(database(), QStringLiteral("婚")), QLatin1Char('H'));
+    EXPECT_EQ(PinyinInitial(database(), QStringLiteral("婚纱")), QLatin1Char('H'));  // the first character only
+    EXPECT_EQ(PinyinInitial(database(), QStringLiteral("学")), QLatin1Char('X'));
+    EXPECT_EQ(PinyinInitial(database(), QStringLiteral("亍")), QLatin1Char('C'));
+    EXPECT_TRUE(PinyinInitial(database(), QStringLiteral("迅")).isNull());
+    EXPECT_TRUE(PinyinInitial(database(), QStringLiteral("鑫")).isNull());
+    EXPECT_TRUE(PinyinInitial(database(), QString()).isNull());
+    EXPECT_TRUE(PinyinInitial(database(), QStringLiteral("😀")).isNull());
+    EXPECT_TRUE(PinyinInitial(database(), QStringLiteral("'")).isNull());  // bound, never spliced
 }
 
 TEST_F(Pinyin, GbkBytes)
 {
     // A last byte that starts a two-byte character without its second byte adds nothing.
-    EXPECT_EQ(PinyinInitialsOfGbk(ToGbk(QStringLiteral("婚")) + QByteArray("\xC0")), QStringLiteral("H"));
-    EXPECT_EQ(PinyinInitialsOfGbk(ToGbk(QStringLiteral("A款")) + QByteArray("\xB0")), QStringLiteral("AK"));
-    EXPECT_EQ(PinyinInitialsOfGbk(QByteArray()), QString());
+    EXPECT_EQ(PinyinInitialsOfGbk(database(), ToGbk(QStringLiteral("婚")) + QByteArray("\xC0")), QStringLiteral("H"));
+    EXPECT_EQ(PinyinInitialsOfGbk(database(), ToGbk(QStringLiteral("A款")) + QByteArray("\xB0")), QStringLiteral("AK"));
+    EXPECT_EQ(PinyinInitialsOfGbk(database(), QByteArray()), QString());
 }
 
 // The rows a new shop's database ships with cover the codes between X and Y.
@@ -120,8 +120,8 @@ using PinyinShipped = DbTest;
 TEST_F(PinyinShipped, GapBetweenXAndYIsCovered)
 {
     for (int code = 0xD1A1; code <= 0xD1B8; ++code)
-        EXPECT_EQ(PinyinInitial(gbkChar(code)), QLatin1Char('X')) << std::hex << code;
-    EXPECT_EQ(PinyinInitials(QStringLiteral("雪纺学生裙")), QStringLiteral("XFXSQ"));
+        EXPECT_EQ(PinyinInitial(database(), gbkChar(code)), QLatin1Char('X')) << std::hex << code;
+    EXPECT_EQ(PinyinInitials(database(), QStringLiteral("雪纺学生裙")), QStringLiteral("XFXSQ"));
 }
 
 }  // namespace zq::test

@@ -211,7 +211,7 @@ void TBM_KH::SpeedButton2Click()
     progress->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The initials are stored by the next Save, like any other edit of this list.
-    FillMemberPinyin(*rs, [&progress](int n) {
+    FillMemberPinyin(db(), *rs, [&progress](int n) {
         if (progress)
             progress->ProgressSetPosition(n);
     });

@@ -154,7 +154,7 @@ void TNEWBM_SP::BitBtn1Click()
         goods.BZ = TJ_BZ->text();
         goods.LB = Edit1->text();
         goods.JFGZ = pointsRule_;
-        const QString problem = NewGoodsProblem(goods);
+        const QString problem = NewGoodsProblem(db(), goods);
         if (!problem.isEmpty()) {
             dialogs().message(this, Caption, problem, MsgIcon::Warning);
             return;
