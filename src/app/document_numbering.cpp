@@ -19,9 +19,8 @@ QString today()
 
 }  // namespace
 
-QString NextDocumentNumber(const QString& typeCode)
+QString NextDocumentNumber(Database& database, const QString& typeCode)
 {
-    Database& database = db();
     const QString day = today();
     const QString op = dm().login.CurrentUserCode;
     const bool isShort = shortMode();
@@ -62,7 +61,7 @@ QString NextDocumentNumber(const QString& typeCode)
     return day + QString::number(next).rightJustified(digits, QLatin1Char('0'));
 }
 
-void CommitDocumentNumber(const QString& typeCode, const QString& number)
+void CommitDocumentNumber(Database& db, const QString& typeCode, const QString& number)
 {
     const int digits = shortMode() ? 4 : 5;
     if (number.size() < digits)
@@ -73,7 +72,7 @@ void CommitDocumentNumber(const QString& typeCode, const QString& number)
             return;
     }
     const qint64 counter = counterText.toLongLong();
-    db().exec(QStringLiteral("UPDATE GG_XZ SET DJSL=? WHERE YGBM=? AND DJLX=? AND RQ=? AND IFNULL(DJSL, 0)<?"),
+    db.exec(QStringLiteral("UPDATE GG_XZ SET DJSL=? WHERE YGBM=? AND DJLX=? AND RQ=? AND IFNULL(DJSL, 0)<?"),
               {counter, dm().login.CurrentUserCode, typeCode, today(), counter});
 }
 

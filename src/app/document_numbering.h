@@ -43,14 +43,15 @@ public:
 // (dm().login.CurrentUserCode, ShortNumberMode) on Clock's today. The first
 // proposal of a day clears the operator's older counters of that type.
 // Throws DocumentNumbersExhausted past the last number, DbError on database failures.
-QString NextDocumentNumber(const QString& typeCode);
+QString NextDocumentNumber(Database& db, const QString& typeCode);
 
-// Records the number of a document stored for the first time as used: its
+// Records the number of a document stored for the first time as used (inside the
+// caller's transaction on `db` when one is open): its
 // counter digits (the last five, four in short mode) become today's counter of
 // the operator and type. Nothing happens when those digits are not all digits,
 // when today has no counter row yet, or when the number is not above the
 // stored counter (a lower number typed in must not let later proposals repeat
 // numbers that already have documents).
-void CommitDocumentNumber(const QString& typeCode, const QString& number);
+void CommitDocumentNumber(Database& db, const QString& typeCode, const QString& number);
 
 }  // namespace zq

@@ -630,7 +630,7 @@ void DocumentForm::startNewDocument()
     resetEntryState();
     QString next;
     try {
-        next = NextDocumentNumber(kind_.tables.typeCode);
+        next = NextDocumentNumber(db(), kind_.tables.typeCode);
     } catch (const std::exception& e) {
         dialogs().message(this, Caption, errorText(e), MsgIcon::Warning);
         return;

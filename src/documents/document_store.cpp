@@ -125,7 +125,7 @@ StoreResult StoreDocument(Database& db, const DocumentTables& tables, RecordSet&
         if (lines)
             lines->applyUpdates(db);
         if (isNew)
-            CommitDocumentNumber(tables.typeCode, result.number);
+            CommitDocumentNumber(db, tables.typeCode, result.number);
         tx.commit();
     } catch (...) {
         if (result.renumbered)

@@ -38,7 +38,7 @@ TEST_F(Numbering, FirstNumberOfTheDayClearsOlderDaysOfThatOperatorAndType)
     setCounter(QStringLiteral("000"), QStringLiteral("RKD"), QStringLiteral("20260114"), 4);
     setCounter(QStringLiteral("001"), Sale, QStringLiteral("20260114"), 9);
 
-    EXPECT_EQ(NextDocumentNumber(Sale), QStringLiteral("2026011500000001"));
+    EXPECT_EQ(NextDocumentNumber(db(), Sale), QStringLiteral("2026011500000001"));
     EXPECT_EQ(rows(QStringLiteral("000"), Sale), 1);
     EXPECT_EQ(counter(), 0);
     EXPECT_EQ(rows(QStringLiteral("000"), QStringLiteral("RKD")), 1);  // other types and operators keep theirs
@@ -47,88 +47,88 @@ TEST_F(Numbering, FirstNumberOfTheDayClearsOlderDaysOfThatOperatorAndType)
 
 TEST_F(Numbering, UnsavedProposalIsProposedAgain)
 {
-    const QString first = NextDocumentNumber(Sale);
-    EXPECT_EQ(NextDocumentNumber(Sale), first);
+    const QString first = NextDocumentNumber(db(), Sale);
+    EXPECT_EQ(NextDocumentNumber(db(), Sale), first);
     EXPECT_EQ(rows(QStringLiteral("000"), Sale), 1);
 }
 
 TEST_F(Numbering, CommitMovesTheCounterOn)
 {
-    NextDocumentNumber(Sale);
+    NextDocumentNumber(db(), Sale);
     setCounter(QStringLiteral("000"), Sale, QStringLiteral("20260115"), 6);
-    const QString number = NextDocumentNumber(Sale);
+    const QString number = NextDocumentNumber(db(), Sale);
     EXPECT_EQ(number, QStringLiteral("2026011500000007"));
-    CommitDocumentNumber(Sale, number);
+    CommitDocumentNumber(db(), Sale, number);
     EXPECT_EQ(counter(), 7);
-    EXPECT_EQ(NextDocumentNumber(Sale), QStringLiteral("2026011500000008"));
+    EXPECT_EQ(NextDocumentNumber(db(), Sale), QStringLiteral("2026011500000008"));
     // Types and operators count separately.
-    EXPECT_EQ(NextDocumentNumber(QStringLiteral("RKD")), QStringLiteral("2026011500000001"));
+    EXPECT_EQ(NextDocumentNumber(db(), QStringLiteral("RKD")), QStringLiteral("2026011500000001"));
     dm().login.CurrentUserCode = QStringLiteral("002");
-    EXPECT_EQ(NextDocumentNumber(Sale), QStringLiteral("2026011500200001"));
+    EXPECT_EQ(NextDocumentNumber(db(), Sale), QStringLiteral("2026011500200001"));
 }
 
 TEST_F(Numbering, CommitOfALowerNumberDoesNotLowerTheCounter)
 {
-    NextDocumentNumber(Sale);
-    CommitDocumentNumber(Sale, QStringLiteral("2026011500000007"));
-    CommitDocumentNumber(Sale, QStringLiteral("2026011500000003"));  // typed in, or an older document saved again
+    NextDocumentNumber(db(), Sale);
+    CommitDocumentNumber(db(), Sale, QStringLiteral("2026011500000007"));
+    CommitDocumentNumber(db(), Sale, QStringLiteral("2026011500000003"));  // typed in, or an older document saved again
     EXPECT_EQ(counter(), 7);
-    EXPECT_EQ(NextDocumentNumber(Sale), QStringLiteral("2026011500000008"));
+    EXPECT_EQ(NextDocumentNumber(db(), Sale), QStringLiteral("2026011500000008"));
 }
 
 TEST_F(Numbering, CommitIgnoresCountersThatAreNotDigits)
 {
-    NextDocumentNumber(Sale);
-    CommitDocumentNumber(Sale, QStringLiteral("2026011500000002"));
+    NextDocumentNumber(db(), Sale);
+    CommitDocumentNumber(db(), Sale, QStringLiteral("2026011500000002"));
     const QString numbers[] = {
         QStringLiteral("20260115000000A9"), QStringLiteral("2026011500000 09"), QStringLiteral("20260115000-0009"),
         QStringLiteral("2026011500000００9"), QStringLiteral("abc"), QStringLiteral("9"), QString(),
         QStringLiteral("20260115000009.5"), QStringLiteral("2026011500000 9 "),
     };
     for (const QString& number : numbers) {
-        EXPECT_NO_THROW(CommitDocumentNumber(Sale, number)) << number.toStdString();
+        EXPECT_NO_THROW(CommitDocumentNumber(db(), Sale, number)) << number.toStdString();
         EXPECT_EQ(counter(), 2) << number.toStdString();
     }
 }
 
 TEST_F(Numbering, CommitWithoutTodaysRowChangesNothing)
 {
-    CommitDocumentNumber(Sale, QStringLiteral("2026011500000005"));
+    CommitDocumentNumber(db(), Sale, QStringLiteral("2026011500000005"));
     EXPECT_EQ(rows(QStringLiteral("000"), Sale), 0);
 }
 
 TEST_F(Numbering, AcrossMidnight)
 {
-    const QString evening = NextDocumentNumber(Sale);
+    const QString evening = NextDocumentNumber(db(), Sale);
     EXPECT_EQ(evening, QStringLiteral("2026011500000001"));
     clock->set(QDateTime(QDate(2026, 1, 16), QTime(0, 5)));
-    CommitDocumentNumber(Sale, evening);  // saved after midnight: keeps its date, moves no counter
+    CommitDocumentNumber(db(), Sale, evening);  // saved after midnight: keeps its date, moves no counter
     EXPECT_EQ(counter(), 0);
     EXPECT_EQ(counter(Sale, QStringLiteral("20260116")), -1);
-    EXPECT_EQ(NextDocumentNumber(Sale), QStringLiteral("2026011600000001"));
+    EXPECT_EQ(NextDocumentNumber(db(), Sale), QStringLiteral("2026011600000001"));
     EXPECT_EQ(counter(), -1);  // yesterday's row is gone
     EXPECT_EQ(counter(Sale, QStringLiteral("20260116")), 0);
 
     // A day that was used starts again at 1 the next day.
-    CommitDocumentNumber(Sale, QStringLiteral("2026011600000001"));
+    CommitDocumentNumber(db(), Sale, QStringLiteral("2026011600000001"));
     clock->set(QDateTime(QDate(2026, 1, 17), QTime(9, 0)));
-    EXPECT_EQ(NextDocumentNumber(Sale), QStringLiteral("2026011700000001"));
+    EXPECT_EQ(NextDocumentNumber(db(), Sale), QStringLiteral("2026011700000001"));
 }
 
 TEST_F(Numbering, ShortMode)
 {
     dm().login.ShortNumberMode = QStringLiteral("T");
-    EXPECT_EQ(NextDocumentNumber(Sale), QStringLiteral("202601150001"));
+    EXPECT_EQ(NextDocumentNumber(db(), Sale), QStringLiteral("202601150001"));
     setCounter(QStringLiteral("000"), Sale, QStringLiteral("20260115"), 11);
-    const QString number = NextDocumentNumber(Sale);
+    const QString number = NextDocumentNumber(db(), Sale);
     EXPECT_EQ(number, QStringLiteral("202601150012"));
-    CommitDocumentNumber(Sale, number);
+    CommitDocumentNumber(db(), Sale, number);
     EXPECT_EQ(counter(), 12);
     // A code shorter than three characters would leave fewer than four counter
     // digits: it keeps four.
     dm().login.CurrentUserCode = QStringLiteral("07");
-    EXPECT_EQ(NextDocumentNumber(Sale), QStringLiteral("202601150001"));
-    CommitDocumentNumber(Sale, QStringLiteral("202601150003"));
+    EXPECT_EQ(NextDocumentNumber(db(), Sale), QStringLiteral("202601150001"));
+    CommitDocumentNumber(db(), Sale, QStringLiteral("202601150003"));
     EXPECT_EQ(counter(Sale, QStringLiteral("20260115"), QStringLiteral("07")), 3);
 }
 
@@ -148,24 +148,24 @@ TEST_F(Numbering, ShortModeKeepsTheDateAndTheThirteenthCharacterOn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
         dm().login.CurrentUserCode = QString::fromLatin1(c.op);
-        const QString first = NextDocumentNumber(Sale);
+        const QString first = NextDocumentNumber(db(), Sale);
         EXPECT_EQ(first, QString::fromLatin1(c.first));
         QString seventh = first;
         seventh.replace(seventh.size() - 1, 1, QLatin1Char('7'));
-        CommitDocumentNumber(Sale, seventh);
+        CommitDocumentNumber(db(), Sale, seventh);
         EXPECT_EQ(counter(Sale, QStringLiteral("20260115"), QString::fromLatin1(c.op)), 7);
-        EXPECT_EQ(NextDocumentNumber(Sale), QString::fromLatin1(c.eighth));
+        EXPECT_EQ(NextDocumentNumber(db(), Sale), QString::fromLatin1(c.eighth));
     }
 }
 
 TEST_F(Numbering, OperatorCodeLengthShapesTheNormalNumber)
 {
     dm().login.CurrentUserCode = QStringLiteral("12");
-    EXPECT_EQ(NextDocumentNumber(Sale), QStringLiteral("202601151200001"));
+    EXPECT_EQ(NextDocumentNumber(db(), Sale), QStringLiteral("202601151200001"));
     dm().login.CurrentUserCode = QStringLiteral("1234");
-    const QString number = NextDocumentNumber(Sale);
+    const QString number = NextDocumentNumber(db(), Sale);
     EXPECT_EQ(number, QStringLiteral("20260115123400001"));
-    CommitDocumentNumber(Sale, number);
+    CommitDocumentNumber(db(), Sale, number);
     EXPECT_EQ(counter(Sale, QStringLiteral("20260115"), QStringLiteral("1234")), 1);
 }
 
@@ -187,11 +187,11 @@ TEST_F(Numbering, RefusesPastTheLastNumber)
         dm().login.ShortNumberMode = QString::fromLatin1(c.shortMode);
         setCounter(QStringLiteral("000"), Sale, QStringLiteral("20260115"), c.stored);
         if (c.expected) {
-            EXPECT_EQ(NextDocumentNumber(Sale), QString::fromLatin1(c.expected)) << c.stored;
+            EXPECT_EQ(NextDocumentNumber(db(), Sale), QString::fromLatin1(c.expected)) << c.stored;
             continue;
         }
         try {
-            NextDocumentNumber(Sale);
+            NextDocumentNumber(db(), Sale);
             ADD_FAILURE() << "no refusal at " << c.stored;
         } catch (const DbError& e) {  // the windows report it like any database failure
             EXPECT_TRUE(e.message().contains(QStringLiteral("已用完"))) << e.message().toStdString();

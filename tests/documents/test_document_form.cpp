@@ -214,7 +214,7 @@ TEST_F(DocumentFormTest, SaveStoresTheLinesWithGoodsAndCommitsTheNumber)
     EXPECT_EQ(scalar(QStringLiteral("SELECT GHSBM FROM rkd_zb WHERE ID=?"), {n}).toString(), QStringLiteral("001"));
     EXPECT_FALSE(w.state().newDocument);
     EXPECT_FALSE(w.state().dirty);
-    EXPECT_EQ(NextDocumentNumber(DocumentType::PurchaseReceipt), QStringLiteral("2026011500000002"));
+    EXPECT_EQ(NextDocumentNumber(db(), DocumentType::PurchaseReceipt), QStringLiteral("2026011500000002"));
 
     // The checks of "保存", in order.
     BareForm empty;

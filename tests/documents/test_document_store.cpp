@@ -46,7 +46,7 @@ protected:
 
 TEST_F(DocumentStore, StoresHeaderLinesAndNumberTogether)
 {
-    const QString number = NextDocumentNumber(DocumentType::PurchaseReceipt);
+    const QString number = NextDocumentNumber(db(), DocumentType::PurchaseReceipt);
     EXPECT_EQ(number, QStringLiteral("2026011500000001"));
     fill(number, {QStringLiteral("A"), QStringLiteral("B")});
     const StoreResult r = StoreDocument(database(), Receipt, header, &lines, true);
@@ -54,12 +54,12 @@ TEST_F(DocumentStore, StoresHeaderLinesAndNumberTogether)
     EXPECT_FALSE(r.renumbered);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM rkd_mx WHERE ID=?"), {number}).toInt(), 2);
     EXPECT_EQ(counter().toInt(), 1);
-    EXPECT_EQ(NextDocumentNumber(DocumentType::PurchaseReceipt), QStringLiteral("2026011500000002"));
+    EXPECT_EQ(NextDocumentNumber(db(), DocumentType::PurchaseReceipt), QStringLiteral("2026011500000002"));
 }
 
 TEST_F(DocumentStore, AFailedSaveLeavesNothingAndTheCounterUnchanged)
 {
-    const QString number = NextDocumentNumber(DocumentType::PurchaseReceipt);
+    const QString number = NextDocumentNumber(db(), DocumentType::PurchaseReceipt);
     database().exec(QStringLiteral(
         "CREATE TRIGGER refuse_line BEFORE INSERT ON rkd_mx WHEN NEW.SPBM='B' BEGIN SELECT RAISE(ABORT, 'no B'); END"));
     fill(number, {QStringLiteral("A"), QStringLiteral("B")});
@@ -68,7 +68,20 @@ TEST_F(DocumentStore, AFailedSaveLeavesNothingAndTheCounterUnchanged)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM rkd_mx")).toInt(), 0);
     EXPECT_EQ(counter().toInt(), 0);
     EXPECT_TRUE(header.hasPendingUpdates());
-    EXPECT_EQ(NextDocumentNumber(DocumentType::PurchaseReceipt), number);
+    EXPECT_EQ(NextDocumentNumber(db(), DocumentType::PurchaseReceipt), number);
+}
+
+// Stored through another till's connection, the document's number is recorded as used
+// on that connection, in the same transaction as the document.
+TEST_F(DocumentStore, TheCounterIsWrittenOnTheSavesOwnConnection)
+{
+    const QString number = NextDocumentNumber(database(), DocumentType::PurchaseReceipt);
+    fill(number, {QStringLiteral("A")});
+    auto other = otherTill();
+    const StoreResult r = StoreDocument(*other, Receipt, header, &lines, true);
+    EXPECT_EQ(r.number, number);
+    EXPECT_EQ(counter().toInt(), 1);
+    EXPECT_EQ(NextDocumentNumber(database(), DocumentType::PurchaseReceipt), QStringLiteral("2026011500000002"));
 }
 
 TEST_F(DocumentStore, ANumberTakenByAnotherTillMovesToTheNextFreeOne)
@@ -91,7 +104,7 @@ TEST_F(DocumentStore, ANumberTakenByAnotherTillMovesToTheNextFreeOne)
         database().exec(QStringLiteral("DELETE FROM rkd_mx"));
         database().exec(QStringLiteral("DELETE FROM GG_XZ"));
         // This till loads its new number before the other one stores it.
-        const QString mine = NextDocumentNumber(DocumentType::PurchaseReceipt);
+        const QString mine = NextDocumentNumber(db(), DocumentType::PurchaseReceipt);
         fill(mine, {QStringLiteral("A")});
         {
             auto other = otherTill();

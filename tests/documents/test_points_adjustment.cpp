@@ -157,7 +157,7 @@ TEST_F(PointsAdjustmentTest, ANewUserAdjustsAMembersPointsFromTheMemberList)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w);
     EXPECT_EQ(logRows(), 1);
-    EXPECT_EQ(NextDocumentNumber(DocumentType::PointsAdjustment), QStringLiteral("2026011500000003"));
+    EXPECT_EQ(NextDocumentNumber(db(), DocumentType::PointsAdjustment), QStringLiteral("2026011500000003"));
     list->setDirty(false);
     delete list;
 }

@@ -337,7 +337,7 @@ TEST_F(PointsRedemptionTest, ANewUserRedeemsGiftsApprovesAndCancels)
     EXPECT_DOUBLE_EQ(points(QStringLiteral("0001")).SYJF, 100);
     EXPECT_DOUBLE_EQ(points(QStringLiteral("0001")).DXJF, 500);
     EXPECT_EQ(edit(w, "TYE")->text(), QStringLiteral("100"));
-    EXPECT_EQ(NextDocumentNumber(DocumentType::PointsRedemption), QStringLiteral("2026011500000002"));
+    EXPECT_EQ(NextDocumentNumber(db(), DocumentType::PointsRedemption), QStringLiteral("2026011500000002"));
     // Approved: member and lines locked, no delete.
     EXPECT_FALSE(edit(w, "KHBM")->isEnabled());
     EXPECT_FALSE(child<QToolButton>(w, "khxz")->isEnabled());

@@ -201,7 +201,7 @@ TEST_F(RechargeTest, ANewUserRechargesAMemberApprovesAndCancels)
     EXPECT_DOUBLE_EQ(column(id, "ZJE").toDouble(), 550);
     EXPECT_DOUBLE_EQ(column(id, "ZSJF").toDouble(), 100);
     EXPECT_EQ(column(id, "SH").toString(), QStringLiteral("F"));
-    EXPECT_EQ(NextDocumentNumber(DocumentType::Recharge), QStringLiteral("2026011500000002"));
+    EXPECT_EQ(NextDocumentNumber(db(), DocumentType::Recharge), QStringLiteral("2026011500000002"));
 
     click(w, QStringLiteral("BitBtn1"));
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("审核成功！")});

@@ -329,7 +329,7 @@ TEST_F(StocktakingTest, SaveWithoutLinesStoresNothing)
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("请先选择您要盘点的商品！"));
     EXPECT_EQ(dialogs->shown().last().icon, MsgIcon::None);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM pdd_zb")).toInt(), 0);
-    EXPECT_EQ(NextDocumentNumber(DocumentType::Stocktaking), n);
+    EXPECT_EQ(NextDocumentNumber(db(), DocumentType::Stocktaking), n);
 }
 
 TEST_F(StocktakingTest, ApproveWarnsBeforeSuccessLocksTheCountAndCancelNeedsRightTwelve)

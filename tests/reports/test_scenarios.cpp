@@ -340,7 +340,7 @@ TEST_F(ScenarioTest, RightsGivenInTheEditorAreWhatTheEmployeeGetsAtLogin)
 TEST_F(ScenarioTest, SettingsWindowSwitchesShortNumbersAtOnceAndForTheNextStart)
 {
     ASSERT_TRUE(start(QStringLiteral("sa"), QStringLiteral("806")));
-    EXPECT_EQ(NextDocumentNumber(DocumentType::Sale), QStringLiteral("2026011500000001"));
+    EXPECT_EQ(NextDocumentNumber(db(), DocumentType::Sale), QStringLiteral("2026011500000001"));
     QWidget* settingsWindow = open<QWidget>(QStringLiteral("XT_XTSZ"));
     ASSERT_NE(settingsWindow, nullptr);
     auto* shortNumbers = child<QCheckBox>(*settingsWindow, "CheckBox10");
@@ -355,7 +355,7 @@ TEST_F(ScenarioTest, SettingsWindowSwitchesShortNumbersAtOnceAndForTheNextStart)
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("保存成功！"));
     EXPECT_EQ(dm().login.ShortNumberMode, QStringLiteral("T"));
     EXPECT_EQ(dm().login.WashAfterReturn, QStringLiteral("T"));
-    EXPECT_EQ(NextDocumentNumber(DocumentType::Sale), QStringLiteral("202601150001"));
+    EXPECT_EQ(NextDocumentNumber(db(), DocumentType::Sale), QStringLiteral("202601150001"));
 
     // The drawer is tried with what the page shows, before anything is saved,
     // and afterwards an approval's drawer goes where the saved page said.
@@ -383,7 +383,7 @@ TEST_F(ScenarioTest, SettingsWindowSwitchesShortNumbersAtOnceAndForTheNextStart)
     EXPECT_TRUE(lastLoginRemembered);
     EXPECT_EQ(dm().login.ShortNumberMode, QStringLiteral("T"));
     EXPECT_EQ(dm().login.WashAfterReturn, QStringLiteral("T"));
-    EXPECT_EQ(NextDocumentNumber(DocumentType::Rental), QStringLiteral("202601150001"));
+    EXPECT_EQ(NextDocumentNumber(db(), DocumentType::Rental), QStringLiteral("202601150001"));
     stop();
 }
 
@@ -440,9 +440,9 @@ TEST_F(ScenarioTest, BackupInitialiseAllRestoreGivesEverythingBack)
     db().exec(QStringLiteral("INSERT INTO bm_kh (BM, MC, ZHYE, ZJF, SYJF, DXJF) VALUES ('0001', '李小姐', 100, 50, 50, 0)"));
     db().exec(QStringLiteral("INSERT INTO bm_yg (BM, MC, DLMC, MM) VALUES ('001', '小王', 'xw', ?)"),
               {HashPassword(QStringLiteral("123"))});
-    const QString number = NextDocumentNumber(DocumentType::Sale);
+    const QString number = NextDocumentNumber(db(), DocumentType::Sale);
     db().exec(QStringLiteral("INSERT INTO xsd_zb (ID, RQ, KHBM) VALUES (?, '2026-01-15', '0001')"), {number});
-    CommitDocumentNumber(DocumentType::Sale, number);
+    CommitDocumentNumber(db(), DocumentType::Sale, number);
     const QStringList tables{QStringLiteral("bm_kh"), QStringLiteral("bm_yg"), QStringLiteral("xsd_zb"),
                              QStringLiteral("bm_ghs"), QStringLiteral("GG_XZ"), QStringLiteral("bm_gsxx")};
     QHash<QString, QStringList> before;
@@ -471,7 +471,7 @@ TEST_F(ScenarioTest, BackupInitialiseAllRestoreGivesEverythingBack)
                   before[t].join(QLatin1Char('\n')).toStdString())
             << t.toStdString();
     // Numbering goes on after the restored counter.
-    EXPECT_EQ(NextDocumentNumber(DocumentType::Sale), QStringLiteral("2026011500000002"));
+    EXPECT_EQ(NextDocumentNumber(db(), DocumentType::Sale), QStringLiteral("2026011500000002"));
     stop();
 
     ASSERT_TRUE(start(QStringLiteral("xw"), QStringLiteral("123")));
@@ -504,7 +504,7 @@ TEST_F(ScenarioTest, UpgradeTwiceThenTheShopStillWorks)
             << t.toStdString();
     stop();
     ASSERT_TRUE(start(QStringLiteral("sa"), QStringLiteral("806")));
-    EXPECT_EQ(NextDocumentNumber(DocumentType::Sale), QStringLiteral("2026011500000001"));
+    EXPECT_EQ(NextDocumentNumber(db(), DocumentType::Sale), QStringLiteral("2026011500000001"));
     stop();
 }
 
@@ -522,10 +522,10 @@ TEST_F(ScenarioTest, ExportInitialiseReplaceImportRoundTrip)
                   {HashPassword(QStringLiteral("123"))});
         db().exec(QStringLiteral("DELETE FROM bm_sp"));
         db().exec(QStringLiteral("INSERT INTO bm_sp (BM, MC, LSJ) VALUES ('0101', '白色婚纱', 1999.9)"));
-        const QString number = NextDocumentNumber(DocumentType::Sale);
+        const QString number = NextDocumentNumber(db(), DocumentType::Sale);
         db().exec(QStringLiteral("INSERT INTO xsd_zb (ID, RQ, KHBM, ZJE) VALUES (?, '2026-01-15', '0001', 1999.9)"),
                   {number});
-        CommitDocumentNumber(DocumentType::Sale, number);
+        CommitDocumentNumber(db(), DocumentType::Sale, number);
         QStringList tables;
         {
             Statement st = db().prepare(QStringLiteral("SELECT MC FROM gg_xtb ORDER BY rowid"));
@@ -567,7 +567,7 @@ TEST_F(ScenarioTest, ExportInitialiseReplaceImportRoundTrip)
             EXPECT_EQ(tableRows(db(), t, excel).join(QLatin1Char('\n')).toStdString(),
                       tableRowsBefore(before, t, excel))
                 << t.toStdString();
-        EXPECT_EQ(NextDocumentNumber(DocumentType::Sale).right(5), QStringLiteral("00002"));
+        EXPECT_EQ(NextDocumentNumber(db(), DocumentType::Sale).right(5), QStringLiteral("00002"));
         transfer->close();
         stop();
 
@@ -782,7 +782,7 @@ TEST_F(ScenarioTest, OlderDatabaseFileIsBroughtUpToDateAtStart)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ZHQK FROM bm_kh WHERE BM = '999'")).toDouble(), 12.5);
     EXPECT_EQ(main->Label1->text(), QStringLiteral("老店"));
     EXPECT_GT(db().scalar(QStringLiteral("SELECT count(*) FROM gg_xtb")).toInt(), 0) << "the transfer list came with it";
-    EXPECT_EQ(NextDocumentNumber(DocumentType::Sale), QStringLiteral("2026011500000001"));
+    EXPECT_EQ(NextDocumentNumber(db(), DocumentType::Sale), QStringLiteral("2026011500000001"));
     // The file as it was is kept beside the database.
     const QStringList copies = QDir(home->file(QStringLiteral("data"))).entryList({QStringLiteral("*.bak")}, QDir::Files);
     ASSERT_EQ(copies.size(), 1) << copies.join(QLatin1Char(' ')).toStdString();
@@ -860,7 +860,7 @@ TEST_F(ScenarioTest, SecondTillWorksOnTheSharedDatabase)
     EXPECT_EQ(main->Label1->text(), QStringLiteral("玫瑰婚纱馆"));
     EXPECT_TRUE(main->MenuItemEnabled(QStringLiteral("XT_MM")));
     EXPECT_FALSE(main->MenuItemEnabled(QStringLiteral("JC_GSXX")));
-    EXPECT_EQ(NextDocumentNumber(DocumentType::Sale), QStringLiteral("2026011500100001"));
+    EXPECT_EQ(NextDocumentNumber(db(), DocumentType::Sale), QStringLiteral("2026011500100001"));
     dialogs.clear();
     stop(Answer::Yes);
     EXPECT_TRUE(QFileInfo::exists(secondTill.file(QStringLiteral("backup/20260115.bak"))))

@@ -147,7 +147,7 @@ void TJFXG::showEvent(QShowEvent* event)
 void TJFXG::SpeedButton1Click()
 {
     try {
-        Edit_ID->setText(NextDocumentNumber(DocumentType::PointsAdjustment));
+        Edit_ID->setText(NextDocumentNumber(db(), DocumentType::PointsAdjustment));
     } catch (const std::exception& e) {
         dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
         return;
@@ -322,7 +322,7 @@ void TJFXG::closeEvent(QCloseEvent* event)
     if (newDocument_) {
         newDocument_ = false;
         try {
-            CommitDocumentNumber(DocumentType::PointsAdjustment, Edit_ID->text());
+            CommitDocumentNumber(db(), DocumentType::PointsAdjustment, Edit_ID->text());
         } catch (const std::exception&) {
             // The next opening proposes the same number again; nothing is lost.
         }
