@@ -249,6 +249,20 @@ CREATE TABLE kc_kcdtb (
 CREATE UNIQUE INDEX ux_kc_kcdtb_key ON kc_kcdtb (SPBM, SCPH, SCPH1);
 CREATE INDEX ix_kc_kcdtb_yxqz ON kc_kcdtb (YXQZ);
 
+-- The net approved quantity of each goods per month of the document date (YF, the
+-- first seven characters of RQ): receipts, customer returns and stocktaking
+-- differences add, sales and returns to suppliers take away. SL is in ten-thousandths
+-- so the sums stay exact; N counts the approved lines. Kept by triggers on the
+-- documents and their lines (see stock_month_sums.cpp), so the stock before a date
+-- needs no pass over the years before it.
+CREATE TABLE kc_spyhz (
+    YF TEXT COLLATE NOCASE NOT NULL,
+    SPBM TEXT COLLATE NOCASE NOT NULL,
+    SL INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0,
+    N INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0
+);
+CREATE UNIQUE INDEX ux_kc_spyhz_key ON kc_spyhz (YF, SPBM);
+
 -- ------------------------------------------------------------------ documents
 
 -- Sales.

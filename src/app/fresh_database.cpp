@@ -3,6 +3,7 @@
 #include "password_hash.h"
 #include "schema_upgrade.h"
 #include "settings_catalog.h"
+#include "stock_month_sums.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,7 @@ QString DefaultDatabaseKey()
 void ApplySchema(Database& db)
 {
     db.execScript(SchemaScript());
+    RebuildStockMonthSums(db);
     db.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {CurrentSchemaVersion()});
 }
 

@@ -2,6 +2,7 @@
 
 
 #include "shipped_data.h"
+#include "stock_month_sums.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -189,6 +190,18 @@ void EnsureSchema(Database& db)
     }
 }
 
+// Creates one table of the schema file, with its indexes, when it is missing.
+void EnsureSchemaTable(Database& db, const QString& name)
+{
+    const SchemaDef schema = ParseSchema(SchemaScript());
+    for (const TableDef& table : schema.tables)
+        if (table.name == name && !db.tableExists(name))
+            db.exec(table.createSql);
+    for (const QString& sql : schema.indexSql)
+        if (sql.section(QStringLiteral(" ON "), 1).section(QLatin1Char(' '), 0, 0) == name)
+            db.exec(sql);
+}
+
 void InsertMissingRows(Database& db)
 {
     for (const TemplateRow& row : DefaultTemplateRows()) {
@@ -246,6 +259,13 @@ const std::vector<UpgradeStep>& Steps()
              db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_xsd_mx_ranking "
                                     "ON xsd_mx (ID, SPBM, SPMC, TXM, XH, DW, SL, JE, ML)"));
              db.exec(QStringLiteral("DROP INDEX IF EXISTS ix_xsd_mx_id"));
+         }},
+        // 5: the stock movement takes the stock before its range from monthly sums per
+        //    goods, kept by triggers on the stock documents.
+        {5,
+         [](Database& db) {
+             EnsureSchemaTable(db, QStringLiteral("kc_spyhz"));
+             RebuildStockMonthSums(db);
          }},
     };
     return steps;

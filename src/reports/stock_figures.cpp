@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "db/search_text.h"
 #include "grouped_sums.h"
+#include "stock_month_sums.h"
 
 #include <array>
 #include <stdexcept>
@@ -153,28 +154,60 @@ void StockMovement::addSource(Database& db, const QString& sql, const QVariantLi
 
 void StockMovement::Calculate(Database& db, const QDate& from, const QDate& to)
 {
-    const bool all = category_.isEmpty() || category_ == AllCategoriesKey();
-    QVariantList params{DateText(from), DateText(to)};
-    QString filter;
-    if (!all) {
-        filter = QStringLiteral(" AND M.SPBM IN (SELECT BM FROM bm_sp WHERE LB LIKE ? ESCAPE '\\')");
-        params << CategoryPattern(category_);
-    }
-    struct Source {
-        const char* header;
-        const char* lines;
-        const char* quantity;
-        int direction;
-    } sources[] = {{"rkd_zb", "rkd_mx", "SL", 1},
-                   {"xtd_zb", "xtd_mx", "SL", 1},
-                   {"xsd_zb", "xsd_mx", "SL", -1},
-                   {"thd_zb", "thd_mx", "SL", -1},
-                   {"pdd_zb", "pdd_mx", "YKSL", 0}};
-    for (const Source& s : sources) {
+    addLines(db, QStringLiteral("Z.RQ BETWEEN ? AND ?"), {DateText(from), DateText(to)});
+}
+
+QString StockMovement::categoryFilter(const QString& column, QVariantList& params) const
+{
+    if (category_.isEmpty() || category_ == AllCategoriesKey())
+        return {};
+    params << CategoryPattern(category_);
+    return QStringLiteral(" AND %1 IN (SELECT BM FROM bm_sp WHERE LB LIKE ? ESCAPE '\\')").arg(column);
+}
+
+void StockMovement::addLines(Database& db, const QString& dates, QVariantList params)
+{
+    const QString filter = categoryFilter(QStringLiteral("M.SPBM"), params);
+    for (const StockSource& s : StockSources()) {
         const QString sql = QStringLiteral("SELECT M.SPBM, M.%3 FROM %1 Z JOIN %2 M ON Z.ID = M.ID "
-                                           "WHERE Z.SH = 'T' AND Z.RQ BETWEEN ? AND ?%4")
-                                .arg(QLatin1String(s.header), QLatin1String(s.lines), QLatin1String(s.quantity), filter);
+                                           "WHERE Z.SH = 'T' AND %4%5")
+                                .arg(QLatin1String(s.header), QLatin1String(s.lines), QLatin1String(s.quantity), dates,
+                                     filter);
         addSource(db, sql, params, s.direction);
+    }
+}
+
+// The earliest date the summary counts from.
+static const QDate kEpoch(1905, 1, 1);
+
+void StockMovement::addBefore(Database& db, const QDate& from)
+{
+    const QDate last = from.addDays(-1);
+    const QString month = last.toString(QStringLiteral("yyyy-MM"));
+    const QString epochMonth = kEpoch.toString(QStringLiteral("yyyy-MM"));
+    if (month <= epochMonth) {
+        Calculate(db, kEpoch, last);
+    } else {
+        // The whole months before the month of the range's eve from the monthly sums:
+        // a date text is before that month exactly when its first seven characters
+        // are. The epoch's own month and the days of the eve's month come from the
+        // lines, through the date indexes.
+        QVariantList params{epochMonth, month};
+        const QString filter = categoryFilter(QStringLiteral("SPBM"), params);
+        Statement st = db.prepare(QStringLiteral("SELECT SPBM, SUM(SL) FROM kc_spyhz WHERE YF > ? AND YF < ?%1 "
+                                                 "GROUP BY SPBM HAVING SUM(N) > 0")
+                                      .arg(filter));
+        st.bindAll(params);
+        while (st.step())
+            rowFor(st.value(0).toString()).before = Decimal::fromRaw(st.value(1).toLongLong());
+        addLines(db, QStringLiteral("Z.RQ >= ? AND Z.RQ < ?"),
+                 {DateText(kEpoch), kEpoch.addMonths(1).toString(QStringLiteral("yyyy-MM"))});
+        addLines(db, QStringLiteral("Z.RQ BETWEEN ? AND ?"), {month, DateText(last)});
+    }
+    for (Row& r : rows_) {
+        r.before = r.before.value_or(Decimal()) + r.added.value_or(Decimal()) - r.removed.value_or(Decimal());
+        r.added.reset();
+        r.removed.reset();
     }
 }
 
@@ -189,12 +222,7 @@ void StockMovement::Summarize(Database& db, const QDate& from, const QDate& to, 
     rows_.clear();
     index_.clear();
     step(0);
-    Calculate(db, QDate(1905, 1, 1), from.addDays(-1));
-    for (Row& r : rows_) {
-        r.before = r.added.value_or(Decimal()) - r.removed.value_or(Decimal());
-        r.added.reset();
-        r.removed.reset();
-    }
+    addBefore(db, from);
     step(1);
     Calculate(db, from, to);
     step(2);

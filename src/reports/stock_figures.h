@@ -67,6 +67,13 @@ private:
     Row& rowFor(const QString& code);
     // `sql` selects the code and the quantity of each line; its sums per code go into the rows.
     void addSource(Database& db, const QString& sql, const QVariantList& params, int direction);
+    // The approved lines of the five sources whose document date meets `dates` (the
+    // condition on Z.RQ with its parameters first), in the category.
+    void addLines(Database& db, const QString& dates, QVariantList params);
+    // The stock before `from` into the rows' `before`.
+    void addBefore(Database& db, const QDate& from);
+    // " AND column IN (the category's goods)" with its parameter, or nothing for all.
+    QString categoryFilter(const QString& column, QVariantList& params) const;
 
     QString category_;
     std::vector<Row> rows_;

@@ -341,7 +341,7 @@ TEST(SchemaUpgrade, UnversionedDatabaseIsBroughtUpToDateKeepingItsRows)
     EXPECT_FALSE(QFile::exists(copy));
 }
 
-// A shop file of each earlier version ends with every index a new shop has (the
+// A shop file of each earlier version ends with every index and trigger a new shop has (the
 // steps after its version add what schema.sql gained since).
 TEST(SchemaUpgrade, EarlierVersionsGetEveryIndexOfANewShop)
 {
@@ -349,7 +349,8 @@ TEST(SchemaUpgrade, EarlierVersionsGetEveryIndexOfANewShop)
     const auto indexes = [](Database& db) {
         QStringList names;
         Statement st = db.prepare(
-            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name"));
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('index', 'trigger') AND sql IS NOT NULL "
+                           "ORDER BY name"));
         while (st.step())
             names << st.value(0).toString();
         return names;
@@ -358,13 +359,30 @@ TEST(SchemaUpgrade, EarlierVersionsGetEveryIndexOfANewShop)
     ASSERT_TRUE(current.contains(QStringLiteral("ix_xsd_mx_id_spbm_sl")));
     ASSERT_TRUE(current.contains(QStringLiteral("ix_xsd_mx_ranking")));
     ASSERT_FALSE(current.contains(QStringLiteral("ix_xsd_mx_id")));
+    ASSERT_TRUE(current.contains(QStringLiteral("tr_xsd_mx_yhz_add")));
     for (int version = 1; version < CurrentSchemaVersion(); ++version) {
         const QString path = dir.filePath(QStringLiteral("v%1.db").arg(version));
         {
             auto db = CreateFreshDatabase(path, DefaultDatabaseKey());
             // What the steps after `version` add, as a file of that version lacks it.
-            db->exec(QStringLiteral("DROP INDEX ix_xsd_mx_ranking"));
-            db->exec(QStringLiteral("CREATE INDEX ix_xsd_mx_id ON xsd_mx (ID)"));
+            if (version < 5) {
+                QStringList triggers;
+                {
+                    Statement st = db->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"));
+                    while (st.step())
+                        triggers << st.value(0).toString();
+                }
+                for (const QString& trigger : triggers)
+                    db->exec(QStringLiteral("DROP TRIGGER ") + trigger);
+                db->exec(QStringLiteral("DROP TABLE kc_spyhz"));
+                // A sale approved before the monthly sums existed: the upgrade counts it.
+                db->exec(QStringLiteral("INSERT INTO xsd_zb (ID, RQ, SH) VALUES ('S1', '2020-03-04', 'T')"));
+                db->exec(QStringLiteral("INSERT INTO xsd_mx (ID, SPBM, SL) VALUES ('S1', 'a01', 2.5)"));
+            }
+            if (version < 4) {
+                db->exec(QStringLiteral("DROP INDEX ix_xsd_mx_ranking"));
+                db->exec(QStringLiteral("CREATE INDEX ix_xsd_mx_id ON xsd_mx (ID)"));
+            }
             if (version < 3)
                 db->exec(QStringLiteral("DROP INDEX ix_xsd_mx_id_spbm_sl"));
             if (version < 2)
@@ -376,6 +394,10 @@ TEST(SchemaUpgrade, EarlierVersionsGetEveryIndexOfANewShop)
         UpgradeSchema(*db);
         EXPECT_EQ(SchemaVersion(*db), CurrentSchemaVersion()) << version;
         EXPECT_EQ(indexes(*db), current) << version;
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(YF || ' ' || SPBM || ' ' || SL || ' ' || N) "
+                                            "FROM kc_spyhz")),
+                  QStringLiteral("2020-03 a01 -25000 1"))
+            << version;
     }
 }
 

@@ -9,9 +9,14 @@
 #include "db/database.h"
 #include "report_table.h"
 #include "sales_statistics.h"
+#include "stock_figures.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <tuple>
 
 namespace zq::test {
 namespace {
@@ -227,6 +232,81 @@ TEST_F(SmallShop, TheLinesIndexGivesTheRankingOfTheLines)
         EXPECT_EQ(fromIndex, fromLines);
         if (QString::fromLatin1(range.name) == QStringLiteral("every year")) {
             EXPECT_GT(fromIndex.size(), 10);
+        }
+    }
+}
+
+
+// Each goods' before-range, added and removed quantities, by the code case-folded.
+using Movement = std::map<QString, std::tuple<std::optional<Decimal>, std::optional<Decimal>, std::optional<Decimal>>>;
+
+Movement MovementOf(const StockMovement& m)
+{
+    Movement out;
+    for (const StockMovement::Row& r : m.rows())
+        out[r.code.toCaseFolded()] = {r.before, r.added, r.removed};
+    return out;
+}
+
+// The summary as it was counted before the monthly sums: one pass over every approved
+// line before the range, then the range.
+Movement WholeHistoryMovement(Database& db, const QString& category, const QDate& from, const QDate& to)
+{
+    StockMovement before(category);
+    before.Calculate(db, QDate(1905, 1, 1), from.addDays(-1));
+    StockMovement range(category);
+    range.Calculate(db, from, to);
+    Movement out;
+    for (const StockMovement::Row& r : before.rows())
+        std::get<0>(out[r.code.toCaseFolded()]) = r.added.value_or(Decimal()) - r.removed.value_or(Decimal());
+    for (const StockMovement::Row& r : range.rows()) {
+        auto& m = out[r.code.toCaseFolded()];
+        std::get<1>(m) = r.added;
+        std::get<2>(m) = r.removed;
+    }
+    return out;
+}
+
+// The stock movement takes the stock before its range from the monthly sums; its
+// figures are those of a pass over the whole history, for ranges at the start,
+// middle and end of the years (month edges included), for every category and one.
+TEST_F(SmallShop, StockMovementFromTheMonthlySumsEqualsAPassOverTheWholeHistory)
+{
+    Database& db = dm().db();
+    const QDate last = QDate::fromString(bench::ShopOptions().lastDay, QStringLiteral("yyyy-MM-dd"));
+    const QDate first = QDate::fromString(
+        db.scalar(QStringLiteral("SELECT min(RQ) FROM rkd_zb WHERE SH = 'T'")).toString(), QStringLiteral("yyyy-MM-dd"));
+    ASSERT_TRUE(first.isValid());
+    const QDate middle = first.addDays(first.daysTo(last) / 2);
+    const QString category =
+        db.scalar(QStringLiteral("SELECT LB FROM bm_sp WHERE LB <> '' GROUP BY LB ORDER BY count(*) DESC LIMIT 1"))
+            .toString();
+    ASSERT_FALSE(category.isEmpty());
+    const struct {
+        const char* name;
+        QDate from, to;
+    } ranges[] = {{"before the first document", first.addYears(-1), first.addDays(-1)},
+                  {"the first day", first, first},
+                  {"the first month", first, first.addMonths(1)},
+                  {"a day in the middle", middle, middle},
+                  {"a month's first day", QDate(middle.year(), middle.month(), 1), QDate(middle.year(), middle.month(), 1)},
+                  {"a month's last day", QDate(middle.year(), middle.month(), 1).addDays(-1), middle},
+                  {"the last day", last, last},
+                  {"every year", first, last},
+                  {"after the last document", last.addDays(1), last.addDays(30)}};
+    for (const QString& key : {AllCategoriesKey(), category}) {
+        for (const auto& range : ranges) {
+            SCOPED_TRACE(std::string(range.name) + " " + key.toStdString());
+            StockMovement now(key);
+            now.Summarize(db, range.from, range.to);
+            const Movement got = MovementOf(now);
+            EXPECT_EQ(got, WholeHistoryMovement(db, key, range.from, range.to));
+            if (QString::fromLatin1(range.name) == QStringLiteral("the last day")) {
+                const auto withStock = std::count_if(got.begin(), got.end(), [](const auto& row) {
+                    return std::get<0>(row.second).has_value();
+                });
+                EXPECT_GE(withStock, 3);
+            }
         }
     }
 }

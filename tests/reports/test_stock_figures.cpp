@@ -5,6 +5,8 @@
 #include "report/report_output.h"
 #include "rights.h"
 #include "stock_figures.h"
+#include "stock_month_sums.h"
+#include "maintenance_scripts.h"
 #include "support/background_wait.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
@@ -21,6 +23,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
+#include <functional>
+#include <vector>
 
 namespace zq::test {
 
@@ -172,6 +176,65 @@ TEST_F(StockFiguresTest, MovementOnATableOfCases)
     literal.Summarize(database(), QDate(2026, 1, 1), QDate(2026, 1, 31));
     literal.fillTable(t);
     EXPECT_EQ(column(t, "SPBM"), QStringList{"W"});
+}
+
+// The monthly sums the movement reads stay those of a count from the documents
+// whatever writes them: approving, cancelling, a changed date, edited, moved and
+// deleted lines, lines written before their document, a deleted document, and the
+// initialisation that empties the documents.
+TEST_F(StockFiguresTest, MonthlySumsFollowEveryWriteOfTheDocuments)
+{
+    Database& db = database();
+    const auto sums = [&db] {
+        QStringList out;
+        Statement st = db.prepare(QStringLiteral("SELECT YF, lower(SPBM), SL, N FROM kc_spyhz "
+                                                 "WHERE SL <> 0 OR N <> 0 ORDER BY 1, 2"));
+        while (st.step())
+            out << QStringLiteral("%1 %2 %3 %4").arg(st.value(0).toString(), st.value(1).toString(),
+                                                     st.value(2).toString(), st.value(3).toString());
+        return out;
+    };
+    const auto counted = [&db, &sums] {
+        Transaction tx(db);  // rolled back
+        RebuildStockMonthSums(db);
+        return sums();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> write;
+    };
+    const auto sql = [&db](const char* text) { return [&db, text] { db.exec(QString::fromUtf8(text)); }; };
+    const std::vector<Step> steps = {
+        {"approved receipt", [this] { doc("rkd", "R1", "2021-01-10", "T", {{"a", 5}, {"b", 2.5}}); }},
+        {"saved sale", [this] { doc("xsd", "S1", "2021-01-20", "F", {{"a", 1}, {"A", 0.25}}); }},
+        {"sale approved", sql("UPDATE xsd_zb SET SH = 'T' WHERE ID = 'S1'")},
+        {"stocktaking", [this] { doc("pdd", "P1", "2021-02-03", "T", {{"a", -1.5}, {"c", 2}}); }},
+        {"lines before their document",
+         sql("INSERT INTO xtd_mx (ID, SPBM, SL) VALUES ('X1', 'b', 1), ('X1', NULL, 3)")},
+        {"their document approved", sql("INSERT INTO xtd_zb (ID, RQ, SH) VALUES ('X1', '2021-03-01', 'T')")},
+        {"return approved in small letters", [this] { doc("thd", "H1", "2021-03-05", "t", {{"a", 2}}); }},
+        {"approved sale's date changed", sql("UPDATE xsd_zb SET RQ = '2021-02-01' WHERE ID = 'S1'")},
+        {"approved line's quantity changed", sql("UPDATE rkd_mx SET SL = 7 WHERE ID = 'R1' AND SPBM = 'a'")},
+        {"approved line's goods changed", sql("UPDATE rkd_mx SET SPBM = 'd' WHERE ID = 'R1' AND SPBM = 'b'")},
+        {"line moved to another document", sql("UPDATE xsd_mx SET ID = 'X1' WHERE ID = 'S1' AND SPBM = 'A'")},
+        {"receipt cancelled", sql("UPDATE rkd_zb SET SH = 'F' WHERE ID = 'R1'")},
+        {"unapproved line edited", sql("UPDATE rkd_mx SET SL = 9 WHERE ID = 'R1'")},
+        {"receipt approved again", sql("UPDATE rkd_zb SET SH = 'T' WHERE ID = 'R1'")},
+        {"approved line deleted", sql("DELETE FROM pdd_mx WHERE SPBM = 'c'")},
+        {"approved document deleted", sql("DELETE FROM xsd_zb WHERE ID = 'S1'")},
+        {"its lines deleted", sql("DELETE FROM xsd_mx WHERE ID = 'S1'")},
+        {"approved without a date", [this] { doc("rkd", "R2", "", "T", {{"a", 1}}); }},
+        {"its date cleared", sql("UPDATE rkd_zb SET RQ = NULL WHERE ID = 'R2'")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.write();
+        EXPECT_EQ(sums(), counted());
+    }
+    EXPECT_EQ(sums(), (QStringList{"2021-01 a 90000 1", "2021-01 d 90000 1", "2021-02 a -15000 1",
+                                   "2021-03  30000 1", "2021-03 a -20000 1", "2021-03 b 10000 1"}));
+    RunScriptLines(db, InitialiseDocumentsLines());
+    EXPECT_EQ(sums(), QStringList());
 }
 
 TEST_F(StockFiguresTest, GroupedTotalsWindowBelongsToTheStockViewAndFollowsTheCombo)
