@@ -111,7 +111,9 @@ TEST_F(MaintenanceTest, FullInitialisationLeavesOneCustomerAndOneSupplier)
 TEST_F(MaintenanceTest, InitialisationWithAFailingStatementSaysSo)
 {
     FakeDialogs dialogs;
-    database().exec(QStringLiteral("DROP TABLE pdd_mx"));
+    // A table no other table's triggers read: its own deletion is the one that fails
+    // (a missing stock lines table would also stop its documents' deletion).
+    database().exec(QStringLiteral("DROP TABLE DJF_MX"));
     TCSH window;
     click(window, QStringLiteral("BitBtn3"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("帐套初始化未完成：有 1 条语句执行失败！"));
