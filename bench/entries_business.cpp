@@ -221,12 +221,18 @@ void AddReportEntries(Bench& b)
             JournalSums(*b.db, JournalEpoch(), from.addDays(-1));
             JournalSums(*b.db, to.addDays(1), b.today.addDays(1));
         });
-        figure(QStringLiteral("stock movement summary, every category, %1").arg(label), [&b, from, to](int) {
+        const auto stockMovement = [&b](const QDate& first, const QDate& last) {
             StockMovement movement;
-            movement.Summarize(*b.db, from, to);
+            movement.Summarize(*b.db, first, last);
             ReportTable table(StockMovementFields());
             movement.fillTable(table);
-        });
+        };
+        figure(QStringLiteral("stock movement summary, every category, %1").arg(label),
+               [stockMovement, from, to](int) { stockMovement(from, to); });
+        // One day at the end: the stock before it is the whole history.
+        if (period.months == 1)
+            figure(QStringLiteral("stock movement summary, every category, the last day"),
+                   [stockMovement, to](int) { stockMovement(to, to); });
         const struct {
             RentalState state;
             const char* name;

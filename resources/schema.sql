@@ -262,6 +262,8 @@ CREATE TABLE kc_spyhz (
     N INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0
 );
 CREATE UNIQUE INDEX ux_kc_spyhz_key ON kc_spyhz (YF, SPBM);
+-- The sums before a month read per goods, in order, from this index alone.
+CREATE INDEX ix_kc_spyhz_spbm ON kc_spyhz (SPBM, YF, SL, N);
 
 -- ------------------------------------------------------------------ documents
 

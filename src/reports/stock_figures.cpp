@@ -194,7 +194,9 @@ void StockMovement::addBefore(Database& db, const QDate& from)
         // lines, through the date indexes.
         QVariantList params{epochMonth, month};
         const QString filter = categoryFilter(QStringLiteral("SPBM"), params);
-        Statement st = db.prepare(QStringLiteral("SELECT SPBM, SUM(SL) FROM kc_spyhz WHERE YF > ? AND YF < ?%1 "
+        // Read per goods from the covering index, in its order (+YF: not through the
+        // months' index, whose rows would need sorting and a look-up each).
+        Statement st = db.prepare(QStringLiteral("SELECT SPBM, SUM(SL) FROM kc_spyhz WHERE +YF > ? AND +YF < ?%1 "
                                                  "GROUP BY SPBM HAVING SUM(N) > 0")
                                       .arg(filter));
         st.bindAll(params);
