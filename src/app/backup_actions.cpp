@@ -3,6 +3,7 @@
 #include "data_module.h"
 #include "db/database.h"
 #include "shell/clock.h"
+#include "shell_hooks.h"
 #include "shell/program_dir.h"
 #include "ui/dialogs.h"
 
@@ -76,8 +77,9 @@ void BackupMenuAction(QWidget* parent)
         return;
     try {
         BusyCursor busy;
-        // ".bak" is appended even to a name that already ends in it, as the shop always did.
-        BackupDatabaseTo(db(), name + QStringLiteral(".bak"));
+        // The dialog's type adds ".bak" only to a name that does not end in it already.
+        const bool named = name.endsWith(QStringLiteral(".bak"), Qt::CaseInsensitive);
+        BackupDatabaseTo(db(), named ? name : name + QStringLiteral(".bak"));
         dialogs().message(parent, kTip, QStringLiteral("备份成功！"));
     } catch (const DbError& e) {
         dialogs().message(parent, kTip, QStringLiteral("备份失败，请重试！") + reasonLine(e), MsgIcon::Error);
@@ -97,6 +99,9 @@ void RestoreMenuAction(QWidget* parent)
         dialogs().message(parent, kTip, QStringLiteral("恢复失败，请重试!") + reasonLine(e), MsgIcon::Error);
         return;
     }
+    // The heading names the restored shop at once, not at the next start.
+    if (ShellHooks::instance().reloadCompanyLook)
+        ShellHooks::instance().reloadCompanyLook();
     dialogs().message(parent, kTip, QStringLiteral("成功恢复数据！"));
 }
 

@@ -39,7 +39,14 @@ LoginResult CheckLogin(Database& db, const QString& loginName, const QString& ty
     if (legacyClear)
         SetOperatorPassword(db, result.code, typed);
     result.outcome = LoginOutcome::Accepted;
+    result.passwordEmpty = typed.isEmpty();
     return result;
+}
+
+bool RememberedLoginMatches(Database& db, const QString& loginName, const QString& token)
+{
+    LoginFailureCounter unused;  // a token is never counted
+    return CheckLogin(db, loginName, QString(), token, unused).outcome == LoginOutcome::Accepted;
 }
 
 void SetLoginValues(LoginValues& login, const LoginResult& result)
@@ -47,6 +54,11 @@ void SetLoginValues(LoginValues& login, const LoginResult& result)
     login.CurrentUserCode = result.code;
     login.CurrentUserName = result.operatorName;
     login.LoginRights = result.rights;
+    LoadSettingLoginValues(login);
+}
+
+void LoadSettingLoginValues(LoginValues& login)
+{
     login.ShortNumberMode = ReadSetting(settings::xsd_DDH);
     login.DisplayModel = ReadSetting(settings::xsd_GXXH);
     login.DisplayPort = ReadSetting(settings::xsd_GXDK);

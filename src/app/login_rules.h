@@ -22,6 +22,7 @@ struct LoginResult {
     QString code;          // bm_yg.BM
     QString operatorName;  // bm_yg.MC
     QString rights;        // bm_yg.QXQT
+    bool passwordEmpty = false;  // accepted with an empty password: one must be set before the login ends
 };
 
 // The wrong passwords of this run; never reset while the program runs.
@@ -43,7 +44,15 @@ private:
 LoginResult CheckLogin(Database& db, const QString& loginName, const QString& typed, const QString& rememberedToken,
                        LoginFailureCounter& failures);
 
-// The login values of an accepted login: the operator and the settings read once at login.
+// True when the remembered login's token still belongs to the operator of that
+// login name in this database (false after a restore of another database).
+bool RememberedLoginMatches(Database& db, const QString& loginName, const QString& token);
+
+// The login values of an accepted login: the operator and the settings read at login.
 void SetLoginValues(LoginValues& login, const LoginResult& result);
+// The login values that come from the settings file (short numbers, the customer
+// display's model and port, washing after a return): read at login and again each
+// time the settings window saves, so a change takes effect at once.
+void LoadSettingLoginValues(LoginValues& login);
 
 }  // namespace zq

@@ -36,6 +36,11 @@ QString MenuRightCode(int group, int position);
 // Group (1..4) and position of a menu item by objectName; false when it is not a rights item.
 bool FindMenuItem(const QString& name, int* group, int* position);
 
+// What a new employee starts with: no menu item ("null" in each group) and no
+// other right, until the administrator grants them in the rights editor.
+inline constexpr const char* NoMenuRights = "null";
+inline constexpr const char* NoOtherRights = "QX-";
+
 // The item's right as held by a menu rights column.
 bool MenuItemAllowed(const QString& operatorCode, const QString& rightsColumn, const QString& code);
 // The column text for the ticked items of a group: "110,111,", or "null" when none is ticked.

@@ -45,11 +45,29 @@ QVariant literalDefault(const QString& text)
     return {};
 }
 
+// Columns that never leave the database in a file nor come into it from one: the
+// operators' password hashes and remembered-login tokens. An import keeps those of
+// the rows it replaces, found by the key column.
+struct Secrets {
+    QString key;
+    QStringList columns;
+};
+
+Secrets secretsOf(const QString& table)
+{
+    if (table.compare(QLatin1String("bm_yg"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("BM"), {QStringLiteral("MM"), QStringLiteral("DLLP")}};
+    return {};
+}
+
 ColumnInfo tableColumns(Database& db, const QString& table)
 {
     ColumnInfo info;
+    const QStringList secret = secretsOf(table).columns;
     Statement st = db.prepare(QStringLiteral("PRAGMA table_info(") + quoted(table) + QLatin1Char(')'));
     while (st.step()) {
+        if (secret.contains(st.value(1).toString(), Qt::CaseInsensitive))
+            continue;
         info.names << st.value(1).toString();
         info.types << st.value(2).toString();
         // A money or quantity column that must not be empty counts an empty cell as its default (0).
@@ -66,7 +84,11 @@ void exportTable(Database& db, const QString& table, const QString& file, Transf
 {
     const ColumnInfo columns = tableColumns(db, table);
     Transaction tx(db);
-    Statement st = db.prepare(QStringLiteral("SELECT * FROM ") + quoted(table) + QStringLiteral(" ORDER BY rowid"));
+    QStringList selected;
+    for (const QString& name : columns.names)
+        selected << quoted(name);
+    Statement st = db.prepare(QStringLiteral("SELECT ") + selected.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
+                              + quoted(table) + QStringLiteral(" ORDER BY rowid"));
     std::optional<DatFileWriter> dat;
     std::optional<SheetFileWriter> sheet;
     if (format == TransferFormat::Dat) {
@@ -217,6 +239,21 @@ void importTable(Database& db, const QString& table, const RowSource& source, Im
 
     // The whole table is one transaction: a file that fails anywhere leaves it as it was.
     Transaction tx(db);
+    const Secrets secrets = secretsOf(table);
+    QList<QVariantList> keptSecrets;  // key, then the secret columns
+    if (mode == ImportMode::Replace && !secrets.columns.isEmpty()) {
+        QStringList names{quoted(secrets.key)};
+        for (const QString& c : secrets.columns)
+            names << quoted(c);
+        Statement kept = db.prepare(QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
+                                    + quoted(table));
+        while (kept.step()) {
+            QVariantList values;
+            for (int c = 0; c < kept.columnCount(); ++c)
+                values << kept.value(c);
+            keptSecrets << values;
+        }
+    }
     if (mode == ImportMode::Replace)
         db.exec(QStringLiteral("DELETE FROM ") + quoted(table));
     if (!targetColumns.isEmpty()) {
@@ -254,6 +291,21 @@ void importTable(Database& db, const QString& table, const RowSource& source, Im
         QVariantList row;
         qint64 number = 0;
         while (source.next(&row, &number)) {
+        }
+    }
+    if (!keptSecrets.isEmpty()) {
+        QStringList assignments;
+        for (const QString& c : secrets.columns)
+            assignments << quoted(c) + QStringLiteral(" = ?");
+        Statement restore = db.prepare(QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET ")
+                                       + assignments.join(QLatin1Char(',')) + QStringLiteral(" WHERE ")
+                                       + quoted(secrets.key) + QStringLiteral(" = ?"));
+        for (const QVariantList& values : keptSecrets) {
+            restore.reset();
+            for (int c = 1; c < values.size(); ++c)
+                restore.bind(c, values.at(c));
+            restore.bind(int(values.size()), values.first());
+            restore.exec();
         }
     }
     tx.commit();

@@ -80,7 +80,8 @@ QList<LabelRow> StockLabelRows(Database& db, const QString& category)
 
 QList<LabelRow> ReceiptLabelRows(Database& db, const QString& receipt)
 {
-    Statement st = db.prepare(QStringLiteral("SELECT SPBM, SPMC, XH, DJ, TXM, SL FROM rkd_mx WHERE ID = ? ORDER BY rowid"));
+    Statement st = db.prepare(QStringLiteral("SELECT M.SPBM, M.SPMC, M.XH, (SELECT Y.LSJ FROM bm_sp Y WHERE Y.BM = M.SPBM),"
+                                             " M.TXM, M.SL FROM rkd_mx M WHERE M.ID = ? ORDER BY M.rowid"));
     st.bindAll({receipt});
     QList<LabelRow> rows;
     while (st.step()) {
@@ -88,7 +89,7 @@ QList<LabelRow> ReceiptLabelRows(Database& db, const QString& receipt)
         r.SPBM = st.value(0).toString();
         r.SPMC = st.value(1).toString();
         r.TXH = st.value(2).toString();
-        r.LSJ = st.value(3);
+        r.LSJ = st.isNull(3) ? QVariant(0) : st.value(3);
         r.SJ1 = 0;
         r.TXM = st.value(4).toString();
         r.SL = WholeLabelCount(st.value(5));

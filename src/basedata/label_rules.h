@@ -44,7 +44,9 @@ qint64 TypedLabelCount(Database& db, const QString& code);
 // "提取库存": one row per goods with stock rows (totals of 0 or below included), of
 // the category and its subcategories ("%" = all), by category and code.
 QList<LabelRow> StockLabelRows(Database& db, const QString& category);
-// "按入库单提取": one row per line of the purchase receipt, priced at its unit price.
+// "按入库单提取": one row per line of the purchase receipt, priced at the goods'
+// retail price (a customer-facing label never shows the purchase price; goods no
+// longer in the catalogue print 0).
 QList<LabelRow> ReceiptLabelRows(Database& db, const QString& receipt);
 
 // The catalogue takes a label's barcode at once (no transaction of its own).

@@ -334,6 +334,7 @@ void MasterDataForm::writePending()
     Transaction t(db());
     rs_->applyUpdates(db());
     t.commit();
+    afterWrite();
 }
 
 bool MasterDataForm::storeLeftRow(int row)

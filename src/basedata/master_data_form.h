@@ -27,6 +27,7 @@
 //   rowProblem(row)     a row's problem before it is written ("" = fine); the default
 //                       refuses an empty code and texts over the table's lengths
 //   afterSave()         dependent displays (counts, statistics) after a good save
+//   afterWrite()        other windows told of the change, after every write
 // Per-column checks of typed text: addTextCheck(field, check) (chained after the
 // length check the window installs itself).
 // Extra controls: buttonBar() (insertButton puts a button before 退出),
@@ -159,6 +160,8 @@ protected:
     virtual bool beforeEdit(int row) { Q_UNUSED(row); return true; }
     virtual QString rowProblem(int row) const;
     virtual void afterSave() {}
+    // After every write of the window's changes (a save, a row left, a delete).
+    virtual void afterWrite() {}
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

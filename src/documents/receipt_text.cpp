@@ -1,6 +1,7 @@
 #include "receipt_text.h"
 
 #include "data_module.h"
+#include "devices/port_mapping.h"
 #include "devices/raw_printer.h"
 #include "money/decimal.h"
 #include "shell/program_dir.h"
@@ -125,11 +126,16 @@ QString ReceiptTemplatePath()
 
 void SendTextReceipt(const QByteArray& bytes)
 {
-    const QString queue = ReadSetting(settings::dev_ReceiptQueue);
-    if (!queue.isEmpty())
-        RawPrinter::instance().printToQueue(queue, bytes);
-    else
+    const QString target = ReadSetting(settings::dev_ReceiptQueue).trimmed();
+    if (target.isEmpty()) {
         RawPrinter::instance().writeToPort(QStringLiteral("LPT1"), bytes);
+        return;
+    }
+    // The box takes what a port takes ("cups:队列名", a device file); a bare name,
+    // as earlier versions saved it, is a print queue.
+    const bool named = IsCupsTarget(target) || target.startsWith(QLatin1Char('/'));
+    RawPrinter::instance().writeToTarget(QStringLiteral("小票打印机"),
+                                         named ? target : QStringLiteral("cups:") + target, bytes);
 }
 
 ReceiptFields SalesReceiptFields(const QVariantMap& header)
@@ -169,6 +175,8 @@ ReceiptFields SalesReceiptFields(const QVariantMap& header)
             return money(header, "SS");
         if (name == QLatin1String("QK"))
             return money(header, "QK");
+        if (name == QLatin1String("zl"))
+            return money(header, "ZL");
         if (name == QLatin1String("JF"))
             return ReceiptField{plainDecimal(header.value(QStringLiteral("JF"))), ReceiptAlign::Left};
         return std::nullopt;
@@ -181,7 +189,7 @@ ReceiptFields NamedTicketFields(const QVariantMap& header)
         const QVariant value = line.contains(name) ? line.value(name) : header.value(name);
         if (!line.contains(name) && !header.contains(name))
             return std::nullopt;
-        static const QStringList moneyNames{QStringLiteral("zje"), QStringLiteral("ss"), QStringLiteral("QK"),
+        static const QStringList moneyNames{QStringLiteral("zje"), QStringLiteral("ss"), QStringLiteral("zl"), QStringLiteral("QK"),
                                             QStringLiteral("dj"), QStringLiteral("je")};
         if (moneyNames.contains(name))
             return ReceiptField{plainDecimal(value), ReceiptAlign::Money};

@@ -54,17 +54,18 @@ QByteArray BuildTextReceipt(const QString& templatePath, const ReceiptFields& fi
 // The template of the program folder: PrintFormat/xpjlt.piv.
 QString ReceiptTemplatePath();
 
-// Sends the receipt as one job: to the print queue [devices] ReceiptQueue when set,
-// else to the port "LPT1". Throws DeviceError.
+// Sends the receipt as one job: to the target [devices] ReceiptQueue when set (read
+// as a port's target; a bare name is a print queue), else to the port "LPT1".
+// Throws DeviceError.
 void SendTextReceipt(const QByteArray& bytes);
 
-// The placeholders of a sale: id, now, czybm, khbm, khmc, zje, ss, QK, JF from the
-// header; spbm, spmc, sl, dj, je, bz from the line.
+// The placeholders of a sale: id, now, czybm, khbm, khmc, zje, ss, zl (change), QK,
+// JF from the header; spbm, spmc, sl, dj, je, bz from the line.
 ReceiptFields SalesReceiptFields(const QVariantMap& header);
 
 // The placeholders of a ticket whose values are already named as the template names
 // them (the rental's): looked up by exact name in the line, then in the header; zje,
-// ss, QK, dj and je print as money, sl on the right.
+// ss, zl, QK, dj and je print as money, sl on the right.
 ReceiptFields NamedTicketFields(const QVariantMap& header);
 
 }  // namespace zq

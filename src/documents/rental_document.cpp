@@ -121,6 +121,8 @@ RentalTicket RentalTicketValues(Database& db, const QString& number, const QStri
     t.header.insert(QStringLiteral("QK"), money(zb.value(QStringLiteral("QK"))));
     // A shared ticket template may ask for the sales total: the rental's total due.
     t.header.insert(QStringLiteral("zje"), money(zb.value(QStringLiteral("YS"))));
+    // A rental gives no change: the shared template's 找零 line reads 0.00.
+    t.header.insert(QStringLiteral("zl"), QStringLiteral("0"));
     t.header.insert(QStringLiteral("now"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     t.header.insert(QStringLiteral("czybm"), operatorCode);
     for (const QVariantMap& mx :

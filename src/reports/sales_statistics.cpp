@@ -42,8 +42,11 @@ void CopyRows(Statement& st, ReportTable& table)
 
 // ---------------------------------------------------------------- ranking
 
-QList<ReportTableField> SalesRankingFields()
+QList<ReportTableField> SalesRankingFields(bool seesProfit)
 {
+    ReportTableField profit = Number("SXML", ReportFieldKind::Float, "销售利润");
+    // Amount minus profit is the cost: without other right 10 neither is shown, printed or exported.
+    profit.visible = seesProfit;
     return {Text("SPBM", 10, "商品编码"),
             Text("SPMC", 20, "商品名称", 15),
             Text("TXM", 10, "条形码", 8),
@@ -52,7 +55,7 @@ QList<ReportTableField> SalesRankingFields()
             Text("SCCJ", 10, "生产厂家", 10),
             Number("SXSL", ReportFieldKind::Float, "销售数量"),
             Number("SXJE", ReportFieldKind::Float, "销售金额"),
-            Number("SXML", ReportFieldKind::Float, "销售利润"),
+            profit,
             Number("MC", ReportFieldKind::Integer, "名次")};
 }
 

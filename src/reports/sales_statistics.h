@@ -12,8 +12,9 @@ class Database;
 
 // ---- sales ranking
 
-// SPBM, SPMC, TXM, XH, DW, SCCJ, SXSL, SXJE, SXML, MC.
-QList<ReportTableField> SalesRankingFields();
+// SPBM, SPMC, TXM, XH, DW, SCCJ, SXSL, SXJE, SXML, MC. The profit SXML is a hidden
+// field (not shown, printed nor exported) for an operator who may not see costs.
+QList<ReportTableField> SalesRankingFields(bool seesProfit = true);
 // The statement: approved sales summed per goods, code, name, barcode, model and unit.
 QString SalesRankingSql();
 // The lines that statement sums, not grouped: the ranking sums them itself (the same

@@ -264,10 +264,15 @@ TEST_F(BackupTest, CloseCopiesWithoutAnyBackupFolderReportFailure)
 
 TEST_F(BackupTest, BackupMenuAppendsBakAndReportsFailure)
 {
-    dialogs.answerFile(home->file(QStringLiteral("backup/mine.bak")));
-    BackupMenuAction(nullptr);
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("备份成功！"));
-    EXPECT_TRUE(QFileInfo::exists(home->file(QStringLiteral("backup/mine.bak.bak"))));
+    // ".bak" is added only where the typed name lacks it.
+    for (const auto& [typed, written] : {std::pair{"mine.bak", "mine.bak"}, std::pair{"other", "other.bak"},
+                                         std::pair{"THIRD.BAK", "THIRD.BAK"}}) {
+        dialogs.answerFile(home->file(QStringLiteral("backup/") + QString::fromLatin1(typed)));
+        BackupMenuAction(nullptr);
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("备份成功！"));
+        EXPECT_TRUE(QFileInfo::exists(home->file(QStringLiteral("backup/") + QString::fromLatin1(written)))) << typed;
+    }
+    EXPECT_FALSE(QFileInfo::exists(home->file(QStringLiteral("backup/mine.bak.bak"))));
 
     dialogs.answerFile(home->file(QStringLiteral("no/such/folder/x")));
     BackupMenuAction(nullptr);

@@ -3,6 +3,8 @@
 #include "backup.h"
 #include "data_module.h"
 #include "db/database.h"
+
+#include <sqlcipher/sqlite3.h>
 #include "fresh_database.h"
 #include "password_hash.h"
 #include "pinyin.h"
@@ -15,6 +17,7 @@
 #include "report/report_dataset.h"
 #include "sql_console.h"
 #include "support/fake_dialogs.h"
+#include "support/faulty_disk.h"
 #include "support/test_env.h"
 #include "table_print.h"
 #include "table_transfer.h"
@@ -671,6 +674,101 @@ TEST_F(DbTest, ReceiptWidthsAndInitialsTakeCharactersOutsideGbk)
 }
 
 // ------------------------------------------------------------------ full disk
+
+// The engine's faults as the shop reads them, under a disk that fails on demand: a
+// full disk and an I/O error give a Chinese text wherever they are shown (a write,
+// a backup, a window's save), never the engine's English words alone.
+TEST_F(BadBackupTest, InjectedDiskFaultsAreToldInChinese)
+{
+    FaultyDisk disk;
+    const Database::Options options = database().options();
+    dm().closeDatabase();
+    dm().setDatabase(Database::open(options));  // now writing through the failing disk
+    const struct {
+        int code;
+        const char* chinese;
+        const char* english;
+    } cases[] = {{SQLITE_FULL, "磁盘已满", "database or disk is full"},
+                 {SQLITE_IOERR_WRITE, "磁盘出错", "disk I/O error"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english);
+        const auto spoken = [&c](const QString& text) {
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.chinese))) << text.toStdString();
+            // The engine's own words may only follow the Chinese, after "原因：".
+            const qsizetype english = text.indexOf(QString::fromLatin1(c.english), 0, Qt::CaseInsensitive);
+            EXPECT_TRUE(english < 0 || (text.lastIndexOf(QStringLiteral("原因："), english) >= 0
+                                        && text.indexOf(QString::fromUtf8(c.chinese)) < english))
+                << text.toStdString();
+        };
+        disk.fail(c.code);
+        try {
+            database().exec(QStringLiteral("INSERT INTO notes (txt) VALUES ('x')"));
+            ADD_FAILURE() << "the write went through";
+        } catch (const DbError& e) {
+            spoken(e.message());
+        }
+        dialogs.clear();
+        dialogs.answerFile(home->file(QStringLiteral("backup/month.bak")));
+        BackupMenuAction(nullptr);
+        EXPECT_EQ(dialogs.lastHeadline(), QStringLiteral("备份失败，请重试！"));
+        spoken(dialogs.lastText());
+        EXPECT_FALSE(QFileInfo::exists(home->file(QStringLiteral("backup/month.bak"))));
+
+        Tggmm password;
+        password.LabeledEdit_OLD->setText(QStringLiteral("806"));
+        password.LabeledEdit_NEW->setText(QStringLiteral("new"));
+        password.LabeledEdit_V->setText(QStringLiteral("new"));
+        dialogs.clear();
+        click(password, QStringLiteral("BitBtn1"));
+        spoken(dialogs.lastText());
+
+        disk.fail(0);
+        EXPECT_EQ(notes(), 200);
+        EXPECT_TRUE(VerifyPassword(scalar(QStringLiteral("SELECT MM FROM bm_yg WHERE BM = '000'")).toString(),
+                                   QStringLiteral("806")));
+    }
+    // Healed, the same connection writes again.
+    database().exec(QStringLiteral("INSERT INTO notes (txt) VALUES ('x')"));
+    EXPECT_EQ(notes(), 201);
+    dm().closeDatabase();
+}
+
+// Every engine fault the program can meet has its Chinese text.
+TEST(EngineFaultTexts, EveryFaultHasAChineseText)
+{
+    FaultyDisk disk;  // only for a database of its own below
+    QTemporaryDir dir;
+    Database::Options options;
+    options.path = dir.filePath(QStringLiteral("f.db"));
+    options.key = QStringLiteral("k");
+    auto db = Database::create(options);
+    db->exec(QStringLiteral("CREATE TABLE t (x TEXT)"));
+    const struct {
+        int code;
+        const char* chinese;
+    } faults[] = {{SQLITE_FULL, "磁盘已满"},      {SQLITE_IOERR_WRITE, "磁盘出错"}, {SQLITE_IOERR_FSYNC, "磁盘出错"},
+                  {SQLITE_READONLY, "只读"},      {SQLITE_CORRUPT, "损坏"},     {SQLITE_NOMEM, "内存不足"},
+                  {SQLITE_BUSY, "锁定"},          {SQLITE_CANTOPEN, "无法打开"}};
+    for (const auto& f : faults) {
+        disk.fail(f.code);
+        try {
+            db->exec(QStringLiteral("INSERT INTO t (x) VALUES ('y')"));
+            ADD_FAILURE() << f.code;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(f.chinese))) << f.code << e.message().toStdString();
+        }
+        disk.fail(0);
+    }
+    // Too big a value: the engine's limit, told in Chinese.
+    db->exec(QStringLiteral("CREATE TABLE big (x BLOB)"));
+    try {
+        db->scalar(QStringLiteral("SELECT zeroblob(2000000000)"));
+        ADD_FAILURE() << "no limit";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("数据太大"))) << e.message().toStdString();
+    }
+}
+
 
 // Runs only where a small file system is mounted for it (ZELQUA_TEST_FULL_DIR, for
 // instance a tmpfs of 1 MB): every writer fails clearly and leaves the older files whole.

@@ -177,24 +177,79 @@ TEST_F(LoginTest, RememberedLoginUsesTheTokenAndUntickingForgetsIt)
     EXPECT_FALSE(fourth->usesRememberedLogin());
 }
 
-TEST_F(LoginTest, StaleTokenAsksForThePasswordWithoutCountingAFailure)
+TEST_F(LoginTest, StaleTokenIsDroppedSilentlyAndThePasswordIsAskedFor)
 {
     click(*openDialog(), QStringLiteral("BitBtn4"));
-    // Another installation's token (or one revoked since, or one older than a
-    // restored database) does not log in; it is not a typed password either.
+    // Another installation's token (or one older than a restored database) does not
+    // log in; nothing was typed, so there is no error: the box is simply empty.
     IniFile(home->file(QStringLiteral("Default.ini"))).writeString(QStringLiteral("dl"), QStringLiteral("mm"), NewLoginToken());
+    dialogs.clear();
     auto dialog = openDialog();
-    ASSERT_TRUE(dialog->usesRememberedLogin());
-    click(*dialog, QStringLiteral("BitBtn4"));
-    EXPECT_EQ(dialogs.lastText(), WrongPassword);
-    EXPECT_EQ(Tdl::LoginFailureCount(), 0);
     EXPECT_FALSE(dialog->usesRememberedLogin());
     EXPECT_TRUE(dialog->Edit2->text().isEmpty());
+    EXPECT_TRUE(dialogs.shown().isEmpty());
     // The password typed then logs in.
     dialog->Edit2->setText(QStringLiteral("806"));
-    EXPECT_FALSE(dialog->usesRememberedLogin());
     click(*dialog, QStringLiteral("BitBtn4"));
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    // A token that stops matching while the dialog is open (revoked elsewhere): the
+    // click empties the box without a message and counts nothing.
+    auto later = openDialog();
+    ASSERT_TRUE(later->usesRememberedLogin());
+    db().exec(QStringLiteral("UPDATE bm_yg SET DLLP = NULL WHERE BM = '000'"));
+    click(*later, QStringLiteral("BitBtn4"));
+    EXPECT_NE(later->result(), QDialog::Accepted);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(Tdl::LoginFailureCount(), 0);
+    EXPECT_FALSE(later->usesRememberedLogin());
+    EXPECT_TRUE(later->Edit2->text().isEmpty());
+}
+
+// An operator without a password (a new employee) sets one at the first login; the
+// login ends only once it is set.
+TEST_F(LoginTest, AnEmptyPasswordMustBeSetAtTheFirstLogin)
+{
+    auto first = openDialog();
+    addOperator(QStringLiteral("001"), QStringLiteral("王五"), QStringLiteral("wang"), QString());
+    struct Case {
+        const char* typed;
+        const char* again;
+        const char* message;  // "" when the password is set
+    };
+    const Case refused[] = {{"", "", "新密码不能为空！"}, {"abc", "abd", "新密码与验证密码不一致！"}};
+    for (const Case& c : refused) {
+        auto dialog = openDialog();
+        dialog->CheckBox1->setChecked(false);
+        dialogs.clear();
+        dialogs.answerText(QString::fromUtf8(c.typed));
+        if (*c.typed)
+            dialogs.answerText(QString::fromUtf8(c.again));
+        logIn(*dialog, QStringLiteral("wang"), QString());
+        EXPECT_NE(dialog->result(), QDialog::Accepted) << c.typed;
+        EXPECT_EQ(dialogs.lastText(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(dm().login.CurrentUserCode.isEmpty());
+    }
+    auto dialog = openDialog();
+    dialog->CheckBox1->setChecked(false);
+    dialogs.clear();
+    dialogs.answerText(QStringLiteral("新密码1"));
+    dialogs.answerText(QStringLiteral("新密码1"));
+    logIn(*dialog, QStringLiteral("wang"), QString());
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    ASSERT_FALSE(dialogs.shown().isEmpty());
+    EXPECT_EQ(dialogs.shown().first().kind, QStringLiteral("inputText"));
+    EXPECT_EQ(dialogs.shown().first().echo, TextEcho::Password);
+    EXPECT_EQ(dm().login.CurrentUserCode, QStringLiteral("001"));
+    // The empty password no longer logs in; the new one does, without a question.
+    auto next = openDialog();
+    logIn(*next, QStringLiteral("wang"), QString());
+    EXPECT_EQ(dialogs.lastText(), WrongPassword);
+    dialogs.clear();
+    logIn(*next, QStringLiteral("wang"), QStringLiteral("新密码1"));
+    EXPECT_EQ(next->result(), QDialog::Accepted);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
 TEST_F(LoginTest, UnknownNamesDoNotCountAndTheThirdWrongPasswordEnds)

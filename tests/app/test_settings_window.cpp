@@ -282,17 +282,21 @@ TEST_F(SettingsWindowTest, SavingOverAnUpperCaseKeyKeepsOneKey)
     EXPECT_EQ(ReadSetting(settings::xsd_JSJF), QStringLiteral("20"));
 }
 
-TEST_F(SettingsWindowTest, SavingReloadsShortNumbersAndWashingButNotTheDisplay)
+TEST_F(SettingsWindowTest, SavingAppliesShortNumbersWashingAndTheDisplayAtOnce)
 {
     dm().login.DisplayModel = QStringLiteral("无顾显");
+    dm().login.DisplayPort = QStringLiteral("COM1");
     TBMSZ w;
     child<QCheckBox>(w, "CheckBox10")->setChecked(true);
     child<QCheckBox>(w, "CheckBox11")->setChecked(true);
     child<QComboBox>(w, "ComboBox_GX_XH")->setCurrentText(QStringLiteral("DIY PD-LED8"));
+    child<QComboBox>(w, "ComboBox_GX_DK")->setCurrentText(QStringLiteral("COM2"));
     ASSERT_TRUE(w.SpeedButton2Click());
     EXPECT_EQ(dm().login.ShortNumberMode, QStringLiteral("T"));
     EXPECT_EQ(dm().login.WashAfterReturn, QStringLiteral("T"));
-    EXPECT_EQ(dm().login.DisplayModel, QStringLiteral("无顾显"));  // until the next login
+    // The customer display follows the settings without a new login.
+    EXPECT_EQ(dm().login.DisplayModel, QStringLiteral("DIY PD-LED8"));
+    EXPECT_EQ(dm().login.DisplayPort, QStringLiteral("COM2"));
 
     child<QCheckBox>(w, "CheckBox10")->setChecked(false);
     ASSERT_TRUE(w.SpeedButton2Click());

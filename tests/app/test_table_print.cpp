@@ -6,6 +6,7 @@
 #include <QProcess>
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
+#include "support/zip_fixture.h"
 #include "table_print.h"
 
 #include <QDir>
@@ -14,31 +15,12 @@
 #include <QHash>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <minizip/unzip.h>
 
 namespace zq::test {
 
 using namespace zq::report;
 
 namespace {
-
-// One part of a zip file (the workbook's XML), empty when absent.
-QByteArray zipEntry(const QString& zip, const char* name)
-{
-    unzFile f = unzOpen64(QFile::encodeName(zip).constData());
-    if (!f)
-        return {};
-    QByteArray out;
-    if (unzLocateFile(f, name, 0) == UNZ_OK && unzOpenCurrentFile(f) == UNZ_OK) {
-        char buf[4096];
-        int n;
-        while ((n = unzReadCurrentFile(f, buf, sizeof buf)) > 0)
-            out.append(buf, n);
-        unzCloseCurrentFile(f);
-    }
-    unzClose(f);
-    return out;
-}
 
 // 3 visible and 2 hidden fields (cost and profit hidden from an operator without the right).
 std::shared_ptr<MemoryDataSet> salesList(int rows)
@@ -219,7 +201,7 @@ TEST_F(TablePrintTest, ExportWritesTheWorkbookLayout)
     EXPECT_FALSE(sheet.contains(QStringLiteral("r=\"D2\"")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>105</v>")));  // 10.5 * 10 as a number
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>46024</v>")) || sheet.contains(QStringLiteral("<v>46025</v>")));
-    for (const char* f : {"yyyy.mm.dd", "0.00", "@"})
+    for (const char* f : {"yyyy-mm-dd", "0.00", "@"})
         EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"%1\"").arg(QString::fromUtf8(f)))) << f;
     EXPECT_TRUE(styles.contains(QStringLiteral("黑体")));
     EXPECT_TRUE(styles.contains(QStringLiteral("<sz val=\"18\"/>")));

@@ -4,6 +4,7 @@
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
+#include "support/zip_fixture.h"
 #include "table_transfer.h"
 #include "windows/tggdc.h"
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -226,6 +228,106 @@ TEST_F(TransferTest, ExportThenReplaceImportGivesIdenticalRows)
         }
         EXPECT_EQ(rows(QStringLiteral("t_member")), members);
     }
+}
+
+// The operators' password hashes and login tokens never go into a file, and a
+// replacing import keeps those stored for the operators it writes again (a file
+// that carries them, made by an older version, does not set them).
+TEST_F(TransferTest, OperatorSecretsStayInTheDatabase)
+{
+    database().exec(QStringLiteral("INSERT INTO gg_xtb (MC, SM, XZ) VALUES ('bm_yg', '员工', 'T')"));
+    database().exec(QStringLiteral("INSERT INTO bm_yg (BM, MC, DLMC, MM, DLLP) VALUES ('001', '王五', 'wang', 'hash-w', 'token-w')"));
+    const QString adminHash = scalar(QStringLiteral("SELECT MM FROM bm_yg WHERE BM = '000'")).toString();
+    for (TransferFormat format : {TransferFormat::Dat, TransferFormat::Excel}) {
+        ASSERT_TRUE(ExportTables(database(), folder, format).ok);
+        QStringList header;
+        QList<QVariantList> fileRows;
+        if (format == TransferFormat::Dat) {
+            const TableData dat = ReadDatFile(folder + QStringLiteral("/bm_yg.dat"));
+            header = dat.columns;
+            fileRows = dat.rows;
+        } else {
+            fileRows = ReadWorkbookSheet(folder + QStringLiteral("/bm_yg.xlsx"));
+            for (const QVariant& cell : fileRows.takeFirst())
+                header << cell.toString();
+        }
+        EXPECT_TRUE(header.contains(QStringLiteral("DLMC")));
+        EXPECT_FALSE(header.contains(QStringLiteral("MM"), Qt::CaseInsensitive));
+        EXPECT_FALSE(header.contains(QStringLiteral("DLLP"), Qt::CaseInsensitive));
+        for (const QVariantList& row : fileRows)
+            for (const QVariant& cell : row)
+                EXPECT_FALSE(cell.toString() == adminHash || cell.toString().startsWith(QStringLiteral("hash-"))
+                             || cell.toString().startsWith(QStringLiteral("token-")));
+
+        database().exec(QStringLiteral("UPDATE bm_yg SET MC = '改名' WHERE BM = '001'"));
+        const TransferOutcome in = ImportTables(database(), folder, format, ImportMode::Replace);
+        ASSERT_TRUE(in.ok) << in.error.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT MC || MM || DLLP FROM bm_yg WHERE BM = '001'")).toString(),
+                  QStringLiteral("王五hash-wtoken-w"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT MM FROM bm_yg WHERE BM = '000'")).toString(), adminHash);
+    }
+    // An older file with the secrets in it: they are not read.
+    TableData old;
+    old.columns = {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("MM"), QStringLiteral("DLLP")};
+    old.rows = {{QStringLiteral("000"), QStringLiteral("sa"), QStringLiteral("806"), QStringLiteral("x")},
+                {QStringLiteral("001"), QStringLiteral("王五"), QStringLiteral("known"), QStringLiteral("y")},
+                {QStringLiteral("002"), QStringLiteral("新人"), QStringLiteral("known"), QStringLiteral("z")}};
+    WriteDatFile(folder + QStringLiteral("/bm_yg.dat"), old);
+    ASSERT_TRUE(ImportTables(database(), folder, TransferFormat::Dat, ImportMode::Replace).ok);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MM FROM bm_yg WHERE BM = '000'")).toString(), adminHash);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MM || DLLP FROM bm_yg WHERE BM = '001'")).toString(),
+              QStringLiteral("hash-wtoken-w"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT MM FROM bm_yg WHERE BM = '002'")).isNull());
+}
+
+// Dates and date-times go into a workbook as date cells (a spreadsheet sorts and
+// filters them as dates) and come back as exactly the texts the database keeps;
+// texts that only look like dates stay texts. A date a spreadsheet program wrote
+// with a format of its own reads as the stored text too.
+TEST_F(TransferTest, DatesTravelAsDateCellsAndComeBackExactly)
+{
+    database().exec(QStringLiteral("DELETE FROM gg_xtb"));
+    database().exec(QStringLiteral("INSERT INTO gg_xtb (MC, SM, XZ) VALUES ('t_days', '日期', 'T')"));
+    database().exec(QStringLiteral("CREATE TABLE t_days (BM TEXT, RQ TEXT, SJ TEXT)"));
+    database().exec(QStringLiteral("INSERT INTO t_days VALUES ('1', '2026-01-15', '2026-01-15 10:20:30'), "
+                                   "('2', '2026-1-5', '下午'), ('3', '1899-12-31', '2026-02-30')"));
+    const QList<QVariantList> before = rows(QStringLiteral("t_days"));
+    ASSERT_TRUE(ExportTables(database(), folder, TransferFormat::Excel).ok);
+    const QString file = folder + QStringLiteral("/t_days.xlsx");
+    const QString sheet = QString::fromUtf8(zipEntry(file, "xl/worksheets/sheet1.xml"));
+    const QString styles = QString::fromUtf8(zipEntry(file, "xl/styles.xml"));
+    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"B2\" s=\"\\d+\"><v>46037</v>"))))
+        << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"C2\" s=\"\\d+\"><v>46037.43"))));
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"yyyy-mm-dd\"")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"yyyy-mm-dd hh:mm:ss\"")));
+    for (const char* text : {"B3", "B4", "C4"})  // not a date the workbook can hold: a text cell
+        EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"%1\" t=\"").arg(QString::fromLatin1(text)))) << text;
+
+    database().exec(QStringLiteral("DELETE FROM t_days"));
+    const TransferOutcome in = ImportTables(database(), folder, TransferFormat::Excel, ImportMode::Replace);
+    ASSERT_TRUE(in.ok) << in.error.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("t_days")), before);
+
+    // A spreadsheet's own date formats: the built-in date (14), a date-time (22), its own code.
+    WriteZip(file, {FixedZipEntry("xl/workbook.xml", "<workbook><sheets><sheet name=\"sheet1\" sheetId=\"1\" id=\"rId1\"/></sheets></workbook>"),
+                    FixedZipEntry("xl/_rels/workbook.xml.rels",
+                                  "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"),
+                    FixedZipEntry("xl/styles.xml",
+                                  "<styleSheet><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"YYYY/MM/DD\"/></numFmts>"
+                                  "<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs>"
+                                  "<cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"22\"/>"
+                                  "<xf numFmtId=\"164\"><alignment horizontal=\"left\"/></xf></cellXfs></styleSheet>"),
+                    FixedZipEntry("xl/worksheets/sheet1.xml",
+                                  "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>BM</t></is></c>"
+                                  "<c r=\"B1\" t=\"inlineStr\"><is><t>RQ</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>SJ</t></is></c></row>"
+                                  "<row r=\"2\"><c r=\"A2\" s=\"0\"><v>7</v></c><c r=\"B2\" s=\"1\"><v>46037</v></c>"
+                                  "<c r=\"C2\" s=\"2\"><v>46037.5</v></c></row>"
+                                  "<row r=\"3\"><c r=\"A3\"><v>8</v></c><c r=\"B3\" s=\"3\"><v>46038</v></c></row>"
+                                  "</sheetData></worksheet>")});
+    ASSERT_TRUE(ImportTables(database(), folder, TransferFormat::Excel, ImportMode::Replace).ok);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(BM || '|' || RQ || '|' || ifnull(SJ, ''), ';') FROM t_days")).toString(),
+              QStringLiteral("7|2026-01-15|2026-01-15 12:00:00;8|2026-01-16|"));
 }
 
 TEST_F(TransferTest, ExportReplacesOlderFiles)

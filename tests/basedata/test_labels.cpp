@@ -220,16 +220,20 @@ TEST_F(LabelTest, StockFillAppendsGoodsWithStockRowsOfTheCategory)
     EXPECT_EQ(value(3, "SPBM"), QStringLiteral("K20001"));
 }
 
-TEST_F(LabelTest, ReceiptFillPricesAtCostAndStoresItsBarcodesAtOnce)
+TEST_F(LabelTest, ReceiptFillPricesAtRetailAndStoresItsBarcodesAtOnce)
 {
     exec("INSERT INTO rkd_mx (ID, SPBM, SPMC, XH, SL, DJ, TXM) VALUES "
-         "('RK001', 'K20001', '西装', 'X3', 2, 80, '690123'), ('RK001', 'K20002', '领带', 'X4', 1, 20, '')");
+         "('RK001', 'K20001', '西装', 'X3', 2, 80, '690123'), ('RK001', 'K20002', '领带', 'X4', 1, 20, ''), "
+         "('RK001', 'GONE', '已删商品', 'X9', 1, 35, '')");
     open();
     window->Edit1->setText(QStringLiteral("RK001"));
     test::click(*window, QStringLiteral("Button1"));
-    ASSERT_EQ(list().rowCount(), 2);
+    ASSERT_EQ(list().rowCount(), 3);
     EXPECT_EQ(value(0, "SL"), QStringLiteral("2"));
-    EXPECT_EQ(value(0, "LSJ"), QStringLiteral("80"));
+    // The customer sees the retail price, never the purchase price of the receipt.
+    EXPECT_EQ(value(0, "LSJ"), QStringLiteral("500"));
+    EXPECT_EQ(value(1, "LSJ"), QStringLiteral("50"));
+    EXPECT_EQ(value(2, "LSJ"), QStringLiteral("0"));
     EXPECT_EQ(value(0, "SJ1"), QStringLiteral("0"));
     EXPECT_EQ(value(0, "TXM"), QStringLiteral("690123"));
     // Stored in the catalogue before any save; a line without a barcode blanks nothing.
@@ -243,7 +247,7 @@ TEST_F(LabelTest, ReceiptFillPricesAtCostAndStoresItsBarcodesAtOnce)
 
     window->Edit1->setText(QStringLiteral("RK999"));
     test::click(*window, QStringLiteral("Button1"));
-    EXPECT_EQ(list().rowCount(), 2);
+    EXPECT_EQ(list().rowCount(), 3);
     EXPECT_EQ(dialogs.shown().size(), 1);
 }
 

@@ -289,15 +289,17 @@ TEST_F(MasterWindowTest, AnEmployeeDeleteIsImmediateASupplierDeleteWaitsForSave)
 
 TEST_F(MasterWindowTest, TheEmployeeWindowNeverHoldsTheAdministratorOrTheSecrets)
 {
-    database().exec(QStringLiteral("INSERT INTO bm_yg (BM, MC, MM, DLLP) VALUES ('001', '张三', 'hash-1', 'token-1')"));
+    database().exec(QStringLiteral("INSERT INTO bm_yg (BM, MC, MM, DLLP, QX1, QXQT) VALUES "
+                                   "('001', '张三', 'hash-1', 'token-1', '110,', 'QX-12,')"));
     const QString adminHash = scalar(QStringLiteral("SELECT MM FROM bm_yg WHERE BM = '000'")).toString();
     auto* w = open<TBM_YG>();
     RecordSet* rs = w->recordSet();
     EXPECT_EQ(shownCodes(w), QStringList{QStringLiteral("001")});
     EXPECT_FALSE(rs->hasField(QStringLiteral("MM")));
     EXPECT_FALSE(rs->hasField(QStringLiteral("DLLP")));
-    EXPECT_FALSE(rs->hasField(QStringLiteral("QX1")));
     DataGrid* g = w->grid();
+    for (const char* rights : {"QX1", "QX2", "QX3", "QX4", "QXQT"})
+        EXPECT_TRUE(g->isColumnHidden(QString::fromLatin1(rights))) << rights;
     EXPECT_EQ(g->header()->groupOf(g->columnOf(QStringLiteral("SR"))), QStringLiteral("生日（只能输入任意一个）"));
     EXPECT_EQ(g->header()->groupOf(g->columnOf(QStringLiteral("SRBZ"))), QStringLiteral("生日（只能输入任意一个）"));
 
@@ -313,6 +315,13 @@ TEST_F(MasterWindowTest, TheEmployeeWindowNeverHoldsTheAdministratorOrTheSecrets
               QStringLiteral("hash-1token-1"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT MM FROM bm_yg WHERE BM = '000'")).toString(), adminHash);
     EXPECT_EQ(count(QStringLiteral("bm_yg"), QStringLiteral("BM = '003'")), 1);
+    // A new employee starts with no right at all (an empty column would allow every
+    // menu item, 权限设置 included); a stored employee's rights are left as they were.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT QX1 || QX2 || QX3 || QX4 || QXQT FROM bm_yg WHERE BM = '003'")).toString(),
+              QStringLiteral("nullnullnullnullQX-"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT QX1 || QXQT FROM bm_yg WHERE BM = '001'")).toString(),
+              QStringLiteral("110,QX-12,"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT QX2 FROM bm_yg WHERE BM = '001'")).isNull());
 }
 
 TEST_F(MasterWindowTest, APointsGiftRefusesTextInItsNumbersAndShowsTwoPlaces)

@@ -7,6 +7,7 @@
 #include "settings_catalog.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
+#include "support/test_helpers.h"
 #include "support/widget_find.h"
 #include "text/gbk.h"
 #include "rental_document.h"
@@ -97,6 +98,68 @@ TEST_F(ReceiptFileTest, TitleOnceDataPerLineFooterFromTheFirstLine)
     writeTemplate("[Title]\nCount=1\nT0=[khmc]\n");
     EXPECT_EQ(BuildTextReceipt(path, SalesReceiptFields(Header), lines, 0),
               QByteArray("\x1C\x26") + ToGbk(QStringLiteral("张三")) + QByteArray("\r\n\x1C\x2E"));
+}
+
+// The shipped 58 mm template: 32 columns, a blank between the columns of a line
+// (1 x 489.00 must not read "1489.00"), and the change after the cash paid.
+TEST_F(ReceiptFileTest, TheShippedTemplatePrintsSeparateColumnsAndTheChange)
+{
+    const QVariantMap header{{QStringLiteral("ID"), QStringLiteral("XS20260115001")},
+                             {QStringLiteral("KHMC"), QStringLiteral("普通客户")},
+                             {QStringLiteral("ZJE"), 489.0}, {QStringLiteral("SS"), 500.0},
+                             {QStringLiteral("ZL"), 11.0},   {QStringLiteral("QK"), 0.0},
+                             {QStringLiteral("JF"), 489.0}};
+    const QList<QVariantMap> lines{{{QStringLiteral("SPMC"), QStringLiteral("时尚衬衫30号")},
+                                    {QStringLiteral("SL"), 1.0}, {QStringLiteral("JE"), 489.0}}};
+    const QByteArray bytes = BuildTextReceipt(SourcePath(QStringLiteral("resources/program/PrintFormat/xpjlt.piv")),
+                                              SalesReceiptFields(header), lines, 0);
+    const QString expected = QStringLiteral("        婚纱服装销售小票\r\n"
+                                            "单号：XS20260115001\r\n"
+                                            "时间：2026-01-15 10:00:00\r\n"
+                                            "客户：普通客户\r\n"
+                                            "--------------------------------\r\n"
+                                            "商品名称         数量 金额\r\n"
+                                            "时尚衬衫30号        1 489.00\r\n"
+                                            "--------------------------------\r\n"
+                                            "合计：489.00\r\n"
+                                            "实收：500.00\r\n"
+                                            "找零：11.00\r\n"
+                                            "欠款：0.00\r\n"
+                                            "积分：489\r\n"
+                                            "          谢谢惠顾！\r\n");
+    EXPECT_EQ(bytes, QByteArray("\x1C\x26") + ToGbk(expected) + QByteArray("\x1C\x2E"))
+        << FromGbk(bytes).toStdString();
+    // Every line fits the paper's 32 columns.
+    for (const QByteArray& line : bytes.mid(2, bytes.size() - 4).split('\n'))
+        EXPECT_LE(line.trimmed().size(), 32) << FromGbk(line).toStdString();
+}
+
+// The receipt printer's box takes what its caption asks for ("cups:队列名"), as a
+// port's target does; a bare name, as older settings hold it, is a queue.
+TEST_F(ReceiptFileTest, TheReceiptPrinterTakesAPortsTarget)
+{
+    FakeRawPrinter printer;
+    struct Case {
+        const char* setting;
+        FakeRawPrinter::Kind kind;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"cups:RAWREC", FakeRawPrinter::Kind::Queue, "RAWREC"},
+        {" CUPS:小票机 ", FakeRawPrinter::Kind::Queue, "小票机"},
+        {"cups:", FakeRawPrinter::Kind::Queue, ""},
+        {"/dev/usb/lp1", FakeRawPrinter::Kind::Port, "/dev/usb/lp1"},
+        {"receipts", FakeRawPrinter::Kind::Queue, "receipts"},
+        {"", FakeRawPrinter::Kind::Port, "LPT1"},
+    };
+    for (const Case& c : cases) {
+        WriteSetting(settings::dev_ReceiptQueue, QString::fromUtf8(c.setting));
+        printer.jobs.clear();
+        SendTextReceipt("x");
+        ASSERT_EQ(printer.jobs.size(), 1u) << c.setting;
+        EXPECT_EQ(printer.jobs.front().kind, c.kind) << c.setting;
+        EXPECT_EQ(printer.jobs.front().target, QString::fromUtf8(c.target)) << c.setting;
+    }
 }
 
 TEST_F(ReceiptFileTest, TheSalesWindowPrintsTheReceiptInsteadOfTheTemplate)

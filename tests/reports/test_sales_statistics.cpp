@@ -1,6 +1,7 @@
 // The sales ranking, the sales totals and the rental statistics: the rules on small
 // fixtures, then the windows driven by their buttons.
 #include "data_module.h"
+#include "office/workbook_reader.h"
 #include "report/report_output.h"
 #include "rights.h"
 #include "sales_statistics.h"
@@ -31,6 +32,11 @@ const QDate kTo(2026, 1, 31);
 
 class StatisticsTest : public DbTest {
 protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        ReloadSqlQx();  // the administrator, who may see costs and profits
+    }
     void sale(const char* id, const char* rq, const char* sh, const char* kh = "甲", const char* jbr = "张",
               double zsl = 0, double zje = 0, double qk = 0)
     {
@@ -276,6 +282,51 @@ TEST_F(StatisticsTest, RankingWindowReadsOffItsThreadAndStopsOnEscOrStopButton)
     }
     clickAndWait(w, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(column(*w.ClientDataSet1, "SPBM"), (QStringList{"A", "B", "C", "D"}));
+}
+
+// Amount minus profit is the cost: without other right 10 the ranking neither shows,
+// ranks by, prints nor exports the profit.
+TEST_F(StatisticsTest, RankingWithoutTheCostRightHasNoProfit)
+{
+    threeGoods();
+    database().exec(QStringLiteral("INSERT INTO bm_yg (BM, MC, QXQT) VALUES ('007', '店员', 'QX-18,')"));
+    dm().login.CurrentUserCode = QStringLiteral("007");
+    ReloadSqlQx();
+    Tbbxsdmxtj w;
+    w.show();
+    for (auto [box, date] : {std::pair{w.DateTimePicker1, kFrom}, std::pair{w.DateTimePicker2, kTo}})
+        box->setDate(date);
+    clickAndWait(w, QStringLiteral("SpeedButton1"));
+    ASSERT_EQ(w.ClientDataSet1->rowCount(), 3);
+    EXPECT_FALSE(w.RadioButton3->isVisible());
+    EXPECT_TRUE(w.DBGridEh1->isColumnHidden(QStringLiteral("SXML")));
+    EXPECT_FALSE(w.DBGridEh1->isColumnHidden(QStringLiteral("SXJE")));
+
+    click(w, QStringLiteral("SpeedButton3"));
+    ASSERT_EQ(output.entries.size(), 1);
+    const QString printed = output.entries[0].doc.pages[0].texts().join(QLatin1Char('|'));
+    EXPECT_TRUE(printed.contains(QStringLiteral("销售金额")));
+    EXPECT_FALSE(printed.contains(QStringLiteral("销售利润")));
+    EXPECT_FALSE(printed.contains(QStringLiteral("50.00")) || printed.contains(QStringLiteral("|50|"))) << printed.toStdString();
+
+    const QString file = home->file(QStringLiteral("ranking.xlsx"));
+    dialogs.answerFile(file);
+    click(w, QStringLiteral("SpeedButton4"));
+    QStringList cells;
+    for (const QVariantList& row : ReadWorkbookSheet(file))
+        for (const QVariant& cell : row)
+            cells << cell.toString();
+    EXPECT_TRUE(cells.contains(QStringLiteral("销售金额"))) << cells.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(cells.contains(QStringLiteral("销售利润")));
+    EXPECT_FALSE(cells.contains(QStringLiteral("50")));  // B's profit
+
+    // The administrator sees it all.
+    dm().login.CurrentUserCode = QStringLiteral("000");
+    ReloadSqlQx();
+    Tbbxsdmxtj admin;
+    admin.show();
+    EXPECT_TRUE(admin.RadioButton3->isVisible());
+    EXPECT_FALSE(admin.DBGridEh1->isColumnHidden(QStringLiteral("SXML")));
 }
 
 TEST_F(StatisticsTest, RankingWindowShowsTheDataLayersMessageAndNoRows)

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <minizip/unzip.h>
 #include <minizip/zip.h>
 
 namespace zq::test {
@@ -30,6 +31,23 @@ bool WriteZip(const QString& path, const QList<ZipEntry>& entries, int level)
         ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
     }
     return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+QByteArray zipEntry(const QString& zip, const char* name)
+{
+    unzFile f = unzOpen64(QFile::encodeName(zip).constData());
+    if (!f)
+        return {};
+    QByteArray out;
+    if (unzLocateFile(f, name, 0) == UNZ_OK && unzOpenCurrentFile(f) == UNZ_OK) {
+        char buf[4096];
+        int n;
+        while ((n = unzReadCurrentFile(f, buf, sizeof buf)) > 0)
+            out.append(buf, n);
+        unzCloseCurrentFile(f);
+    }
+    unzClose(f);
+    return out;
 }
 
 }  // namespace zq::test

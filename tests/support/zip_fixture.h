@@ -21,4 +21,7 @@ ZipEntry FixedZipEntry(const char* name, const QByteArray& bytes);
 // cannot be written.
 bool WriteZip(const QString& path, const QList<ZipEntry>& entries, int level = 6);
 
+// One part of a zip file (a workbook's XML), empty when absent.
+QByteArray zipEntry(const QString& zip, const char* name);
+
 }  // namespace zq::test

@@ -3,6 +3,7 @@
 #include "cash_drawer.h"
 #include "data_module.h"
 #include "device_settings.h"
+#include "login_rules.h"
 #include "devices/port_mapping.h"
 #include "devices/device_error.h"
 #include "settings/ini_file.h"
@@ -388,10 +389,8 @@ bool TBMSZ::SpeedButton2Click()
         values << value(b.writeKey, textOf(b.box));
     const bool written = file.writeStrings(values);
 
-    // Short numbers and the washing state take effect without a new login.
-    const IniFile saved(SettingsPath());
-    dm().login.ShortNumberMode = ReadSetting(saved, settings::xsd_DDH);
-    dm().login.WashAfterReturn = ReadSetting(saved, settings::xsd_CZQX);
+    // Short numbers, the customer display and the washing state take effect without a new login.
+    LoadSettingLoginValues(dm().login);
 
     if (!written) {
         dialogs().message(this, kCaption, QStringLiteral("设置文件无法写入：") + file.path(), MsgIcon::Error);

@@ -158,6 +158,16 @@ void Tdl::FormCreate()
     CheckBox2->setChecked(ReadSetting(settings::dl_srtx) == QLatin1String("T"));
 
     openDatabase();
+    // A remembered login of another database (one restored since) is no error: the
+    // box is simply empty and waits for the password.
+    if (!rememberedToken_.isEmpty() && databaseOpen()) {
+        try {
+            if (!RememberedLoginMatches(db(), Edit1->text(), rememberedToken_))
+                dropRememberedLogin();
+        } catch (const DbError&) {
+            // The login button says what is wrong with the database.
+        }
+    }
     setWindowTitle(ProductTitle() + QLatin1Char(' ') + ProductVersion());
 }
 
@@ -264,10 +274,9 @@ void Tdl::BitBtn4Click()
             dialogs().message(this, Caption, QStringLiteral("\"登录名称\"不存在,请重新填写!"));
             return;
         case LoginOutcome::StaleToken:
-            rememberedToken_.clear();
-            Edit2->clear();
+            // Nothing was typed: the box is simply emptied for the password.
+            dropRememberedLogin();
             Edit2->setFocus();
-            dialogs().message(this, Caption, QStringLiteral("“登录密码”有误,请重新填写!"));
             return;
         case LoginOutcome::TooManyFailures:
             dialogs().message(this, ApplicationTitle(), QStringLiteral("错误次数过多，系统将自动退出！"), MsgIcon::None);
@@ -279,6 +288,8 @@ void Tdl::BitBtn4Click()
         case LoginOutcome::Accepted:
             break;
         }
+        if (result.passwordEmpty && !setFirstPassword(result.code))
+            return;
         SetLoginValues(dm().login, result);
         const QString& code = result.code;
         setResult(QDialog::Accepted);
@@ -287,6 +298,36 @@ void Tdl::BitBtn4Click()
     } catch (const DbError& e) {
         dialogs().message(this, ApplicationTitle(), e.message(), MsgIcon::Error);
     }
+}
+
+bool Tdl::setFirstPassword(const QString& operatorCode)
+{
+    const QString caption = QStringLiteral("设置密码");
+    QString password;
+    if (!dialogs().inputText(this, caption, QStringLiteral("您的登录密码为空，请先设置登录密码："), password,
+                             TextEcho::Password))
+        return false;
+    if (password.isEmpty()) {
+        dialogs().message(this, Caption, QStringLiteral("新密码不能为空！"));
+        return false;
+    }
+    QString again;
+    if (!dialogs().inputText(this, caption, QStringLiteral("重新输入："), again, TextEcho::Password))
+        return false;
+    if (again != password) {
+        dialogs().message(this, Caption, QStringLiteral("新密码与验证密码不一致！"));
+        return false;
+    }
+    SetOperatorPassword(db(), operatorCode, password);
+    Edit2->clear();
+    return true;
+}
+
+void Tdl::dropRememberedLogin()
+{
+    rememberedToken_.clear();
+    placeholder_.clear();
+    Edit2->clear();
 }
 
 void Tdl::saveLoginSettings(const QString& operatorCode)

@@ -58,6 +58,11 @@ private:
     void openDatabase();
     void writeDesktopShortcut();
     void saveLoginSettings(const QString& operatorCode);
+    // An operator with an empty password sets one before the login ends; false:
+    // cancelled or refused, the dialog stays.
+    bool setFirstPassword(const QString& operatorCode);
+    // Forgets the remembered login shown in the password box (the box is emptied).
+    void dropRememberedLogin();
 
     QString openError_;
     QString rememberedToken_;

@@ -167,6 +167,12 @@ Tform1::Tform1(QWidget* parent) : QMainWindow(parent)
     hooks.applyCompanyLook = [this](const QString& picture, const QString& heading) {
         ApplyCompanyLook(picture, heading);
     };
+    hooks.reloadCompanyLook = [this] {
+        // Whatever the replaced database showed goes; the restored one's look, or the built-in one.
+        Label1->setText(QStringLiteral("超市管理系统"));
+        setBackground(ResolvePath(QStringLiteral("image.jpg")));
+        loadCompanyLook();
+    };
     hooks.reloadRights = [this] { SetupQX(); };
     hooks.openMenuItem = [this](const QString& name) { ClickMenuItem(name); };
 }
@@ -175,6 +181,7 @@ Tform1::~Tform1()
 {
     ShellHooks& hooks = ShellHooks::instance();
     hooks.applyCompanyLook = nullptr;
+    hooks.reloadCompanyLook = nullptr;
     hooks.reloadRights = nullptr;
     hooks.openMenuItem = nullptr;
     if (mainWindow == this)

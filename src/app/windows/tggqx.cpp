@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace zq {
@@ -79,7 +80,12 @@ TGGQX::TGGQX(QWidget* parent) : QWidget(parent)
     FormCreate();
 }
 
-void TGGQX::FormCreate()
+TGGQX::~TGGQX()
+{
+    ShellHooks::instance().employeesChanged = nullptr;
+}
+
+bool TGGQX::fillEmployees()
 {
     bool anyName = false;
     try {
@@ -90,6 +96,27 @@ void TGGQX::FormCreate()
     } catch (const DbError&) {
         anyName = false;
     }
+    return anyName;
+}
+
+void TGGQX::employeesChanged()
+{
+    const QString chosen = YG_1->currentData().toString();
+    {
+        const QSignalBlocker quiet(YG_1);
+        YG_1->clear();
+        fillEmployees();
+        YG_1->setCurrentIndex(YG_1->findData(chosen));
+    }
+    // The employee being edited was deleted: nothing of it stays on screen to save.
+    if (!loadedCode_.isEmpty() && YG_1->findData(loadedCode_) < 0)
+        loadEmployee(QString());
+}
+
+void TGGQX::FormCreate()
+{
+    ShellHooks::instance().employeesChanged = [this] { employeesChanged(); };
+    const bool anyName = fillEmployees();
     if (!anyName) {
         dialogs().message(this, Caption, QStringLiteral("请在“基础资料-员工资料”中输入至少一个有姓名的员工"));
         return;

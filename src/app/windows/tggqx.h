@@ -17,6 +17,7 @@ class TGGQX : public QWidget {
     Q_OBJECT
 public:
     explicit TGGQX(QWidget* parent = nullptr);
+    ~TGGQX() override;
 
     void FormShow();               // loads the current operator
     void YG_1Select(int index);    // loads the chosen employee
@@ -41,6 +42,10 @@ protected:
 
 private:
     void FormCreate();
+    // Fills the employee list; false when no employee has a name.
+    bool fillEmployees();
+    // The employees changed elsewhere: the list is read again, the chosen one kept.
+    void employeesChanged();
     void loadEmployee(const QString& code);
 
     QString loadedCode_;

@@ -19,32 +19,73 @@ DbError::DbError(const QString& message, int code) : std::runtime_error(message.
 
 namespace {
 
+// A fault that a SQL function (sqlcipher_export) passed on as a plain error keeps
+// only the engine's words: the fault they name.
+int faultNamedIn(const QString& engine)
+{
+    for (int code : {SQLITE_FULL, SQLITE_IOERR, SQLITE_BUSY, SQLITE_LOCKED, SQLITE_READONLY, SQLITE_CORRUPT,
+                     SQLITE_NOTADB, SQLITE_NOMEM, SQLITE_TOOBIG, SQLITE_CANTOPEN}) {
+        if (engine.contains(QString::fromUtf8(sqlite3_errstr(code)), Qt::CaseInsensitive))
+            return code;
+    }
+    return SQLITE_ERROR;
+}
+
+// The shop's words for an engine error, whoever shows it: a Chinese text, then the
+// engine's own words after "原因：" where they say more than the fault's name.
 QString errorText(sqlite3* db, int rc)
 {
-    switch (rc) {
+    const QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    int code = rc & 0xff;
+    if (code == SQLITE_ERROR)
+        code = faultNamedIn(engine);
+    QString text;
+    switch (code) {
     case SQLITE_NOTADB:
-        return QStringLiteral("数据库文件无法打开：文件不是本系统的数据库，或数据库密码不正确。");
+        text = QStringLiteral("数据库文件无法打开：文件不是本系统的数据库，或数据库密码不正确。");
+        break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral("数据库文件正被其他程序锁定，请稍后再试。");
+        text = QStringLiteral("数据库文件正被其他程序锁定，请稍后再试。");
+        break;
     case SQLITE_CANTOPEN:
-        return QStringLiteral("数据库文件无法打开。");
+        text = QStringLiteral("数据库文件无法打开。");
+        break;
     case SQLITE_READONLY:
         // The file was renamed over (a restore made by another installation that
         // shares it): this connection still sees the old file, which is gone.
         if (db && sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)
             return QStringLiteral("数据库文件已被替换（可能是另一台电脑恢复了账套），本次修改没有保存。请重新启动程序。");
-        return QStringLiteral("数据库文件只读，无法写入。");
+        text = QStringLiteral("数据库文件只读，无法写入。");
+        break;
     case SQLITE_FULL:
-        return QStringLiteral("磁盘已满，无法写入数据库。");
+        text = QStringLiteral("磁盘已满，无法写入数据库。");
+        break;
+    case SQLITE_IOERR:
+        text = QStringLiteral("读写数据库文件时磁盘出错（磁盘故障、已拔出或网络中断），本次操作没有完成。");
+        break;
     case SQLITE_CORRUPT:
-        return QStringLiteral("数据库文件已损坏。");
+        text = QStringLiteral("数据库文件已损坏。");
+        break;
+    case SQLITE_NOMEM:
+        text = QStringLiteral("内存不足，数据库操作没有完成。");
+        break;
+    case SQLITE_TOOBIG:
+        text = QStringLiteral("数据太大，超出了数据库允许的长度。");
+        break;
+    case SQLITE_CONSTRAINT:
+        text = QStringLiteral("数据不符合数据库的约束，无法保存。");
+        break;
+    case SQLITE_ERROR:
+        text = QStringLiteral("SQL 语句执行出错。");
+        break;
     default:
+        text = QStringLiteral("数据库操作失败。");
         break;
     }
-    if (db)
-        return QString::fromUtf8(sqlite3_errmsg(db));
-    return QString::fromUtf8(sqlite3_errstr(rc));
+    if (engine.isEmpty() || engine.compare(QString::fromUtf8(sqlite3_errstr(code)), Qt::CaseInsensitive) == 0)
+        return text;
+    return text + QStringLiteral("原因：") + engine;
 }
 
 // Binds UTF-8 text; an empty text stays an empty text (a null pointer would bind NULL).
@@ -410,8 +451,8 @@ void Database::execScript(const QString& sql)
     char* error = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        const QString text = error ? QString::fromUtf8(error) : errorText(db_, rc);
         sqlite3_free(error);
+        const QString text = errorText(db_, rc);
         throw DbError(text, rc);
     }
 }

@@ -47,6 +47,13 @@ public:
     // When set, every call throws DeviceError with this message and records nothing.
     QString failWith;
 
+protected:
+    // A device file named directly (the receipt printer's setting): the path is the target.
+    void writeToDevice(const QString&, const QString& path, const QByteArray& data) override
+    {
+        record(Kind::Port, path, data);
+    }
+
 private:
     void record(Kind kind, const QString& target, const QByteArray& data)
     {

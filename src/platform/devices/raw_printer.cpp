@@ -61,12 +61,12 @@ QString systemMessage(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-void writeDeviceFile(const QString& portName, const QString& path, const QByteArray& data)
+void writeDeviceFile(const QString& shown, const QString& path, const QByteArray& data)
 {
     // Never O_CREAT: a missing device file means the port is not there.
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throw DeviceError(QStringLiteral("无法打开端口 %1（%2）：%3").arg(portName, path, systemMessage(errno)));
+        throw DeviceError(QStringLiteral("无法打开%1（%2）：%3").arg(shown, path, systemMessage(errno)));
     // A printer on a serial line (a USB adapter mapped as LPT): the line must
     // pass every byte as it is, not turn line feeds into CR LF.
     if (::isatty(fd)) {
@@ -97,7 +97,7 @@ void writeDeviceFile(const QString& portName, const QString& path, const QByteAr
     }
     ::close(fd);
     if (!failure.isEmpty())
-        throw DeviceError(QStringLiteral("写入端口 %1（%2）失败：%3").arg(portName, path, failure));
+        throw DeviceError(QStringLiteral("写入%1（%2）失败：%3").arg(shown, path, failure));
 }
 
 }  // namespace
@@ -114,20 +114,30 @@ void RawPrinter::printToQueue(const QString& queue, const QByteArray& data)
 
 void RawPrinter::writeToPort(const QString& portName, const QByteArray& data)
 {
-    const QString target = PortTarget(portName).trimmed();
+    writeToTarget(QStringLiteral("端口 %1").arg(portName), PortTarget(portName), data);
+}
+
+void RawPrinter::writeToTarget(const QString& shown, const QString& target, const QByteArray& data)
+{
+    const QString trimmed = target.trimmed();
     QString queue;
-    if (IsCupsTarget(target, &queue)) {
+    if (IsCupsTarget(trimmed, &queue)) {
         printToQueue(queue, data);
         return;
     }
-    if (target.startsWith(QLatin1Char('/'))) {
-        writeDeviceFile(portName, target, data);
+    if (trimmed.startsWith(QLatin1Char('/'))) {
+        writeToDevice(shown, trimmed, data);
         return;
     }
-    if (target.isEmpty())
-        throw DeviceError(QStringLiteral("端口 %1 没有设置对应的设备。").arg(portName));
-    throw DeviceError(QStringLiteral("端口 %1 的设置“%2”无法识别：应为以“/”开头的设备文件，或“cups:打印机名”。")
-                          .arg(portName, target));
+    if (trimmed.isEmpty())
+        throw DeviceError(QStringLiteral("%1 没有设置对应的设备。").arg(shown));
+    throw DeviceError(QStringLiteral("%1 的设置“%2”无法识别：应为以“/”开头的设备文件，或“cups:打印机名”。")
+                          .arg(shown, trimmed));
+}
+
+void RawPrinter::writeToDevice(const QString& shown, const QString& path, const QByteArray& data)
+{
+    writeDeviceFile(shown, path, data);
 }
 
 RawPrinter& RawPrinter::instance()

@@ -21,6 +21,17 @@ public:
     // printed raw. Throws DeviceError when the port is not set up, cannot be
     // opened or does not take every byte.
     virtual void writeToPort(const QString& portName, const QByteArray& data);
+    // Writes the bytes to a target as the settings name one (devices/port_mapping.h:
+    // a device file, "cups:Queue", "cups:" for the default printer); `shown` names
+    // it in messages ("端口 LPT1", "小票打印机"). The one reading of a target,
+    // shared by the ports and the receipt printer. Throws DeviceError.
+    void writeToTarget(const QString& shown, const QString& target, const QByteArray& data);
+
+protected:
+    // Writes the bytes to an existing device file; `shown` names it in messages.
+    virtual void writeToDevice(const QString& shown, const QString& path, const QByteArray& data);
+
+public:
 
     // The process-wide printer; tests replace it with a fake.
     static RawPrinter& instance();

@@ -1,4 +1,5 @@
 #include "office/table_files.h"
+#include "office/sheet_dates.h"
 
 #include "shell/save_file.h"
 
@@ -177,6 +178,10 @@ SheetFileWriter::SheetFileWriter(const QString& path, const QStringList& columns
     if (!workbook_)
         throw TableFileError(QStringLiteral("文件无法写入：") + path);
     sheet_ = workbook_add_worksheet(workbook_, "sheet1");
+    dateFormat_ = workbook_add_format(workbook_);
+    format_set_num_format(dateFormat_, kDateCellFormat);
+    dateTimeFormat_ = workbook_add_format(workbook_);
+    format_set_num_format(dateTimeFormat_, kDateTimeCellFormat);
     for (int c = 0; c < columns.size(); ++c)
         note(worksheet_write_string(sheet_, 0, lxw_col_t(c), columns.at(c).toUtf8().constData(), nullptr));
 }
@@ -207,10 +212,17 @@ void SheetFileWriter::write(const QVariantList& row)
         if (v.isNull())
             continue;
         const int type = v.typeId();
-        if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int)
+        QDateTime moment;
+        bool withTime = false;
+        if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int) {
             note(worksheet_write_number(sheet_, r, lxw_col_t(c), v.toDouble(), nullptr));
-        else
+        } else if (type == QMetaType::QString && IsStoredDateText(v.toString(), &moment, &withTime)) {
+            lxw_datetime cell{moment.date().year(), moment.date().month(), moment.date().day(),
+                              moment.time().hour(), moment.time().minute(), double(moment.time().second())};
+            note(worksheet_write_datetime(sheet_, r, lxw_col_t(c), &cell, withTime ? dateTimeFormat_ : dateFormat_));
+        } else {
             note(worksheet_write_string(sheet_, r, lxw_col_t(c), v.toString().toUtf8().constData(), nullptr));
+        }
     }
     if (failed_ != LXW_NO_ERROR)
         throw TableFileError(kTooMuchForASheet + path_);

@@ -14,6 +14,7 @@
 
 struct lxw_workbook;
 struct lxw_worksheet;
+struct lxw_format;
 
 namespace zq {
 
@@ -70,7 +71,8 @@ private:
 };
 
 // Writes one sheet named "sheet1", a header row of column names and then the rows,
-// streamed to the disk as they come; finish() puts the file in place. An unfinished
+// streamed to the disk as they come (stored dates and date-times as date cells,
+// office/sheet_dates.h); finish() puts the file in place. An unfinished
 // file is removed. Throws TableFileError.
 class SheetFileWriter {
 public:
@@ -87,6 +89,8 @@ private:
     QString temp_;
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
+    lxw_format* dateFormat_ = nullptr;
+    lxw_format* dateTimeFormat_ = nullptr;
     quint32 nextRow_ = 1;
     int failed_ = 0;
 };

@@ -1,6 +1,8 @@
 #include "office/workbook_reader.h"
+#include "office/sheet_dates.h"
 
 #include <QFile>
+#include <QHash>
 #include <QIODevice>
 #include <QXmlStreamReader>
 
@@ -171,6 +173,45 @@ private:
     std::vector<qsizetype> ends_;
 };
 
+// Which cell styles show dates (xl/styles.xml: the cell formats in order, each with its
+// number format), so that a date cell reads as the stored date text it was written from.
+class DateStyles {
+public:
+    void read(ZipArchive& zip)
+    {
+        const QString part = QStringLiteral("xl/styles.xml");
+        auto device = zip.open(part);
+        if (!device)
+            return;
+        QXmlStreamReader xml(device.get());
+        QHash<int, QString> codes;
+        std::vector<int> formats;
+        bool inCellFormats = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("numFmt")) {
+                codes.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
+                             xml.attributes().value(QLatin1String("formatCode")).toString());
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("cellXfs")) {
+                inCellFormats = true;
+            } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
+                inCellFormats = false;
+            } else if (inCellFormats && xml.isStartElement() && xml.name() == QLatin1String("xf")) {
+                formats.push_back(xml.attributes().value(QLatin1String("numFmtId")).toInt());
+            }
+        }
+        checkRead(xml, *device, part);
+        kinds_.reserve(formats.size());
+        for (int id : formats)
+            kinds_.push_back(char(DateFormatKind(id, codes.value(id))));
+    }
+    // 0: no date, 1: a date, 2: a date and a time.
+    int kind(int style) const { return style >= 0 && style < int(kinds_.size()) ? kinds_[size_t(style)] : 0; }
+
+private:
+    std::vector<char> kinds_;
+};
+
 int columnIndex(QStringView ref)
 {
     int col = 0;
@@ -207,6 +248,7 @@ public:
         if (!zip_.ok())
             throw WorkbookError(QStringLiteral("不是 Excel 工作簿：") + path);
         strings_.read(zip_);
+        dates_.read(zip_);
         part_ = sheetPart(sheet);
         device_ = zip_.open(part_);
         if (!device_)
@@ -245,6 +287,7 @@ private:
     {
         const QStringView ref = xml_.attributes().value(QLatin1String("r"));
         const QString type = xml_.attributes().value(QLatin1String("t")).toString();
+        const int dateKind = dates_.kind(xml_.attributes().value(QLatin1String("s")).toInt());
         const int col = ref.isEmpty() ? lastColumn_ + 1 : columnIndex(ref);
         if (col < 0 || col >= kMaxColumns)
             outOfRange();
@@ -275,6 +318,12 @@ private:
             bool ok = false;
             const double d = raw.toDouble(&ok);
             value = ok ? QVariant(d) : QVariant(raw);
+            // A date cell reads as the text the database keeps for a date.
+            if (ok && dateKind != 0) {
+                const QString date = StoredDateText(d, dateKind == 2);
+                if (!date.isEmpty())
+                    value = date;
+            }
         }
         row->cells.append({col, value});
     }
@@ -339,6 +388,7 @@ private:
 
     ZipArchive zip_;
     SharedStrings strings_;
+    DateStyles dates_;
     QString part_;
     std::unique_ptr<ZipEntryDevice> device_;
     QXmlStreamReader xml_;

@@ -1,4 +1,5 @@
 #include "office/xlsx_writer.h"
+#include "office/sheet_dates.h"
 
 #include "report/report_expression.h"
 
@@ -68,8 +69,9 @@ QString XlsxNumberFormat(FieldType type)
 {
     switch (type) {
     case FieldType::Date:
+        return QString::fromLatin1(kDateCellFormat);
     case FieldType::DateTime:
-        return QStringLiteral("yyyy.mm.dd");
+        return QString::fromLatin1(kDateTimeCellFormat);
     case FieldType::Time:
         return QStringLiteral("hh:mm:ss");
     case FieldType::Float:
@@ -177,7 +179,8 @@ bool WriteTableXlsx(const QString& path, const report::ReportDataSet& data, cons
             } else if ((f.type == FieldType::Date || f.type == FieldType::DateTime) && parseDateTime(v, &dt)) {
                 lxw_datetime d = toLxw(f.type == FieldType::Date ? QDateTime(dt.date(), QTime(0, 0)) : dt);
                 note(worksheet_write_datetime(ws, row, col, &d, columnFormats[c]));
-                shown = dt.toString(QStringLiteral("yyyy.MM.dd"));
+                shown = dt.toString(f.type == FieldType::Date ? QStringLiteral("yyyy-MM-dd")
+                                                              : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             } else {
                 const QByteArray text = shown.toUtf8();
                 note(worksheet_write_string(ws, row, col, text.constData(), columnFormats[c]));

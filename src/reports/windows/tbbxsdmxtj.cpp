@@ -1,6 +1,7 @@
 #include "windows/tbbxsdmxtj.h"
 
 #include "data_module.h"
+#include "rights.h"
 #include "sales_statistics.h"
 #include "ui/data_grid.h"
 
@@ -38,7 +39,15 @@ Tbbxsdmxtj::Tbbxsdmxtj(QWidget* parent)
     bar->addStretch(1);
     addGrid();
 
-    ClientDataSet1 = new ReportTable(SalesRankingFields(), this);
+    // Without other right 10 the profit is neither shown nor ranked by.
+    bool seesProfit = false;
+    try {
+        seesProfit = SqlQxHasRight(QStringLiteral("10"));
+    } catch (const DbError&) {
+        seesProfit = false;
+    }
+    RadioButton3->setVisible(seesProfit);
+    ClientDataSet1 = new ReportTable(SalesRankingFields(seesProfit), this);
     ClientDataSet1->setOrder(QStringLiteral("SPBM"));
     ShowReportTable(*DBGridEh1, *ClientDataSet1);
 }
