@@ -1,5 +1,6 @@
 // The main window: menu structure and rights, one window per kind, the
 // navigator's links, the shell actions and the close protocol.
+#include "backup.h"
 #include "data_module.h"
 #include "rights.h"
 #include "settings/ini_file.h"
@@ -17,9 +18,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -601,6 +604,35 @@ TEST_F(MainWindowTest, CompanyLookFallsBackToTheShippedPicture)
     EXPECT_EQ(w.Label1->text(), QStringLiteral("梦想婚纱"));
     EXPECT_EQ(w.backgroundPicture(), home->file(QStringLiteral("image.jpg")));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("背景图片路径不正确"));
+}
+
+// A restore puts the restored shop's heading up at once, not at the next start.
+TEST_F(MainWindowTest, ARestoreShowsTheRestoredShopsHeadingAtOnce)
+{
+    Tform1& w = mainWindow();
+    QImage picture(20, 20, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(home->file(QStringLiteral("shop.png"))));
+    QDir().mkpath(home->file(QStringLiteral("backup")));
+    const QString withPicture = home->file(QStringLiteral("backup/old.bak"));
+    const QString withoutPicture = home->file(QStringLiteral("backup/plain.bak"));
+    database().exec(QStringLiteral("UPDATE bm_gsxx SET GSMC = ?, LOG = ?"), {QStringLiteral("梦想婚纱"), QStringLiteral("shop.png")});
+    BackupDatabaseTo(database(), withPicture);
+    database().exec(QStringLiteral("UPDATE bm_gsxx SET LOG = ''"));
+    BackupDatabaseTo(database(), withoutPicture);
+    database().exec(QStringLiteral("UPDATE bm_gsxx SET GSMC = ?, LOG = ?"), {QStringLiteral("新店"), QStringLiteral("shop.png")});
+    ShellHooks::instance().applyCompanyLook(QStringLiteral("shop.png"), QStringLiteral("新店"));
+    ASSERT_EQ(w.Label1->text(), QStringLiteral("新店"));
+
+    dialogs.answerFile(withPicture);
+    RestoreMenuAction(&w);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("成功恢复数据！"));
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("梦想婚纱"));
+    // A restored shop without a usable picture shows the built-in heading, not the old name.
+    dialogs.answerFile(withoutPicture);
+    RestoreMenuAction(&w);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("成功恢复数据！"));
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("超市管理系统"));
 }
 
 TEST_F(MainWindowTest, AboutBoxAndPasswordWindowPlaceThemselves)

@@ -14,6 +14,7 @@
 #include "windows/tbmxm.h"
 #include "windows/tjfsp.h"
 #include "windows/tform1.h"
+#include "windows/tggqx.h"
 
 #include "master_window_test.h"
 #include "support/fake_dialogs.h"
@@ -23,11 +24,14 @@
 #include "support/widget_find.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <functional>
 #include <vector>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
@@ -322,6 +326,42 @@ TEST_F(MasterWindowTest, TheEmployeeWindowNeverHoldsTheAdministratorOrTheSecrets
     EXPECT_EQ(scalar(QStringLiteral("SELECT QX1 || QXQT FROM bm_yg WHERE BM = '001'")).toString(),
               QStringLiteral("110,QX-12,"));
     EXPECT_TRUE(scalar(QStringLiteral("SELECT QX2 FROM bm_yg WHERE BM = '001'")).isNull());
+}
+
+// 权限设置 open beside 员工资料 lists an employee as soon as the row is stored, and
+// forgets a deleted one; the employee being edited stays chosen.
+TEST_F(MasterWindowTest, TheRightsEditorFollowsTheEmployeeWindow)
+{
+    database().exec(QStringLiteral("INSERT INTO bm_yg (BM, MC) VALUES ('001', '张三')"));
+    TGGQX editor;
+    editor.show();
+    ASSERT_TRUE(editor.selectEmployee(QStringLiteral("001")));
+    const int before = editor.YG_1->count();
+
+    auto* w = open<TBM_YG>();
+    test::click(*w, QStringLiteral("nbInsert"));
+    type(w, 1, QStringLiteral("BM"), QStringLiteral("005"));
+    type(w, 1, QStringLiteral("MC"), QStringLiteral("新员工"));
+    w->grid()->setCurrentCell(0, QStringLiteral("MC"));  // leaving the row stores it
+    ASSERT_EQ(count(QStringLiteral("bm_yg"), QStringLiteral("BM = '005'")), 1);
+    EXPECT_EQ(editor.YG_1->count(), before + 1);
+    EXPECT_EQ(editor.YG_1->currentText(), QStringLiteral("张三"));
+    EXPECT_EQ(editor.loadedCode(), QStringLiteral("001"));
+    // Chosen in the editor, the new employee has nothing ticked.
+    ASSERT_TRUE(editor.selectEmployee(QStringLiteral("005")));
+    for (QListWidget* list : editor.CheckListBox)
+        for (int i = 0; i < list->count(); ++i)
+            EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked) << list->item(i)->text().toStdString();
+    for (QCheckBox* box : editor.C5)
+        EXPECT_FALSE(box->isChecked());
+
+    // Deleted in the employee window: gone from the editor, nothing of it left to save.
+    w->grid()->setCurrentCell(1, QStringLiteral("BM"));
+    test::click(*w, QStringLiteral("nbDelete"));
+    ASSERT_EQ(count(QStringLiteral("bm_yg"), QStringLiteral("BM = '005'")), 0);
+    EXPECT_EQ(editor.YG_1->count(), before);
+    EXPECT_EQ(editor.YG_1->findData(QStringLiteral("005")), -1);
+    EXPECT_TRUE(editor.loadedCode().isEmpty());
 }
 
 TEST_F(MasterWindowTest, APointsGiftRefusesTextInItsNumbersAndShowsTwoPlaces)

@@ -403,7 +403,7 @@ TEST_F(DocumentFormTest, AFailedApprovalRollsBackAndShowsTheStoredState)
     database().exec(QStringLiteral(
         "CREATE TRIGGER refuse_stock BEFORE INSERT ON kc_kcdtb WHEN NEW.SPBM='B' BEGIN SELECT RAISE(ABORT, 'disk'); END"));
     click(w, QStringLiteral("BitBtn_sh"));
-    EXPECT_EQ(dialogs->lastText(), QStringLiteral("审核通过失败！\ndisk"));
+    EXPECT_EQ(dialogs->lastText(), QStringLiteral("审核通过失败！\n数据不符合数据库的约束，无法保存。原因：disk"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT SH FROM rkd_zb WHERE ID=?"), {n}).toString(), QStringLiteral("F"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kc_kcdtb")), 0);
     EXPECT_FALSE(w.state().approved);

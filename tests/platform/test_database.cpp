@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace zq::test {
 namespace {
 
@@ -44,6 +48,57 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<Database> db;
 };
+
+// A copy of a database in use, whose journals kept read-only modes (or belong to
+// another user): the open names those files and their modes. Run as another user
+// than the files' owner, since the administrator may write any file.
+TEST_F(DatabaseTest, ReadOnlyJournalsAreNamedWhenTheOpenFails)
+{
+    insert(QStringLiteral("a"));  // the log holds work while the connection is open
+    QTemporaryDir copyDir;
+    ASSERT_TRUE(copyDir.isValid());
+    const QString copy = copyDir.filePath(QStringLiteral("data.db"));
+    for (const char* suffix : {"", "-wal", "-shm"})
+        ASSERT_TRUE(QFile::copy(options().path + QString::fromLatin1(suffix), copy + QString::fromLatin1(suffix))) << suffix;
+    ASSERT_EQ(::chmod(QFile::encodeName(copyDir.path()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0666), 0);
+    for (const char* suffix : {"-wal", "-shm"})
+        ASSERT_EQ(::chmod(QFile::encodeName(copy + QString::fromLatin1(suffix)).constData(), 0444), 0);
+
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        QByteArray said = "opened";
+        try {
+            Database::Options o = options();
+            o.path = copy;
+            Database::open(o);
+        } catch (const DbError& e) {
+            said = e.message().toUtf8();
+        }
+        const ssize_t written = ::write(pipeEnds[1], said.constData(), size_t(said.size()));
+        ::_exit(written == said.size() ? 0 : 3);
+    }
+    ::close(pipeEnds[1]);
+    QByteArray heard;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        heard.append(buffer, n);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const QString message = QString::fromUtf8(heard);
+    EXPECT_TRUE(message.contains(QStringLiteral("数据库文件"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(copy + QStringLiteral("-wal（r--r--r--"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(copy + QStringLiteral("-shm（r--r--r--"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("原因："))) << message.toStdString();
+}
 
 TEST_F(DatabaseTest, OpeningAMissingFileFailsAndCreatesNothing)
 {

@@ -636,7 +636,7 @@ TEST_F(ScenarioTest, RememberedLoginNeverOpensAnotherOperator)
     dialogs.clear();
     EXPECT_FALSE(start(QStringLiteral("sa"), QString(), true));
     EXPECT_TRUE(lastLoginRemembered);
-    EXPECT_EQ(dialogs.lastText(), WrongPassword);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << "nothing was typed: the box is emptied without an error";
     EXPECT_TRUE(dm().login.CurrentUserCode.isEmpty());
     dm().reset();
     Tdl::ResetLoginFailureCount();

@@ -10,8 +10,13 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <QFile>
+
 #include <algorithm>
 #include <exception>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zq {
 
@@ -88,6 +93,56 @@ QString errorText(sqlite3* db, int rc)
     return text + QStringLiteral("原因：") + engine;
 }
 
+// "rw-r--r--" for a file's mode bits.
+QString modeText(mode_t mode)
+{
+    QString text;
+    const char letters[] = "rwxrwxrwx";
+    for (int bit = 0; bit < 9; ++bit)
+        text += (mode & (0400 >> bit)) ? QLatin1Char(letters[bit]) : QLatin1Char('-');
+    return text;
+}
+
+QString ownerName(uid_t uid)
+{
+    const passwd* entry = ::getpwuid(uid);
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
+}
+
+// Why a database that is there cannot be opened for writing, when the reason lies
+// beside it: its journals left by another user or copied with read-only modes, or a
+// folder in which the journals cannot be made. Empty when nothing of that is found.
+QString unwritableNeighbours(const QString& path)
+{
+    QStringList named;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QString file = path + QString::fromLatin1(suffix);
+        const QByteArray name = QFile::encodeName(file);
+        struct stat info {};
+        if (::stat(name.constData(), &info) != 0 || ::access(name.constData(), R_OK | W_OK) == 0)
+            continue;
+        named << QStringLiteral("%1（%2，属主 %3）").arg(file, modeText(info.st_mode), ownerName(info.st_uid));
+    }
+    if (!named.isEmpty())
+        return QStringLiteral("原因：本程序不能读写文件 %1。请把它们改为本用户可读写，或在没有其他程序使用账套时删除它们。")
+            .arg(named.join(QStringLiteral("、")));
+    const QString folder = QFileInfo(path).absolutePath();
+    const QByteArray folderName = QFile::encodeName(folder);
+    struct stat info {};
+    if (::stat(folderName.constData(), &info) == 0 && ::access(folderName.constData(), W_OK) != 0)
+        return QStringLiteral("原因：文件夹 %1（%2，属主 %3）不可写，数据库的日志文件无法建立。")
+            .arg(folder, modeText(info.st_mode), ownerName(info.st_uid));
+    return {};
+}
+
+// An open that failed: the engine's reason, the file, and what lies beside it.
+DbError openFailure(const QString& text, const QString& path, int code)
+{
+    const QString neighbours = unwritableNeighbours(path);
+    return DbError(text + QStringLiteral("：") + path + (neighbours.isEmpty() ? QString() : QLatin1Char('\n') + neighbours),
+                   code);
+}
+
 // Binds UTF-8 text; an empty text stays an empty text (a null pointer would bind NULL).
 int bindText(sqlite3_stmt* stmt, int index, const QByteArray& text)
 {
@@ -130,7 +185,7 @@ sqlite3* openHandle(const Database::Options& options, int flags)
     if (rc != SQLITE_OK) {
         QString text = errorText(db, rc);
         sqlite3_close(db);
-        throw DbError(text + QStringLiteral("：") + options.path, rc);
+        throw openFailure(text, options.path, rc);
     }
     const QByteArray key = options.key.toUtf8();
     rc = sqlite3_key(db, key.constData(), key.size());
@@ -381,7 +436,7 @@ std::unique_ptr<Database> Database::open(const Options& options)
         const QString mode = options.shared ? QStringLiteral("DELETE") : QStringLiteral("WAL");
         db->scalar(QStringLiteral("PRAGMA journal_mode=") + mode);
     } catch (const DbError& e) {
-        throw DbError(e.message() + QStringLiteral("：") + options.path, e.code());
+        throw openFailure(e.message(), options.path, e.code());
     }
     return db;
 }
