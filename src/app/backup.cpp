@@ -271,7 +271,7 @@ void CompactDatabase(bool repair)
     if (repair) {
         const QString check = database.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
         if (check != QLatin1String("ok"))
-            throw DbError(check);
+            throw DbError(QStringLiteral("数据库文件已损坏，检查结果：") + check);
     }
     database.exec(QStringLiteral("VACUUM"));
 }
