@@ -36,57 +36,42 @@ int faultNamedIn(const QString& engine)
     return SQLITE_ERROR;
 }
 
+// The shop's words for each kind of engine result (the primary code).
+struct FaultText {
+    int code;
+    const char* text;
+};
+constexpr FaultText kFaultTexts[] = {
+    {SQLITE_NOTADB, "数据库文件无法打开：文件不是本系统的数据库，或数据库密码不正确。"},
+    {SQLITE_BUSY, "数据库文件正被其他程序锁定，请稍后再试。"},
+    {SQLITE_LOCKED, "数据库文件正被其他程序锁定，请稍后再试。"},
+    {SQLITE_CANTOPEN, "数据库文件无法打开。"},
+    {SQLITE_READONLY, "数据库文件只读，无法写入。"},
+    {SQLITE_FULL, "磁盘已满，无法写入数据库。"},
+    {SQLITE_IOERR, "读写数据库文件时磁盘出错（磁盘故障、已拔出或网络中断），本次操作没有完成。"},
+    {SQLITE_CORRUPT, "数据库文件已损坏。"},
+    {SQLITE_NOMEM, "内存不足，数据库操作没有完成。"},
+    {SQLITE_TOOBIG, "数据太大，超出了数据库允许的长度。"},
+    {SQLITE_CONSTRAINT, "数据不符合数据库的约束，无法保存。"},
+    {SQLITE_ERROR, "SQL 语句执行出错。"},
+};
+
 // The shop's words for an engine error, whoever shows it: a Chinese text, then the
 // engine's own words after "原因：" where they say more than the fault's name.
 QString errorText(sqlite3* db, int rc)
 {
+    // The file was renamed over (a restore made by another installation that
+    // shares it): this connection still sees the old file, which is gone.
+    if (db && (rc & 0xff) == SQLITE_READONLY && sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)
+        return QStringLiteral("数据库文件已被替换（可能是另一台电脑恢复了账套），本次修改没有保存。请重新启动程序。");
     const QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     int code = rc & 0xff;
     if (code == SQLITE_ERROR)
         code = faultNamedIn(engine);
-    QString text;
-    switch (code) {
-    case SQLITE_NOTADB:
-        text = QStringLiteral("数据库文件无法打开：文件不是本系统的数据库，或数据库密码不正确。");
-        break;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        text = QStringLiteral("数据库文件正被其他程序锁定，请稍后再试。");
-        break;
-    case SQLITE_CANTOPEN:
-        text = QStringLiteral("数据库文件无法打开。");
-        break;
-    case SQLITE_READONLY:
-        // The file was renamed over (a restore made by another installation that
-        // shares it): this connection still sees the old file, which is gone.
-        if (db && sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)
-            return QStringLiteral("数据库文件已被替换（可能是另一台电脑恢复了账套），本次修改没有保存。请重新启动程序。");
-        text = QStringLiteral("数据库文件只读，无法写入。");
-        break;
-    case SQLITE_FULL:
-        text = QStringLiteral("磁盘已满，无法写入数据库。");
-        break;
-    case SQLITE_IOERR:
-        text = QStringLiteral("读写数据库文件时磁盘出错（磁盘故障、已拔出或网络中断），本次操作没有完成。");
-        break;
-    case SQLITE_CORRUPT:
-        text = QStringLiteral("数据库文件已损坏。");
-        break;
-    case SQLITE_NOMEM:
-        text = QStringLiteral("内存不足，数据库操作没有完成。");
-        break;
-    case SQLITE_TOOBIG:
-        text = QStringLiteral("数据太大，超出了数据库允许的长度。");
-        break;
-    case SQLITE_CONSTRAINT:
-        text = QStringLiteral("数据不符合数据库的约束，无法保存。");
-        break;
-    case SQLITE_ERROR:
-        text = QStringLiteral("SQL 语句执行出错。");
-        break;
-    default:
-        text = QStringLiteral("数据库操作失败。");
-        break;
+    QString text = QStringLiteral("数据库操作失败。");
+    for (const FaultText& fault : kFaultTexts) {
+        if (fault.code == code)
+            text = QString::fromUtf8(fault.text);
     }
     if (engine.isEmpty() || engine.compare(QString::fromUtf8(sqlite3_errstr(code)), Qt::CaseInsensitive) == 0)
         return text;
