@@ -168,7 +168,7 @@ void AddShellEntries(Bench& b)
         Entry e;
         e.name = QStringLiteral("compact (VACUUM)");
         e.floor = [&b](int) { b.raw->exec(QStringLiteral("VACUUM")); };
-        e.program = [](int) { CompactDatabase(false); };
+        e.program = [](int) { CompactDatabase(db(), false); };
         e.goal = Goal{0, 1.3, 0, {}};
         e.runs = 2;
         e.warmUp = false;

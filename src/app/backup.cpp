@@ -265,9 +265,8 @@ void RestoreDatabaseFrom(const QString& source, const std::function<void(Restore
     removeWithSidecars(previous);
 }
 
-void CompactDatabase(bool repair)
+void CompactDatabase(Database& database, bool repair)
 {
-    Database& database = db();
     if (repair) {
         const QString check = database.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
         if (check != QLatin1String("ok"))

@@ -36,7 +36,7 @@ enum class RestoreStep { CopyChecked, PreviousKept, Replaced };
 // again and DbError is thrown.
 void RestoreDatabaseFrom(const QString& source, const std::function<void(RestoreStep)>& reached = {});
 // VACUUM of the connected database; `repair` runs the integrity check first.
-void CompactDatabase(bool repair);
+void CompactDatabase(Database& db, bool repair);
 
 // What the main window's menu items and close protocol do (with their questions
 // and messages).

@@ -112,7 +112,7 @@ void CompactMenuAction(QWidget* parent)
         return;
     try {
         BusyCursor busy;
-        CompactDatabase(true);
+        CompactDatabase(db(), true);
     } catch (const DbError& e) {
         dialogs().message(parent, QStringLiteral("提示："), QStringLiteral("帐套压缩修复失败，原因：") + e.message(),
                           MsgIcon::Warning);

@@ -1,86 +1,12 @@
 #pragma once
-// Operator rights. Menu rights: one column per main-menu group (bm_yg.QX1 to
-// QX4) holding the 3-digit codes of the allowed items, each followed by a
-// comma; empty allows every item, "null" none; operator "000" may use every
-// item. Other rights: codes "10" to "18" in bm_yg.QXQT ("QX-10,12,").
-// Rights are always looked up by the operator's code, never by name.
-#include <QString>
-#include <QStringList>
-#include <array>
-#include <vector>
+// The operator rights rules (operator_rights.h) as the windows use them: on the
+// program's connection and for the operator who logged in.
+#include "operator_rights.h"
 
 namespace zq {
 
-// ---- the main menu, in menu order ----------------------------------------
-
-struct MenuItemDef {
-    const char* name;     // objectName of the menu item
-    const char* caption;  // "-" for a separator
-    bool hidden = false;  // hidden items still count and keep their code
-    bool isSeparator() const { return caption[0] == '-' && caption[1] == '\0'; }
-};
-
-struct MenuGroupDef {
-    const char* name;     // objectName of the menu
-    const char* caption;
-    std::vector<MenuItemDef> items;
-};
-
-// Groups 1 to 4 (the rights groups) in order; the help group is not among them.
-const std::vector<MenuGroupDef>& MenuGroups();
-// The help group (never restricted).
-const MenuGroupDef& HelpMenuGroup();
-// Right code of the item at `position` (from 0, separators and hidden items
-// counted) of group `group` (1 to 4): "315" for group 3, position 5.
-QString MenuRightCode(int group, int position);
-// Group (1..4) and position of a menu item by objectName; false when it is not a rights item.
-bool FindMenuItem(const QString& name, int* group, int* position);
-
-// What a new employee starts with: no menu item ("null" in each group) and no
-// other right, until the administrator grants them in the rights editor.
-inline constexpr const char* NoMenuRights = "null";
-inline constexpr const char* NoOtherRights = "QX-";
-
-// The item's right as held by a menu rights column.
-bool MenuItemAllowed(const QString& operatorCode, const QString& rightsColumn, const QString& code);
-// The column text for the ticked items of a group: "110,111,", or "null" when none is ticked.
-QString MenuRightsText(int group, const std::vector<bool>& ticked);
-
-// ---- other rights -----------------------------------------------------------
-
-inline constexpr int OtherRightCount = 9;  // codes "10" to "18"
-// Captions of the other rights, code 10 first.
-const std::array<const char*, OtherRightCount>& OtherRightCaptions();
-// "QX-" followed by "10," .. "18," for each granted right.
-QString OtherRightsText(const std::array<bool, OtherRightCount>& granted);
-
-// A right is granted when its two digits occur anywhere in the rights text.
-bool RightInText(const QString& rightsText, const QString& code);
 // Tested against the current operator's row, read afresh by operator code.
 bool CurrentOperatorHasRight(const QString& code);
-// Tested against the rights as they were at login (LoginRights).
-bool LoginHasRight(const QString& code);
-
-// ---- the operator's row -------------------------------------------------------
-
-struct OperatorRow {
-    bool found = false;
-    QString BM, MC, DLMC;
-    std::array<QString, 4> QX;  // QX1..QX4 (a NULL column reads as empty)
-    QString QXQT;
-};
-
-// Reads an operator's row by code (not found when there is no such row).
-OperatorRow ReadOperatorRow(const QString& code);
-// Stores an operator's rights (by code): the four menu columns and the other rights, in one transaction.
-void SaveOperatorRights(const QString& code, const std::array<QString, 4>& menuRights, const QString& otherRights);
-
-struct EmployeeName {
-    QString BM;
-    QString MC;
-};
-// Every employee by code order, for choosing one by name.
-std::vector<EmployeeName> EmployeeNames();
 
 // The current operator's row as last loaded (the data module's SQL_QX), loaded
 // at the first showing of the main window and again when the rights editor closes.

@@ -691,14 +691,14 @@ void DocumentForm::fillHandlers()
         {
             const QSignalBlocker block(handlerBox_);
             handlerBox_->clear();
-            for (const EmployeeName& e : EmployeeNames()) {
+            for (const EmployeeName& e : EmployeeNames(db())) {
                 if (!e.MC.isEmpty())
                     handlerBox_->addItem(e.MC);
             }
             handlerBox_->setCurrentText(current);
         }
         // The operator by code, not by a name that two employees may share.
-        const OperatorRow row = ReadOperatorRow(dm().login.CurrentUserCode);
+        const OperatorRow row = ReadOperatorRow(db(), dm().login.CurrentUserCode);
         if (row.found)
             name = row.MC;
     } catch (const std::exception&) {

@@ -119,8 +119,8 @@ TEST_F(RightsTest, OperatorRowAndCachedRowAreReadByCode)
     EXPECT_TRUE(SqlQxHasRight(QStringLiteral("11")));
     ReloadSqlQx();
     EXPECT_FALSE(SqlQxHasRight(QStringLiteral("11")));
-    EXPECT_FALSE(ReadOperatorRow(QStringLiteral("777")).found);
-    const OperatorRow row = ReadOperatorRow(QStringLiteral("002"));
+    EXPECT_FALSE(ReadOperatorRow(database(), QStringLiteral("777")).found);
+    const OperatorRow row = ReadOperatorRow(database(), QStringLiteral("002"));
     EXPECT_EQ(row.MC, QStringLiteral("李'四"));
     EXPECT_EQ(row.QX[0], QStringLiteral("110,"));
     EXPECT_EQ(row.QX[1], QStringLiteral("null"));

@@ -276,7 +276,8 @@ TEST_F(SettingsWindowTest, SavingOverAnUpperCaseKeyKeepsOneKey)
     home.write(QStringLiteral("Default.ini"), "[xsd]\nJSJF=5\n");
     TBMSZ w;
     child<QLineEdit>(w, "JF")->setText(QStringLiteral("20"));
-    ASSERT_TRUE(w.SpeedButton2Click());
+    ASSERT_TRUE(click(w, QStringLiteral("SpeedButton2")));
+    ASSERT_EQ(dialogs.lastText(), QStringLiteral("保存成功！"));
     const QStringList keys = IniFile(SettingsPath()).keys(QStringLiteral("xsd"));
     EXPECT_EQ(keys.filter(QStringLiteral("jsjf"), Qt::CaseInsensitive).size(), 1);
     EXPECT_EQ(ReadSetting(settings::xsd_JSJF), QStringLiteral("20"));
@@ -291,7 +292,8 @@ TEST_F(SettingsWindowTest, SavingAppliesShortNumbersWashingAndTheDisplayAtOnce)
     child<QCheckBox>(w, "CheckBox11")->setChecked(true);
     child<QComboBox>(w, "ComboBox_GX_XH")->setCurrentText(QStringLiteral("DIY PD-LED8"));
     child<QComboBox>(w, "ComboBox_GX_DK")->setCurrentText(QStringLiteral("COM2"));
-    ASSERT_TRUE(w.SpeedButton2Click());
+    ASSERT_TRUE(click(w, QStringLiteral("SpeedButton2")));
+    ASSERT_EQ(dialogs.lastText(), QStringLiteral("保存成功！"));
     EXPECT_EQ(dm().login.ShortNumberMode, QStringLiteral("T"));
     EXPECT_EQ(dm().login.WashAfterReturn, QStringLiteral("T"));
     // The customer display follows the settings without a new login.
@@ -299,7 +301,8 @@ TEST_F(SettingsWindowTest, SavingAppliesShortNumbersWashingAndTheDisplayAtOnce)
     EXPECT_EQ(dm().login.DisplayPort, QStringLiteral("COM2"));
 
     child<QCheckBox>(w, "CheckBox10")->setChecked(false);
-    ASSERT_TRUE(w.SpeedButton2Click());
+    ASSERT_TRUE(click(w, QStringLiteral("SpeedButton2")));
+    ASSERT_EQ(dialogs.lastText(), QStringLiteral("保存成功！"));
     EXPECT_EQ(dm().login.ShortNumberMode, QStringLiteral("F"));
     EXPECT_EQ(dm().login.WashAfterReturn, QStringLiteral("T"));
 }

@@ -5,10 +5,12 @@
 // of both libraries is linked, and a table of calls runs the office files over the
 // report data the way the lists export them.
 #include "program_folder_test.h"
+#include "backup.h"
 #include "data_module.h"
 #include "db/database.h"
 #include "login_rules.h"
 #include "money/decimal.h"
+#include "operator_rights.h"
 #include "office/table_files.h"
 #include "office/workbook_reader.h"
 #include "office/xlsx_writer.h"
@@ -63,6 +65,28 @@ TEST_F(RulesAlone, AMissingDatabaseBesideWhatIsLeftOfOneIsNeverMadeAfresh)
     ASSERT_TRUE(QFile::rename(database, database + QStringLiteral(".old")));
     EXPECT_THROW(zq::OpenShopDatabase(), zq::DbError);
     EXPECT_FALSE(QFile::exists(database));
+}
+
+// The rights and compact rules work on the connection they are given: with the
+// program's connection closed, none of them may reach for it.
+TEST_F(RulesAlone, RightsAndCompactWorkOnTheConnectionTheyAreGiven)
+{
+    std::unique_ptr<zq::Database> shop = zq::OpenShopDatabase();
+    zq::dm().closeDatabase();
+    const std::vector<zq::EmployeeName> employees = zq::EmployeeNames(*shop);
+    ASSERT_FALSE(employees.empty());
+    const QString code = employees.front().BM;
+    std::array<bool, zq::OtherRightCount> granted{};
+    granted[1] = true;  // right "11"
+    zq::SaveOperatorRights(*shop, code, {QStringLiteral("110,"), zq::NoMenuRights, zq::NoMenuRights, zq::NoMenuRights},
+                           zq::OtherRightsText(granted));
+    const zq::OperatorRow row = zq::ReadOperatorRow(*shop, code);
+    ASSERT_TRUE(row.found);
+    EXPECT_EQ(row.QX[0], QStringLiteral("110,"));
+    EXPECT_TRUE(zq::OperatorHasRight(*shop, code, QStringLiteral("11")));
+    EXPECT_FALSE(zq::OperatorHasRight(*shop, code, QStringLiteral("10")));
+    EXPECT_NO_THROW(zq::CompactDatabase(*shop, true));
+    EXPECT_FALSE(zq::dm().connected());
 }
 
 std::unique_ptr<zq::Database> newCoreDatabase(const QTemporaryDir& dir)

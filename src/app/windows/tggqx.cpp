@@ -89,7 +89,7 @@ bool TGGQX::fillEmployees()
 {
     bool anyName = false;
     try {
-        for (const EmployeeName& employee : EmployeeNames()) {
+        for (const EmployeeName& employee : EmployeeNames(db())) {
             anyName = anyName || !employee.MC.isEmpty();
             YG_1->addItem(employee.MC, employee.BM);
         }
@@ -164,7 +164,7 @@ void TGGQX::loadEmployee(const QString& code)
         box->setChecked(false);
     OperatorRow row;
     try {
-        row = ReadOperatorRow(code);
+        row = ReadOperatorRow(db(), code);
     } catch (const DbError& e) {
         dialogs().message(this, Caption, e.message(), MsgIcon::Error);
     }
@@ -204,7 +204,7 @@ void TGGQX::SpeedButton2Click()
     for (int i = 0; i < OtherRightCount; ++i)
         granted[i] = C5[i]->isChecked();
     try {
-        SaveOperatorRights(code, menuRights, OtherRightsText(granted));
+        SaveOperatorRights(db(), code, menuRights, OtherRightsText(granted));
     } catch (const DbError& e) {
         dialogs().message(this, Caption, e.message(), MsgIcon::Error);
         return;
