@@ -387,6 +387,11 @@ double Statement::realValue(int column) const
     return sqlite3_column_double(stmt_, column);
 }
 
+qint64 Statement::integerValue(int column) const
+{
+    return sqlite3_column_int64(stmt_, column);
+}
+
 QString Statement::declaredType(int column) const
 {
     return QString::fromUtf8(sqlite3_column_decltype(stmt_, column));

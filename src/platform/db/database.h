@@ -77,6 +77,7 @@ public:
     ValueType type(int column) const;
     QByteArrayView textBytes(int column) const;
     double realValue(int column) const;
+    qint64 integerValue(int column) const;
     // Declared type of a result column that comes straight from a table column ("" otherwise).
     QString declaredType(int column) const;
     // True when the statement cannot write to the database.

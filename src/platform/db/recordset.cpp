@@ -129,14 +129,20 @@ bool RecordSet::fetchMore(int maxRows)
     if (!pending_)
         return false;
     std::vector<Row> fresh;
+    const int before = storedRows();
     bool more = true;
     try {
-        while (int(fresh.size()) < maxRows) {
+        for (int read = 0; read < maxRows; ++read) {
             if (!pending_->step()) {
                 more = false;
                 break;
             }
-            fresh.push_back(readRow(*pending_, pendingRowId_, pendingColumns_, nextSerial_++, pendingTexts_));
+            if (compact_) {
+                compact_->appendRow(*pending_, pendingColumns_, pendingRowId_);
+                ++nextSerial_;
+            } else {
+                fresh.push_back(readRow(*pending_, pendingRowId_, pendingColumns_, nextSerial_++, pendingTexts_));
+            }
         }
     } catch (...) {
         pending_.reset();
@@ -144,12 +150,12 @@ bool RecordSet::fetchMore(int maxRows)
     }
     if (!more)
         pending_.reset();
-    std::vector<int> shown;
-    for (Row& r : fresh) {
+    for (Row& r : fresh)
         rows_.push_back(std::move(r));
-        if (!filter_ || filter_(rows_.back().values))
-            shown.push_back(int(rows_.size()) - 1);
-    }
+    std::vector<int> shown;
+    for (int at = before; at < storedRows(); ++at)
+        if (accepts(at))
+            shown.push_back(at);
     if (!shown.empty()) {
         const int first = rowCount();
         // Views that move their cursor while rows arrive do not leave a row.
@@ -208,7 +214,7 @@ void RecordSet::openRows(const QStringList& fields, const QStringList& declaredT
     for (int f = 0; f < fieldCount(); ++f)
         numeric_[f] = computeNumeric(f);
     for (int i = 0; i < int(rows_.size()); ++i)
-        if (!filter_ || filter_(rows_[i].values))
+        if (accepts(i))
             visible_.push_back(i);
     current_ = visible_.empty() ? -1 : 0;
     bof_ = true;
@@ -233,6 +239,7 @@ void RecordSet::close()
 void RecordSet::resetState()
 {
     pending_.reset();
+    compact_.reset();
     fields_.clear();
     declared_.clear();
     writable_.clear();
@@ -276,60 +283,110 @@ RecordSet::Row RecordSet::readRow(const Statement& st, int rowIdColumn, const st
     return r;
 }
 
-void RecordSet::load(Database& db, const QString& sql, const QVariantList& params, bool needReadOnly, int firstRows)
+namespace {
+
+// The result columns of a statement: every one but the rowid column.
+struct ResultColumns {
+    std::vector<QString> fields;
+    std::vector<QString> declared;
+    std::vector<int> source;
+    int rowId = -1;
+};
+
+ResultColumns ColumnsOf(const Statement& st)
+{
+    ResultColumns r;
+    for (int c = 0; c < st.columnCount(); ++c) {
+        const QString name = st.columnName(c);
+        if (r.rowId < 0 && name.compare(kRowIdColumn, Qt::CaseInsensitive) == 0) {
+            r.rowId = c;
+            continue;
+        }
+        r.fields.push_back(name);
+        r.declared.push_back(st.declaredType(c));
+        r.source.push_back(c);
+    }
+    return r;
+}
+
+Statement PrepareQuery(Database& db, const QString& sql, const QVariantList& params)
 {
     Statement st = db.prepare(sql);
     // The engine counts BEGIN, COMMIT and ATTACH as read-only too: a query returns columns.
-    if (needReadOnly && (!st.isReadOnly() || st.columnCount() == 0))
+    if (!st.isReadOnly() || st.columnCount() == 0)
         throw DbError(QStringLiteral("数据集只能由查询语句打开。"));
     st.bindAll(params);
+    return st;
+}
+
+}  // namespace
+
+void RecordSet::load(Database& db, const QString& sql, const QVariantList& params, bool needReadOnly, int firstRows)
+{
+    Q_UNUSED(needReadOnly);  // every set is opened by a query
+    Statement st = PrepareQuery(db, sql, params);
 
     // Everything is read into locals first: a failure leaves the set as it was.
-    std::vector<QString> fields;
-    std::vector<QString> declared;
-    std::vector<int> sourceColumn;
-    int rowIdColumn = -1;
-    for (int c = 0; c < st.columnCount(); ++c) {
-        const QString name = st.columnName(c);
-        if (rowIdColumn < 0 && name.compare(kRowIdColumn, Qt::CaseInsensitive) == 0) {
-            rowIdColumn = c;
-            continue;
-        }
-        fields.push_back(name);
-        declared.push_back(st.declaredType(c));
-        sourceColumn.push_back(c);
-    }
-    std::vector<bool> writable(fields.size(), false);
+    ResultColumns columns = ColumnsOf(st);
+    std::vector<bool> writable(columns.fields.size(), false);
     if (!table_.isEmpty()) {
-        if (rowIdColumn < 0)
+        if (columns.rowId < 0)
             throw DbError(QStringLiteral("可修改的数据集必须查询 rowid AS __rowid。"));
-        QSet<QString> columns;
+        QSet<QString> names;
         for (const QString& name : db.columnNames(table_))
-            columns.insert(name.toLower());
-        for (size_t f = 0; f < fields.size(); ++f)
-            writable[f] = columns.contains(fields[f].toLower());
+            names.insert(name.toLower());
+        for (size_t f = 0; f < columns.fields.size(); ++f)
+            writable[f] = names.contains(columns.fields[f].toLower());
     }
     std::vector<Row> rows;
-    std::vector<RecentTexts> texts(sourceColumn.size());
-    quint64 serial = nextSerial_;
+    std::shared_ptr<CompactRows> compact;
+    if (compactLoading_)
+        compact = std::make_shared<CompactRows>(int(columns.fields.size()), columns.rowId >= 0);
+    std::vector<RecentTexts> texts(columns.source.size());
+    const quint64 firstSerial = nextSerial_;
+    quint64 serial = firstSerial;
     bool more = false;
     for (;;) {
-        if (firstRows >= 0 && int(rows.size()) >= firstRows) {
+        if (firstRows >= 0 && int(serial - firstSerial) >= firstRows) {
             more = true;  // the rest is read by fetchMore()
             break;
         }
         if (!st.step())
             break;
-        rows.push_back(readRow(st, rowIdColumn, sourceColumn, serial++, texts));
+        if (compact) {
+            compact->appendRow(st, columns.source, columns.rowId);
+            ++serial;
+        } else {
+            rows.push_back(readRow(st, columns.rowId, columns.source, serial++, texts));
+        }
     }
 
+    install(std::move(columns.fields), std::move(columns.declared), std::move(writable), std::move(rows),
+            std::move(compact), firstSerial, sql, params);
+    nextSerial_ = serial;
+    if (more) {
+        pending_ = std::make_unique<Statement>(std::move(st));
+        pendingColumns_ = columns.source;
+        pendingRowId_ = columns.rowId;
+        pendingTexts_ = std::move(texts);
+    }
+    emit resetDone();
+    emit currentRowChanged(current_);
+}
+
+void RecordSet::install(std::vector<QString> fields, std::vector<QString> declared, std::vector<bool> writable,
+                        std::vector<Row> rows, std::shared_ptr<CompactRows> compact, quint64 firstSerial,
+                        const QString& sql, const QVariantList& params)
+{
     emit aboutToReset();
     resetState();
-    nextSerial_ = serial;
     fields_ = std::move(fields);
     declared_ = std::move(declared);
     writable_ = std::move(writable);
     rows_ = std::move(rows);
+    compact_ = std::move(compact);
+    compactSerial_ = firstSerial;
+    nextSerial_ = firstSerial + quint64(storedRows());
     sql_ = sql;
     params_ = params;
     open_ = true;
@@ -338,20 +395,113 @@ void RecordSet::load(Database& db, const QString& sql, const QVariantList& param
     for (int f = 0; f < fieldCount(); ++f)
         numeric_[f] = computeNumeric(f);
     visible_.clear();
-    for (int i = 0; i < int(rows_.size()); ++i)
-        if (!filter_ || filter_(rows_[i].values))
+    for (int i = 0; i < storedRows(); ++i)
+        if (accepts(i))
             visible_.push_back(i);
     current_ = visible_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = visible_.empty();
-    if (more) {
-        pending_ = std::make_unique<Statement>(std::move(st));
-        pendingColumns_ = sourceColumn;
-        pendingRowId_ = rowIdColumn;
-        pendingTexts_ = std::move(texts);
+}
+
+RecordSet::ReadRows RecordSet::readQuery(Database& db, const QString& sql, const QVariantList& params,
+                                         const std::function<bool(int rows)>& every, int firstRows,
+                                         const std::function<void(ReadRows)>& firstScreen)
+{
+    Statement st = PrepareQuery(db, sql, params);
+    const ResultColumns columns = ColumnsOf(st);
+    ReadRows read;
+    read.sql = sql;
+    read.params = params;
+    for (size_t f = 0; f < columns.fields.size(); ++f) {
+        read.fields << columns.fields[f];
+        read.declaredTypes << columns.declared[f];
     }
+    const int width = int(columns.fields.size());
+    read.rows = std::make_shared<CompactRows>(width, columns.rowId >= 0);
+    // The first screen's rows go into a store of their own as well, handed out once.
+    std::shared_ptr<CompactRows> first;
+    if (firstScreen)
+        first = std::make_shared<CompactRows>(width, columns.rowId >= 0);
+    auto handFirst = [&] {
+        ReadRows screen = read;
+        screen.rows = std::move(first);
+        first.reset();
+        firstScreen(std::move(screen));
+    };
+    int count = 0;
+    while (st.step()) {
+        read.rows->appendRow(st, columns.source, columns.rowId);
+        ++count;
+        if (first) {
+            first->appendRow(st, columns.source, columns.rowId);
+            if (count >= firstRows)
+                handFirst();
+        }
+        if (every && count % 1000 == 0 && !every(count))
+            break;
+    }
+    if (first)
+        handFirst();
+    return read;
+}
+
+void RecordSet::openReadRows(ReadRows rows)
+{
+    std::vector<QString> fields(rows.fields.begin(), rows.fields.end());
+    std::vector<QString> declared(rows.declaredTypes.begin(), rows.declaredTypes.end());
+    std::vector<bool> writable(fields.size(), false);
+    if (!rows.rows)
+        rows.rows = std::make_shared<CompactRows>(int(fields.size()));
+    table_.clear();
+    install(std::move(fields), std::move(declared), std::move(writable), {}, std::move(rows.rows), nextSerial_,
+            rows.sql, rows.params);
     emit resetDone();
     emit currentRowChanged(current_);
+}
+
+QVariantList RecordSet::valuesAt(int at) const
+{
+    if (!compact_)
+        return rows_[size_t(at)].values;
+    QVariantList values;
+    values.reserve(fieldCount());
+    for (int f = 0; f < fieldCount(); ++f)
+        values.append(compact_->value(at, f));
+    return values;
+}
+
+bool RecordSet::accepts(int at) const
+{
+    if (!filter_)
+        return true;
+    if (compact_ && contains_) {
+        for (int f : contains_->fields)
+            if (contains_->test(*compact_, at, f))
+                return true;
+        return false;
+    }
+    return filter_(valuesAt(at));
+}
+
+void RecordSet::expand()
+{
+    if (!compact_)
+        return;
+    const std::shared_ptr<CompactRows> c = std::move(compact_);
+    compact_.reset();
+    std::vector<Row> rows;
+    rows.reserve(size_t(c->rowCount()));
+    for (int i = 0; i < c->rowCount(); ++i) {
+        Row r;
+        r.serial = compactSerial_ + quint64(i);
+        r.rowid = c->rowId(i);
+        r.values.reserve(fieldCount());
+        for (int f = 0; f < fieldCount(); ++f)
+            r.values.append(c->value(i, f));
+        r.original = r.values;
+        rows.push_back(std::move(r));
+    }
+    rows_ = std::move(rows);
 }
 
 // ---------------------------------------------------------------- fields
@@ -402,6 +552,8 @@ bool RecordSet::computeNumeric(int field) const
                  type.contains(QLatin1String("TEXT")) || type.contains(QLatin1String("BLOB")) ||
                  type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME")));
     }
+    if (compact_)
+        return compact_->holdsNumbers(field);
     for (const Row& r : rows_) {
         const QVariant& v = r.values[field];
         if (v.isValid() && !v.isNull())
@@ -419,6 +571,8 @@ int RecordSet::addField(const QString& name)
     declared_.push_back(QString());
     writable_.push_back(false);
     numeric_.push_back(false);
+    if (compact_)
+        compact_->appendNullColumn();
     for (Row& r : rows_) {
         r.values.append(QVariant());
         r.original.append(QVariant());
@@ -450,17 +604,21 @@ int RecordSet::internalRow(int row) const
 
 qint64 RecordSet::rowId(int row) const
 {
-    return rows_[internalRow(row)].rowid;
+    const int at = internalRow(row);
+    return compact_ ? compact_->rowId(at) : rows_[at].rowid;
 }
 
 bool RecordSet::isNewRow(int row) const
 {
-    return rows_[internalRow(row)].rowid == 0;
+    return rowId(row) == 0;
 }
 
 bool RecordSet::isModifiedRow(int row) const
 {
-    const Row& r = rows_[internalRow(row)];
+    const int at = internalRow(row);
+    if (compact_)
+        return false;
+    const Row& r = rows_[at];
     return r.rowid != 0 && rowModified(r);
 }
 
@@ -474,10 +632,10 @@ bool RecordSet::rowModified(const Row& r) const
 
 QVariant RecordSet::value(int row, int field) const
 {
-    const Row& r = rows_[internalRow(row)];
+    const int at = internalRow(row);
     if (field < 0 || field >= fieldCount())
         throw DbError(QStringLiteral("字段序号超出范围：%1").arg(field));
-    return r.values[field];
+    return cell(at, field);
 }
 
 QVariant RecordSet::value(int row, const QString& name) const
@@ -487,7 +645,7 @@ QVariant RecordSet::value(int row, const QString& name) const
 
 QVariantList RecordSet::rowValues(int row) const
 {
-    return rows_[internalRow(row)].values;
+    return valuesAt(internalRow(row));
 }
 
 bool RecordSet::isNull(int row, int field) const
@@ -499,6 +657,7 @@ bool RecordSet::isNull(int row, int field) const
 bool RecordSet::setValue(int row, int field, const QVariant& value)
 {
     const int at = internalRow(row);
+    expand();
     if (field < 0 || field >= fieldCount())
         throw DbError(QStringLiteral("字段序号超出范围：%1").arg(field));
     if (sameValue(rows_[at].values[field], value)) {
@@ -602,17 +761,17 @@ RecordSet::RowState RecordSet::rowState() const
 {
     if (current_ < 0 || current_ >= rowCount())
         return RowState::Browse;
-    return rows_[visible_[current_]].state;
+    return stateAt(visible_[current_]);
 }
 
 RecordSet::RowState RecordSet::rowState(int row) const
 {
-    return rows_[internalRow(row)].state;
+    return stateAt(internalRow(row));
 }
 
 bool RecordSet::isRowTouched() const
 {
-    if (current_ < 0 || current_ >= rowCount())
+    if (current_ < 0 || current_ >= rowCount() || compact_)
         return false;
     const Row& r = rows_[visible_[current_]];
     return r.state == RowState::Insert && r.touched;
@@ -621,7 +780,7 @@ bool RecordSet::isRowTouched() const
 int RecordSet::rowOfSerial(quint64 serial) const
 {
     for (int row = 0; row < rowCount(); ++row)
-        if (rows_[visible_[row]].serial == serial)
+        if (serialAt(visible_[row]) == serial)
             return row;
     return -1;
 }
@@ -630,6 +789,8 @@ int RecordSet::rowOfSerial(quint64 serial) const
 // them: their edit ends with the current row's.
 void RecordSet::endStrayEdits()
 {
+    if (compact_)
+        return;  // no row has been changed
     const quint64 currentSerial = (current_ >= 0 && current_ < rowCount()) ? rows_[visible_[current_]].serial : 0;
     for (Row& r : rows_) {
         if (r.serial == currentSerial || r.state != RowState::Edit)
@@ -644,6 +805,8 @@ bool RecordSet::post()
     if (posting_)
         return true;
     emit aboutToPost();
+    if (compact_)
+        return true;  // no row has been changed
     if (current_ < 0 || current_ >= rowCount()) {
         endStrayEdits();
         return true;
@@ -690,7 +853,7 @@ bool RecordSet::post()
 
 void RecordSet::cancelRow()
 {
-    if (current_ < 0 || current_ >= rowCount())
+    if (current_ < 0 || current_ >= rowCount() || compact_)
         return;
     Row& r = rows_[visible_[current_]];
     if (r.state == RowState::Insert && r.rowid == 0 && !applyInFlight_) {
@@ -728,7 +891,7 @@ bool RecordSet::setCurrentRow(int row)
     else
         row = std::clamp(row, 0, rowCount() - 1);
     if (row != current_ && current_ >= 0 && current_ < rowCount()) {
-        const quint64 target = row >= 0 ? rows_[visible_[row]].serial : 0;
+        const quint64 target = row >= 0 ? serialAt(visible_[row]) : 0;
         if (!post())
             return false;
         // Leaving may have dropped an untouched new row: find the target again.
@@ -781,7 +944,7 @@ int RecordSet::find(const QString& name, const QVariant& value) const
 {
     const int f = checkedField(name);
     for (int row = 0; row < rowCount(); ++row)
-        if (matches(rows_[visible_[row]].values[f], value))
+        if (matches(cell(visible_[row], f), value))
             return row;
     return -1;
 }
@@ -819,6 +982,7 @@ int RecordSet::insertRow(int row)
     const bool atEnd = row >= rowCount();
     if (!post())
         return -1;
+    expand();
     if (beforeInsert_ && !beforeInsert_())
         return -1;
     row = atEnd ? rowCount() : std::clamp(row, 0, rowCount());
@@ -865,6 +1029,7 @@ void RecordSet::removeVisibleRow(int row, bool keepForDelete)
 bool RecordSet::deleteRow(int row)
 {
     const int at = internalRow(row);
+    expand();
     // Deleting the new row being typed is dropping it.
     if (row == current_ && rows_[at].state == RowState::Insert && rows_[at].rowid == 0 && !applyInFlight_) {
         cancelRow();
@@ -1049,7 +1214,14 @@ void RecordSet::commitPlan(const Plan& plan)
 void RecordSet::cancelUpdates()
 {
     emit aboutToReset();
-    const quint64 currentSerial = (current_ >= 0 && current_ < rowCount()) ? rows_[visible_[current_]].serial : 0;
+    const quint64 currentSerial = (current_ >= 0 && current_ < rowCount()) ? serialAt(visible_[current_]) : 0;
+    if (compact_) {  // nothing was changed
+        filterRows(currentSerial);
+        bof_ = eof_ = visible_.empty();
+        emit resetDone();
+        emit currentRowChanged(current_);
+        return;
+    }
     std::erase_if(rows_, [](const Row& r) { return r.rowid == 0; });
     for (Row& r : deleted_)
         if (r.rowid != 0)
@@ -1073,6 +1245,7 @@ void RecordSet::cancelUpdates()
 
 void RecordSet::setFilter(std::function<bool(const QVariantList& values)> accept)
 {
+    contains_.reset();
     filter_ = std::move(accept);
     rebuildVisible();
 }
@@ -1080,6 +1253,7 @@ void RecordSet::setFilter(std::function<bool(const QVariantList& values)> accept
 void RecordSet::clearFilter()
 {
     filter_ = nullptr;
+    contains_.reset();
     rebuildVisible();
 }
 
@@ -1097,22 +1271,25 @@ void RecordSet::setContainsFilter(const QStringList& fields, const QString& text
     std::vector<int> indices;
     for (const QString& name : fields)
         indices.push_back(checkedField(name));
-    setFilter([indices, text](const QVariantList& values) {
+    filter_ = [indices, text](const QVariantList& values) {
         for (int f : indices)
             if (values[f].toString().contains(text, Qt::CaseInsensitive))
                 return true;
         return false;
-    });
+    };
+    // The same test on compact rows, without a value per cell.
+    contains_ = std::make_shared<Contains>(Contains{indices, CompactRows::ContainsTest(text)});
+    rebuildVisible();
 }
 
 void RecordSet::filterRows(quint64 currentSerial)
 {
     visible_.clear();
     int keep = -1;
-    for (int i = 0; i < int(rows_.size()); ++i) {
-        if (filter_ && rows_[i].state == RowState::Browse && !filter_(rows_[i].values))
+    for (int i = 0; i < storedRows(); ++i) {
+        if (filter_ && stateAt(i) == RowState::Browse && !accepts(i))
             continue;
-        if (rows_[i].serial == currentSerial)
+        if (serialAt(i) == currentSerial)
             keep = int(visible_.size());
         visible_.push_back(i);
     }
@@ -1124,7 +1301,7 @@ void RecordSet::rebuildVisible()
 {
     post();
     emit aboutToReset();
-    const quint64 currentSerial = (current_ >= 0 && current_ < rowCount()) ? rows_[visible_[current_]].serial : 0;
+    const quint64 currentSerial = (current_ >= 0 && current_ < rowCount()) ? serialAt(visible_[current_]) : 0;
     filterRows(currentSerial);
     bof_ = true;
     eof_ = visible_.empty();
@@ -1142,6 +1319,11 @@ Decimal RecordSet::sum(int field) const
     if (field < 0 || field >= fieldCount())
         throw DbError(QStringLiteral("字段序号超出范围：%1").arg(field));
     Decimal total;
+    if (compact_) {
+        for (int i : visible_)
+            compact_->addTo(total, i, field);
+        return total;
+    }
     for (int i : visible_) {
         const QVariant& v = rows_[i].values[field];
         if (!v.isValid() || v.isNull())

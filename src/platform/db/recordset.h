@@ -38,7 +38,13 @@
 // Field changes are told by valueChanged(row, field), synchronously, once per
 // assignment, in assignment order; aboutToPost() comes before every post and every
 // applyUpdates(), so views commit their open cell editor first.
+//
+// Loaded rows are held compactly (db/recordset_compact.h: typed columns, one text
+// pool) until the first change of any row, insert or delete; the set then turns
+// them into rows of values once, and edits go on exactly as before. A list that is
+// only read, filtered and summed never pays for a value per cell.
 #include "db/database.h"
+#include "db/recordset_compact.h"
 #include "money/decimal.h"
 
 #include <QHash>
@@ -76,6 +82,29 @@ public:
     // Read-only rows held in memory (a report's own table shown in a grid): the fields
     // with their declared types ("TEXT", "REAL", "INTEGER"), then the rows in field order.
     void openRows(const QStringList& fields, const QStringList& declaredTypes, std::vector<QVariantList> rows);
+
+    // The rows of a read-only query read apart from any set: on a worker thread with
+    // its own connection, say. Read in one statement, so in one snapshot.
+    struct ReadRows {
+        QString sql;
+        QVariantList params;
+        QStringList fields;
+        QStringList declaredTypes;
+        std::shared_ptr<CompactRows> rows;
+    };
+    // Prepares and reads every row (at most maxRows when >= 0). every is called after
+    // each 1000 rows with the count so far; when it returns false the read stops and
+    // the rows so far come back. firstScreen, when set, is called once with a copy of
+    // the first firstRows rows (or of all of them when there are fewer). Throws DbError.
+    static ReadRows readQuery(Database& db, const QString& sql, const QVariantList& params,
+                              const std::function<bool(int rows)>& every = {}, int firstRows = 0,
+                              const std::function<void(ReadRows)>& firstScreen = {});
+    // Shows rows read by readQuery() as a read-only query (no statement stays open).
+    void openReadRows(ReadRows rows);
+    // Loaded rows kept compactly (the default) or each as a list of values (the way
+    // before; the tests compare both).
+    void setCompactLoading(bool compact) { compactLoading_ = compact; }
+    bool isCompact() const { return bool(compact_); }
     // Reads up to maxRows more rows of a streaming query, appended after the loaded ones
     // (the filter applies to them). True while rows remain. Throws DbError; the read is
     // then over and the rows read before stay.
@@ -106,7 +135,7 @@ public:
 
     // Rows.
     int rowCount() const { return int(visible_.size()); }
-    int totalRowCount() const { return int(rows_.size()); }  // filter ignored
+    int totalRowCount() const { return storedRows(); }  // filter ignored
     bool isEmpty() const { return visible_.empty(); }
     qint64 rowId(int row) const;  // 0 for a row not yet written
     bool isNewRow(int row) const;
@@ -237,6 +266,19 @@ private:
     struct Plan;
 
     void load(Database& db, const QString& sql, const QVariantList& params, bool needReadOnly, int firstRows = -1);
+    // The loaded state after a read: fields, rows, filter, cursor; then the reset signals.
+    void install(std::vector<QString> fields, std::vector<QString> declared, std::vector<bool> writable,
+                 std::vector<Row> rows, std::shared_ptr<CompactRows> compact, quint64 firstSerial, const QString& sql,
+                 const QVariantList& params);
+    // Rows by their index in the store (compact or not).
+    int storedRows() const { return compact_ ? compact_->rowCount() : int(rows_.size()); }
+    QVariant cell(int at, int field) const { return compact_ ? compact_->value(at, field) : rows_[size_t(at)].values[field]; }
+    QVariantList valuesAt(int at) const;
+    quint64 serialAt(int at) const { return compact_ ? compactSerial_ + quint64(at) : rows_[size_t(at)].serial; }
+    RowState stateAt(int at) const { return compact_ ? RowState::Browse : rows_[size_t(at)].state; }
+    bool accepts(int at) const;
+    // The compact rows become rows of values (before the first change).
+    void expand();
     // The texts of one column last read: equal texts of many rows (a date, a flag, a
     // clerk, a unit) share one string instead of one each.
     struct RecentTexts {
@@ -276,6 +318,15 @@ private:
     std::vector<Row> deleted_;
     std::vector<int> visible_;  // indices into rows_
     std::function<bool(const QVariantList&)> filter_;
+    // The contains filter's own test, which a compact store answers without values.
+    struct Contains {
+        std::vector<int> fields;
+        CompactRows::ContainsTest test;
+    };
+    std::shared_ptr<Contains> contains_;
+    std::shared_ptr<CompactRows> compact_;
+    quint64 compactSerial_ = 0;  // serial of the first compact row
+    bool compactLoading_ = true;
     int current_ = -1;
     bool bof_ = true;
     bool eof_ = true;
