@@ -1,12 +1,14 @@
 #include "document_query_form.h"
 
 #include "data_module.h"
+#include "db/background_read.h"
 #include "db/recordset.h"
 #include "print_templates.h"
 #include "rights.h"
 #include "shell/clock.h"
 #include "shell_hooks.h"
 #include "table_print.h"
+#include "ui/background_read_bar.h"
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
@@ -18,11 +20,12 @@
 #include <QComboBox>
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -34,9 +37,6 @@ namespace {
 
 const QString kAll = QStringLiteral("全部");
 const QString kCountField = QStringLiteral("ID");
-// How long one chunk of a streaming read may keep the window from its events.
-constexpr int kChunkMs = 100;
-constexpr int kChunkRows = 500;
 
 // Flag columns show words; the stored value stays for filters, sums and prints.
 class FlagWordDelegate : public QStyledItemDelegate {
@@ -110,17 +110,26 @@ DocumentQueryForm::DocumentQueryForm(const QueryKind& kind, QWidget* parent) : Q
     setWindowTitle(kind.caption);
     ADOQuery1 = new RecordSet(this);
     ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
+    read_ = new BackgroundRead(this);
+    // A read that failed or was stopped leaves no half list (and shows no message).
+    connect(read_, &BackgroundRead::failed, this, &DocumentQueryForm::failReading);
+    connect(read_, &BackgroundRead::stopped, this, &DocumentQueryForm::failReading);
+    connect(read_, &BackgroundRead::ended, this, [this] {
+        if (again_) {
+            again_ = false;
+            SpeedButton1Click();
+        }
+    });
     buildControls();
     setupGrid();
-    chunkTimer_.setSingleShot(true);
-    chunkTimer_.setInterval(0);
-    connect(&chunkTimer_, &QTimer::timeout, this, &DocumentQueryForm::readChunk);
     InstallEnterMovesFocus(this);
 }
 
 DocumentQueryForm::~DocumentQueryForm()
 {
-    stopReading();
+    // The worker is stopped and waited for while the window is still whole.
+    delete read_;
+    read_ = nullptr;
 }
 
 void DocumentQueryForm::buildControls()
@@ -220,10 +229,15 @@ void DocumentQueryForm::buildControls()
     }
     outer->addLayout(filterBar);
 
+    auto* busyBar = new QHBoxLayout;
     BusyLabel = new QLabel(this);
     BusyLabel->setObjectName(QStringLiteral("BusyLabel"));
     BusyLabel->hide();
-    outer->addWidget(BusyLabel);
+    busyBar->addWidget(BusyLabel);
+    // How many rows will come is known only at the last: the bar moves without a figure.
+    ReadBar = new BackgroundReadBar(*read_, this);
+    busyBar->addWidget(ReadBar, 1);
+    outer->addLayout(busyBar);
 
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
@@ -375,7 +389,11 @@ void DocumentQueryForm::ShowUnapproved()
 
 void DocumentQueryForm::SpeedButton1Click()
 {
-    stopReading();
+    if (isReading()) {  // the running read ends first (F6 of the rental window), then this one
+        again_ = true;
+        read_->stop();
+        return;
+    }
     countBefore_ = DBGridEh1->footerText(kCountField);
     const ListStatement statement = BuildListStatement(kind_, conditions());
     if (!statement.isValid()) {
@@ -383,46 +401,53 @@ void DocumentQueryForm::SpeedButton1Click()
         ADOQuery1->close();
         return;
     }
-    try {
-        QueryBusyState busy(BusyLabel, QStringLiteral("正在读取数据，请稍候…"));
-        ADOQuery1->openQueryStreaming(db(), statement.sql, statement.params, FirstRows);
-    } catch (const DbError&) {
-        ADOQuery1->close();
-        return;
-    }
-    applyColumnDelegates();
-    applyFilter();
-    if (ADOQuery1->isFetching()) {
-        setReading(true);
-        chunkTimer_.start();
-    } else {
-        finishReading();
-    }
+    const quint64 run = ++run_;
+    const QPointer<DocumentQueryForm> self(this);
+    auto read = [sql = statement.sql, params = statement.params, run, self](Database& worker, ReadProgress& progress) {
+        return RecordSet::readQuery(
+            worker, sql, params, [&progress](int) { return !progress.stopRequested(); }, FirstRows,
+            [run, self](RecordSet::ReadRows screen) {
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [run, self, screen] {
+                        if (self)
+                            self->showFirstRows(run, screen);
+                    },
+                    Qt::QueuedConnection);
+            });
+    };
+    read_->start<RecordSet::ReadRows>(db().options(), read, [this](RecordSet::ReadRows& rows) { showAllRows(rows); });
+    setReading(true);
 }
 
 bool DocumentQueryForm::isReading() const
 {
-    return ADOQuery1->isFetching();
+    return read_ && read_->isRunning();
 }
 
-void DocumentQueryForm::readChunk()
+void DocumentQueryForm::showFirstRows(quint64 run, const RecordSet::ReadRows& rows)
 {
-    if (!ADOQuery1->isFetching())
-        return;
-    QElapsedTimer spent;
-    spent.start();
-    bool more = true;
-    try {
-        while (more && spent.elapsed() < kChunkMs)
-            more = ADOQuery1->fetchMore(kChunkRows);
-    } catch (const DbError&) {
-        failReading();
-        return;
-    }
-    if (more)
-        chunkTimer_.start();
-    else
-        finishReading();
+    if (run != run_ || !isReading())
+        return;  // an older 汇总, or the whole list came already
+    ADOQuery1->openReadRows(rows);
+    applyColumnDelegates();
+    applyFilter();
+    BusyLabel->hide();
+}
+
+// Every row replaces the first screen; the row and the place the operator had
+// scrolled to meanwhile stay.
+void DocumentQueryForm::showAllRows(const RecordSet::ReadRows& rows)
+{
+    QScrollBar* scroll = DBGridEh1->view()->verticalScrollBar();
+    const int place = scroll->value();
+    const int row = ADOQuery1->isOpen() ? ADOQuery1->currentRow() : -1;
+    ADOQuery1->openReadRows(rows);  // the filter set on the first screen holds
+    applyColumnDelegates();
+    if (row > 0)
+        ADOQuery1->setCurrentRow(row);
+    scroll->setValue(place);
+    finishReading();
 }
 
 void DocumentQueryForm::finishReading()
@@ -444,6 +469,12 @@ void DocumentQueryForm::setReading(bool reading)
     SpeedButton1->setEnabled(!reading);
     SpeedButton3->setEnabled(!reading);
     SpeedButton4->setEnabled(!reading);
+    if (reading) {
+        BusyLabel->setText(QStringLiteral("正在读取数据，请稍候…"));
+        BusyLabel->show();
+    } else {
+        BusyLabel->hide();
+    }
     for (const QueryColumn& c : kind_.columns)
         DBGridEh1->setFooterSum(c.field, footerSummed(c));
     refreshQuantityFooters();
@@ -451,14 +482,12 @@ void DocumentQueryForm::setReading(bool reading)
         DBGridEh1->setFooterText(kCountField, QStringLiteral("正在读取…"));
 }
 
+// A 汇总 broken off leaves no half list whose sums would look like the whole one's:
+// once the worker ended, the list is empty and the count is the one before.
 void DocumentQueryForm::stopReading()
 {
-    chunkTimer_.stop();
-    if (!ADOQuery1->isFetching())
-        return;
-    ADOQuery1->stopFetching();
-    setReading(false);
-    DBGridEh1->setFooterText(kCountField, countBefore_);
+    if (isReading())
+        read_->stop();
 }
 
 // ---------------------------------------------------------------- filter

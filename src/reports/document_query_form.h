@@ -5,12 +5,14 @@
 // and a double-click that opens the row's document in its own window. What differs
 // between the lists comes from their row of QueryKinds().
 //
-// Long lists stream: the first screen of rows shows at once, the rest is read in
-// chunks between event-loop turns while 汇总, 打印 and 导出 wait.
+// 汇总 reads on a worker thread with a connection of its own: the first screen of
+// rows shows as soon as it is read, the rest comes in one piece when the read is
+// over; meanwhile a progress bar runs, 汇总, 打印 and 导出 wait, and "停止" (or Esc)
+// breaks the read off. The rows are held compactly (see db/recordset_compact.h).
 #include "query_kinds.h"
+#include "db/recordset.h"
 #include "report/report_dataset.h"
 
-#include <QTimer>
 #include <QWidget>
 
 class QComboBox;
@@ -22,6 +24,8 @@ class QStyledItemDelegate;
 
 namespace zq {
 
+class BackgroundRead;
+class BackgroundReadBar;
 class DataGrid;
 class RecordSet;
 
@@ -44,7 +48,7 @@ class DocumentQueryForm : public QWidget {
     Q_OBJECT
 
 public:
-    // Rows read before the window shows anything, then per chunk at most.
+    // Rows shown before the read is over.
     static constexpr int FirstRows = 200;
 
     explicit DocumentQueryForm(const QueryKind& kind, QWidget* parent = nullptr);
@@ -69,6 +73,7 @@ public:
     QComboBox* TLB = nullptr;             // 商品类别 (rental lines)
     QLineEdit* Edit2 = nullptr;           // hidden: the chosen category's code
     QLabel* BusyLabel = nullptr;          // shown while a statement gives no first row yet
+    BackgroundReadBar* ReadBar = nullptr;  // progress bar and 停止 (Esc too) while rows are read
     DataGrid* DBGridEh1 = nullptr;
     RecordSet* ADOQuery1 = nullptr;
 
@@ -76,6 +81,9 @@ public:
     ListConditions conditions() const;
     // True while rows of the last 汇总 are still being read.
     bool isReading() const;
+    // Breaks the running read off: once it ended, an empty list and the count as it
+    // was before.
+    void stopReading();
     // The rows under the filter with the list's columns, as print and export get them:
     // stored values (flags as "T"/"F"), cost columns left out without other right 10.
     report::DataSetPtr listDataSet() const;
@@ -101,11 +109,11 @@ private:
     void setupGrid();
     void applyColumnDelegates();
     void applyFilter();
-    void readChunk();
+    void showFirstRows(quint64 run, const RecordSet::ReadRows& rows);
+    void showAllRows(const RecordSet::ReadRows& rows);
     void finishReading();
     void failReading();
     void setReading(bool reading);
-    void stopReading();
     void fillCategories();
     bool costVisible(const QueryColumn& column) const;
     bool footerSummed(const QueryColumn& column) const;
@@ -117,7 +125,9 @@ private:
     QString filterText_;
     QStringList filterFields_;
     QString countBefore_;  // the count footer before the running 汇总
-    QTimer chunkTimer_;
+    BackgroundRead* read_ = nullptr;
+    quint64 run_ = 0;        // the 汇总 whose first screen may still come
+    bool again_ = false;     // a 汇总 asked while the last read was ending
     QList<QStyledItemDelegate*> delegates_;
 };
 

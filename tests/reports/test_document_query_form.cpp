@@ -10,10 +10,12 @@
 #include "report/report_template.h"
 #include "rights.h"
 #include "shell_hooks.h"
+#include "support/background_wait.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "windows/tgg_dj.h"
+#include "ui/background_read_bar.h"
 #include "ui/data_grid.h"
 #include "window_registry.h"
 #include "windows/query_windows.h"
@@ -21,6 +23,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -373,7 +377,7 @@ TEST_F(QueryFormTest, DetailsOpenTheLinesOwnDocumentAndVouchersTheirBox)
     EXPECT_EQ(numberBox(QStringLiteral("YW_SRD"), QStringLiteral("Edit_ID")), QStringLiteral("I1"));
 }
 
-TEST_F(QueryFormTest, LongListsShowTheFirstRowsAtOnceAndTheRestBetweenEvents)
+TEST_F(QueryFormTest, LongListsReadOnAWorkerWithAProgressBarAndAStop)
 {
     Transaction tx(database());
     for (int i = 0; i < 700; ++i)
@@ -381,34 +385,36 @@ TEST_F(QueryFormTest, LongListsShowTheFirstRowsAtOnceAndTheRestBetweenEvents)
                         {QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0'))});
     tx.commit();
     auto form = open("BB_XSDCX");
-    // While the first rows are read the window says so and the cursor waits.
-    bool busyLine = false;
-    bool waitCursor = false;
-    QObject::connect(form->ADOQuery1, &RecordSet::aboutToReset, form.get(), [&] {
-        busyLine = busyLine || form->BusyLabel->isVisible();
-        waitCursor = waitCursor
-                     || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
-    });
+    // The window is not held while the rows are read: it says so and offers the stop.
     click(*form, QStringLiteral("SpeedButton1"));
-    EXPECT_TRUE(busyLine);
-    EXPECT_TRUE(waitCursor);
-    EXPECT_FALSE(form->BusyLabel->isVisible());
-    EXPECT_FALSE(QApplication::overrideCursor());
     EXPECT_TRUE(form->isReading());
-    EXPECT_EQ(form->ADOQuery1->rowCount(), DocumentQueryForm::FirstRows);
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_TRUE(form->BusyLabel->isVisible());
+    EXPECT_TRUE(form->ReadBar->ProgressBar->isVisible());
+    EXPECT_TRUE(form->ReadBar->StopButton->isVisible());
     EXPECT_FALSE(form->SpeedButton1->isEnabled());
     EXPECT_FALSE(form->SpeedButton3->isEnabled());
     EXPECT_FALSE(form->SpeedButton4->isEnabled());
     EXPECT_EQ(count(*form), QStringLiteral("正在读取…"));
     EXPECT_TRUE(form->DBGridEh1->footerText(QStringLiteral("ZJE")).isEmpty());  // sums wait for the last row
+    // The first screen comes before the rest.
+    int firstShown = -1;
+    QObject::connect(form->ADOQuery1, &RecordSet::resetDone, form.get(), [&] {
+        if (firstShown < 0 && form->ADOQuery1->isOpen())
+            firstShown = form->ADOQuery1->rowCount();
+    });
     while (form->isReading())
         QApplication::processEvents();
+    EXPECT_EQ(firstShown, DocumentQueryForm::FirstRows);
     EXPECT_EQ(form->ADOQuery1->rowCount(), 700);
+    EXPECT_TRUE(form->ADOQuery1->isCompact());
     EXPECT_EQ(count(*form), QStringLiteral("合计:(700条)"));
     EXPECT_EQ(form->DBGridEh1->footerText(QStringLiteral("ZJE")), QStringLiteral("700.00"));
     EXPECT_EQ(form->DBGridEh1->footerText(QStringLiteral("ZSL")), QStringLiteral("350"));  // a quantity, shortest
     EXPECT_TRUE(form->SpeedButton1->isEnabled());
     EXPECT_TRUE(form->SpeedButton3->isEnabled());
+    EXPECT_FALSE(form->ReadBar->isVisible());
+    EXPECT_FALSE(form->BusyLabel->isVisible());
 
     // A filter typed while rows arrive holds for the late rows too.
     click(*form, QStringLiteral("SpeedButton1"));
@@ -418,24 +424,39 @@ TEST_F(QueryFormTest, LongListsShowTheFirstRowsAtOnceAndTheRestBetweenEvents)
     EXPECT_EQ(form->ADOQuery1->rowCount(), 100);
     EXPECT_EQ(count(*form), QStringLiteral("合计:(700条)"));
     EXPECT_EQ(form->DBGridEh1->footerText(QStringLiteral("ZSL")), QStringLiteral("50"));
+    form->Edit1->clear();
 
-    // A read the engine breaks off leaves no half list: empty, the count as before.
-    click(*form, QStringLiteral("SpeedButton1"));
-    ASSERT_TRUE(form->isReading());
-    sqlite3_interrupt(database().handle());
-    while (form->isReading())
-        QApplication::processEvents();
+    // 停止 and Esc break the read off: no half list, the count as before, no message.
+    for (const bool byKey : {false, true}) {
+        click(*form, QStringLiteral("SpeedButton1"));
+        ASSERT_TRUE(form->isReading());
+        if (byKey)
+            QTest::keyClick(form->DBGridEh1->view(), Qt::Key_Escape);
+        else
+            click(*form, QStringLiteral("StopButton"));
+        WaitForWindowRead(*form);
+        EXPECT_EQ(form->ADOQuery1->rowCount(), 0) << byKey;
+        EXPECT_EQ(count(*form), QStringLiteral("合计:(700条)")) << byKey;
+        EXPECT_TRUE(form->SpeedButton1->isEnabled()) << byKey;
+        EXPECT_FALSE(form->ReadBar->isVisible()) << byKey;
+        EXPECT_TRUE(form->isVisible()) << byKey;  // Esc stopped the read, it closed nothing
+    }
+
+    // A read the engine refuses leaves no half list either.
+    summarize(*form);
+    database().exec(QStringLiteral("ALTER TABLE xsd_zb RENAME TO xsd_zb_away"));
+    summarize(*form);
     EXPECT_EQ(form->ADOQuery1->rowCount(), 0);
     EXPECT_EQ(count(*form), QStringLiteral("合计:(700条)"));
-    EXPECT_TRUE(form->SpeedButton1->isEnabled());
+    database().exec(QStringLiteral("ALTER TABLE xsd_zb_away RENAME TO xsd_zb"));
     EXPECT_TRUE(dialogs.shown().isEmpty());
 
     // Closing stops the read.
     click(*form, QStringLiteral("SpeedButton1"));
     ASSERT_TRUE(form->isReading());
     form->close();
-    EXPECT_FALSE(form->isReading());
-    QApplication::processEvents();
+    WaitForWindowRead(*form);
+    EXPECT_EQ(form->ADOQuery1->rowCount(), 0);
 }
 
 TEST_F(QueryFormTest, SalesLinesChooserActsAtTheNextTextChange)
@@ -538,6 +559,7 @@ TEST_F(QueryFormTest, RentalWindowsF6ListsTheDocumentsNotYetRented)
     DocumentHooks::instance().showUnapprovedList(QStringLiteral("BB_CZGHDCX"));
     auto* list = qobject_cast<DocumentQueryForm*>(WindowRegistry::instance().live(QStringLiteral("BB_CZGHDCX")));
     ASSERT_TRUE(list);
+    WaitForWindowRead(*list);
     EXPECT_EQ(list->ComboBox1->currentText(), QStringLiteral("全部"));
     EXPECT_EQ(list->ComboBox2->currentText(), QStringLiteral("未审核"));
     EXPECT_EQ(list->ComboBox3->currentText(), QStringLiteral("全部"));
@@ -545,6 +567,7 @@ TEST_F(QueryFormTest, RentalWindowsF6ListsTheDocumentsNotYetRented)
     // A second F6 with other choices set comes back to the same list and the same choice.
     list->ComboBox1->setCurrentText(QStringLiteral("已审核"));
     DocumentHooks::instance().showUnapprovedList(QStringLiteral("BB_CZGHDCX"));
+    WaitForWindowRead(*list);
     EXPECT_EQ(list->ComboBox1->currentText(), QStringLiteral("全部"));
     EXPECT_EQ(shownIds(*list), (QStringList{"R1", "R3"}));
     EXPECT_EQ(documents.size(), 1u);
