@@ -69,7 +69,15 @@ void AddListEntries(Bench& b)
             {
                 Entry e;
                 e.name = QStringLiteral("list %1, %2: first screen").arg(kind.caption, QLatin1String(period.label));
-                e.before = setDates;
+                // The last run's read is stopped and its rows let go of, untimed.
+                e.before = [&b, k, setDates](int run) {
+                    DocumentQueryForm* w = ListWindow(b, *k);
+                    w->stopReading();
+                    while (w->isReading())
+                        QApplication::processEvents(QEventLoop::AllEvents, 5);
+                    w->ADOQuery1->close();
+                    setDates(run);
+                };
                 e.floor = [&b, statement](int) {
                     const ListStatement st = statement();
                     b.raw->query(st.sql, st.params, DocumentQueryForm::FirstRows);
@@ -77,6 +85,9 @@ void AddListEntries(Bench& b)
                 e.program = [&b, k](int) {
                     DocumentQueryForm* w = ListWindow(b, *k);
                     w->SpeedButton1Click();
+                    // The worker hands the first screen over as soon as it has read it.
+                    while (w->isReading() && w->ADOQuery1->rowCount() == 0)
+                        QApplication::processEvents(QEventLoop::AllEvents, 5);
                     w->repaint();
                 };
                 e.goal = Goal{300, 1.3, 50, {}};

@@ -413,6 +413,8 @@ int main(int argc, char* argv[])
     using namespace zq::bench;
     if (argc > 1 && QByteArray(argv[1]) == "--startup-child")
         return StartupChild(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--list-memory-child")
+        return ListMemoryChild(argc, argv);
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -502,6 +504,7 @@ int main(int argc, char* argv[])
     AddDocumentEntries(bench);
     AddBusinessEntries(bench);
     AddBackgroundReportEntries(bench);
+    AddCompactListEntries(bench);
 
     for (const Entry& e : bench.entries) {
         if (!wanted(e.name))

@@ -401,7 +401,24 @@ void DocumentQueryForm::SpeedButton1Click()
         ADOQuery1->close();
         return;
     }
+    // The window's own connection reads for a moment first: a short list comes whole,
+    // a long one shows its first screen at once while the worker reads it all.
+    RecordSet::ReadRows quick;
+    try {
+        if (QuickReadMs > 0)
+            quick = RecordSet::readQuery(db(), statement.sql, statement.params, {}, 0, {}, QuickReadMs);
+    } catch (const DbError&) {
+        quick = {};  // the worker meets the same failure and says so
+    }
+    if (quick.rows && quick.complete) {
+        ADOQuery1->openReadRows(quick);
+        applyColumnDelegates();
+        applyFilter();
+        finishReading();
+        return;
+    }
     const quint64 run = ++run_;
+    firstShown_ = false;
     const QPointer<DocumentQueryForm> self(this);
     auto read = [sql = statement.sql, params = statement.params, run, self](Database& worker, ReadProgress& progress) {
         return RecordSet::readQuery(
@@ -418,6 +435,8 @@ void DocumentQueryForm::SpeedButton1Click()
     };
     read_->start<RecordSet::ReadRows>(db().options(), read, [this](RecordSet::ReadRows& rows) { showAllRows(rows); });
     setReading(true);
+    if (quick.rows && quick.rows->rowCount() > 0)
+        showFirstRows(run, quick);
 }
 
 bool DocumentQueryForm::isReading() const
@@ -427,8 +446,9 @@ bool DocumentQueryForm::isReading() const
 
 void DocumentQueryForm::showFirstRows(quint64 run, const RecordSet::ReadRows& rows)
 {
-    if (run != run_ || !isReading())
-        return;  // an older 汇总, or the whole list came already
+    if (run != run_ || !isReading() || firstShown_)
+        return;  // an older 汇总, the whole list came already, or a first screen is shown
+    firstShown_ = true;
     ADOQuery1->openReadRows(rows);
     applyColumnDelegates();
     applyFilter();

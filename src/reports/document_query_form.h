@@ -5,10 +5,12 @@
 // and a double-click that opens the row's document in its own window. What differs
 // between the lists comes from their row of QueryKinds().
 //
-// 汇总 reads on a worker thread with a connection of its own: the first screen of
-// rows shows as soon as it is read, the rest comes in one piece when the read is
-// over; meanwhile a progress bar runs, 汇总, 打印 and 导出 wait, and "停止" (or Esc)
-// breaks the read off. The rows are held compactly (see db/recordset_compact.h).
+// 汇总 first reads for a moment on the window's own connection: a short list comes
+// whole at once. A long one shows that first screen and is read whole on a worker
+// thread with a connection of its own, in one snapshot; it comes in one piece when
+// the worker is done. Meanwhile a progress bar runs, 汇总, 打印 and 导出 wait, and
+// "停止" (or Esc) breaks the read off. The rows are held compactly (see
+// db/recordset_compact.h).
 #include "query_kinds.h"
 #include "db/recordset.h"
 #include "report/report_dataset.h"
@@ -50,6 +52,9 @@ class DocumentQueryForm : public QWidget {
 public:
     // Rows shown before the read is over.
     static constexpr int FirstRows = 200;
+    // How long the window's own connection reads before the worker's rows are awaited
+    // (0: the worker always reads).
+    static inline int QuickReadMs = 40;
 
     explicit DocumentQueryForm(const QueryKind& kind, QWidget* parent = nullptr);
     ~DocumentQueryForm() override;
@@ -128,6 +133,7 @@ private:
     BackgroundRead* read_ = nullptr;
     quint64 run_ = 0;        // the 汇总 whose first screen may still come
     bool again_ = false;     // a 汇总 asked while the last read was ending
+    bool firstShown_ = false;    // the first screen of the running 汇总 is shown
     QList<QStyledItemDelegate*> delegates_;
 };
 

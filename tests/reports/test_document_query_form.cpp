@@ -25,6 +25,7 @@
 #include <QDateEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -385,7 +386,19 @@ TEST_F(QueryFormTest, LongListsReadOnAWorkerWithAProgressBarAndAStop)
                         {QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0'))});
     tx.commit();
     auto form = open("BB_XSDCX");
-    // The window is not held while the rows are read: it says so and offers the stop.
+    // A list the window reads whole at once needs no worker.
+    click(*form, QStringLiteral("SpeedButton1"));
+    EXPECT_FALSE(form->isReading());
+    EXPECT_FALSE(form->ReadBar->isVisible());
+    EXPECT_EQ(form->ADOQuery1->rowCount(), 700);
+    EXPECT_EQ(count(*form), QStringLiteral("合计:(700条)"));
+    EXPECT_EQ(form->DBGridEh1->footerText(QStringLiteral("ZJE")), QStringLiteral("700.00"));
+
+    // A longer one (here: the window reads nothing itself) comes from the worker, and
+    // the window is not held while the rows are read: it says so and offers the stop.
+    const int quick = DocumentQueryForm::QuickReadMs;
+    DocumentQueryForm::QuickReadMs = 0;
+    auto restore = qScopeGuard([quick] { DocumentQueryForm::QuickReadMs = quick; });
     click(*form, QStringLiteral("SpeedButton1"));
     EXPECT_TRUE(form->isReading());
     EXPECT_FALSE(QApplication::overrideCursor());

@@ -1,5 +1,7 @@
 #include "db/background_read.h"
 
+#include "db/read_connections.h"
+
 #include <sqlcipher/sqlite3.h>
 
 #include <QThread>
@@ -121,8 +123,11 @@ bool BackgroundRead::startJob(const Database::Options& options, Job job)
     shared_->run = run;
     std::shared_ptr<ReadProgress::Shared> shared = shared_;
     thread_ = QThread::create([shared, options, job = std::move(job)] {
+        // A connection kept from an earlier read saves the key derivation; it is kept
+        // again once its snapshot is let go of (a stopped read's too).
+        std::unique_ptr<Database> db;
         try {
-            const std::unique_ptr<Database> db = Database::open(options);
+            db = TakeReadConnection(options);
             // A read never writes, whatever the job's statements say.
             db->scalar(QStringLiteral("PRAGMA query_only=1"));
             ReadSnapshot snapshot(*db, shared.get());
@@ -137,6 +142,7 @@ bool BackgroundRead::startJob(const Database::Options& options, Job job)
             else
                 shared->error = std::current_exception();
         }
+        KeepReadConnection(std::move(db));
     });
     connect(thread_, &QThread::finished, this, [this, run] { deliver(run); }, Qt::QueuedConnection);
     emit started();

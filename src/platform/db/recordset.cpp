@@ -3,8 +3,10 @@
 #include "db/value_kinds.h"
 
 #include <QHash>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QSet>
+#include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -403,10 +405,51 @@ void RecordSet::install(std::vector<QString> fields, std::vector<QString> declar
     eof_ = visible_.empty();
 }
 
+namespace {
+
+// A read with a time limit: the engine asks every few hundred of its steps.
+struct Deadline {
+    QElapsedTimer clock;
+    qint64 ms = 0;
+    bool passed = false;
+    static int check(void* self)
+    {
+        auto* d = static_cast<Deadline*>(self);
+        d->passed = d->passed || d->clock.elapsed() >= d->ms;
+        return d->passed ? 1 : 0;
+    }
+};
+
+class DeadlineGuard {
+public:
+    DeadlineGuard(Database& db, Deadline* d) : db_(d->ms > 0 ? &db : nullptr)
+    {
+        if (db_) {
+            d->clock.start();
+            sqlite3_progress_handler(db_->handle(), 200, &Deadline::check, d);
+        }
+    }
+    ~DeadlineGuard()
+    {
+        if (db_)
+            sqlite3_progress_handler(db_->handle(), 0, nullptr, nullptr);
+    }
+    DeadlineGuard(const DeadlineGuard&) = delete;
+    DeadlineGuard& operator=(const DeadlineGuard&) = delete;
+
+private:
+    Database* db_;
+};
+
+}  // namespace
+
 RecordSet::ReadRows RecordSet::readQuery(Database& db, const QString& sql, const QVariantList& params,
                                          const std::function<bool(int rows)>& every, int firstRows,
-                                         const std::function<void(ReadRows)>& firstScreen)
+                                         const std::function<void(ReadRows)>& firstScreen, int withinMs)
 {
+    Deadline deadline;
+    deadline.ms = withinMs;
+    DeadlineGuard guard(db, &deadline);
     Statement st = PrepareQuery(db, sql, params);
     const ResultColumns columns = ColumnsOf(st);
     ReadRows read;
@@ -429,7 +472,17 @@ RecordSet::ReadRows RecordSet::readQuery(Database& db, const QString& sql, const
         firstScreen(std::move(screen));
     };
     int count = 0;
-    while (st.step()) {
+    for (;;) {
+        try {
+            if (!st.step()) {
+                read.complete = true;
+                break;
+            }
+        } catch (const DbError&) {
+            if (deadline.passed)
+                break;  // the time was up: the rows so far
+            throw;
+        }
         read.rows->appendRow(st, columns.source, columns.rowId);
         ++count;
         if (first) {
@@ -1319,11 +1372,8 @@ Decimal RecordSet::sum(int field) const
     if (field < 0 || field >= fieldCount())
         throw DbError(QStringLiteral("字段序号超出范围：%1").arg(field));
     Decimal total;
-    if (compact_) {
-        for (int i : visible_)
-            compact_->addTo(total, i, field);
-        return total;
-    }
+    if (compact_)
+        return compact_->sum(visible_, field);
     for (int i : visible_) {
         const QVariant& v = rows_[i].values[field];
         if (!v.isValid() || v.isNull())

@@ -91,14 +91,17 @@ public:
         QStringList fields;
         QStringList declaredTypes;
         std::shared_ptr<CompactRows> rows;
+        bool complete = false;  // the statement ran to its last row
     };
     // Prepares and reads every row (at most maxRows when >= 0). every is called after
     // each 1000 rows with the count so far; when it returns false the read stops and
     // the rows so far come back. firstScreen, when set, is called once with a copy of
-    // the first firstRows rows (or of all of them when there are fewer). Throws DbError.
+    // the first firstRows rows (or of all of them when there are fewer). withinMs > 0
+    // breaks the read off (inside a statement too) after that many milliseconds with
+    // the rows so far. Throws DbError.
     static ReadRows readQuery(Database& db, const QString& sql, const QVariantList& params,
                               const std::function<bool(int rows)>& every = {}, int firstRows = 0,
-                              const std::function<void(ReadRows)>& firstScreen = {});
+                              const std::function<void(ReadRows)>& firstScreen = {}, int withinMs = 0);
     // Shows rows read by readQuery() as a read-only query (no statement stays open).
     void openReadRows(ReadRows rows);
     // Loaded rows kept compactly (the default) or each as a list of values (the way

@@ -411,6 +411,36 @@ void CompactRows::addTo(Decimal& total, int row, int column) const
     }
 }
 
+Decimal CompactRows::sum(const std::vector<int>& rows, int column) const
+{
+    const Column& c = columns_[size_t(column)];
+    if (c.kind != Kind::Amount && c.kind != Kind::Integer) {
+        Decimal total;
+        if (c.kind != Kind::Empty && c.kind != Kind::Date)
+            for (const int r : rows)
+                addTo(total, r, column);
+        return total;
+    }
+    // Whole columns of numbers: the raw values added straight, each step checked as
+    // Decimal's own addition checks it.
+    constexpr std::int64_t maxWhole = INT64_MAX / Decimal::Scale;
+    const bool whole = c.kind == Kind::Integer;
+    std::int64_t total = 0;
+    for (const int r : rows) {
+        std::int64_t v = c.wide[size_t(r)];
+        if (v == kNullWide)
+            continue;
+        if (whole) {
+            if (v > maxWhole || v < -maxWhole)
+                throw std::overflow_error("Decimal: whole number out of range");
+            v *= Decimal::Scale;
+        }
+        if (__builtin_add_overflow(total, v, &total) || total == INT64_MIN)
+            throw std::overflow_error("Decimal: addition overflow");
+    }
+    return Decimal::fromRaw(total);
+}
+
 bool CompactRows::ContainsTest::operator()(const CompactRows& rows, int row, int column) const
 {
     const Cell x = rows.cell(rows.columns_[size_t(column)], row);

@@ -44,6 +44,8 @@ public:
     // Adds the cell as the sums count it: NULL and texts that are no number add nothing.
     // Throws std::overflow_error past Decimal's range.
     void addTo(Decimal& total, int row, int column) const;
+    // The sum over the given rows, exactly as addTo row by row (and throwing where it throws).
+    Decimal sum(const std::vector<int>& rows, int column) const;
 
     // Tests cells for a text they contain without regard to case (a NULL contains
     // nothing); each pooled text is tested once however many rows hold it.
