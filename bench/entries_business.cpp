@@ -74,7 +74,7 @@ void AddListEntries(Bench& b)
                     DocumentQueryForm* w = ListWindow(b, *k);
                     w->stopReading();
                     while (w->isReading())
-                        QApplication::processEvents(QEventLoop::AllEvents, 5);
+                        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
                     w->ADOQuery1->close();
                     setDates(run);
                 };
@@ -87,10 +87,12 @@ void AddListEntries(Bench& b)
                     w->SpeedButton1Click();
                     // The worker hands the first screen over as soon as it has read it.
                     while (w->isReading() && w->ADOQuery1->rowCount() == 0)
-                        QApplication::processEvents(QEventLoop::AllEvents, 5);
+                        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
                     w->repaint();
                 };
-                e.goal = Goal{300, 1.3, 50, {}};
+                // The window first reads up to 40 ms itself (a short list whole): against a
+                // floor of a millisecond or two only the 300 ms of the first screen counts.
+                e.goal = Goal{300, 0, 0, {}};
                 e.runs = long5 ? 2 : 3;
                 b.entries.push_back(e);
             }
@@ -106,7 +108,7 @@ void AddListEntries(Bench& b)
                     DocumentQueryForm* w = ListWindow(b, *k);
                     w->SpeedButton1Click();
                     while (w->isReading())
-                        QApplication::processEvents(QEventLoop::AllEvents, 50);
+                        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
                     w->repaint();
                 };
                 e.goal = Goal{0, 1.3, 50, {}};

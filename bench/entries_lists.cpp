@@ -79,7 +79,7 @@ int ListMemoryChild(int argc, char* argv[])
     const double start = StatusKb("VmRSS:");
     w->SpeedButton1Click();
     while (w->isReading())
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     w->repaint();
     QApplication::processEvents();
     const double peak = std::max(StatusKb("VmHWM:"), StatusKb("VmRSS:"));
@@ -160,7 +160,7 @@ void AddCompactListEntries(Bench& b)
             last = clock.nsecsElapsed();
             w->SpeedButton1Click();
             while (w->isReading())
-                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             w->repaint();
             QApplication::processEvents();
             longest = std::max(longest, clock.nsecsElapsed() - last);
