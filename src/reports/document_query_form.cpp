@@ -111,9 +111,16 @@ DocumentQueryForm::DocumentQueryForm(const QueryKind& kind, QWidget* parent) : Q
     ADOQuery1 = new RecordSet(this);
     ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
     read_ = new BackgroundRead(this);
-    // A read that failed or was stopped leaves no half list (and shows no message).
-    connect(read_, &BackgroundRead::failed, this, &DocumentQueryForm::failReading);
-    connect(read_, &BackgroundRead::stopped, this, &DocumentQueryForm::failReading);
+    // A read that failed or was stopped leaves no half list (and shows no message);
+    // a worker let go because the window read the list itself just ends.
+    connect(read_, &BackgroundRead::failed, this, [this] {
+        if (workerWanted_)
+            failReading();
+    });
+    connect(read_, &BackgroundRead::stopped, this, [this] {
+        if (workerWanted_)
+            failReading();
+    });
     connect(read_, &BackgroundRead::ended, this, [this] {
         if (again_) {
             again_ = false;
@@ -389,36 +396,31 @@ void DocumentQueryForm::ShowUnapproved()
 
 void DocumentQueryForm::SpeedButton1Click()
 {
-    if (isReading()) {  // the running read ends first (F6 of the rental window), then this one
+    if (read_->isRunning()) {  // the running read ends first (F6 of the rental window), then this one
+        if (!again_ && !workerWanted_)
+            countBefore_ = DBGridEh1->footerText(kCountField);
         again_ = true;
+        workerWanted_ = false;
         read_->stop();
+        setReading(true);
+        ReadBar->show();
         return;
     }
-    countBefore_ = DBGridEh1->footerText(kCountField);
+    // The count to come back to should this 汇总 fail (a 汇总 asked again keeps the first's).
+    const QString shownCount = DBGridEh1->footerText(kCountField);
+    if (shownCount != QStringLiteral("正在读取…"))
+        countBefore_ = shownCount;
     const ListStatement statement = BuildListStatement(kind_, conditions());
     if (!statement.isValid()) {
         // An unknown date basis: no statement, an empty list, no message.
         ADOQuery1->close();
-        return;
-    }
-    // The window's own connection reads for a moment first: a short list comes whole,
-    // a long one shows its first screen at once while the worker reads it all.
-    RecordSet::ReadRows quick;
-    try {
-        if (QuickReadMs > 0)
-            quick = RecordSet::readQuery(db(), statement.sql, statement.params, {}, 0, {}, QuickReadMs);
-    } catch (const DbError&) {
-        quick = {};  // the worker meets the same failure and says so
-    }
-    if (quick.rows && quick.complete) {
-        ADOQuery1->openReadRows(quick);
-        applyColumnDelegates();
-        applyFilter();
-        finishReading();
+        setReading(false);
+        DBGridEh1->setFooterText(kCountField, countBefore_);
         return;
     }
     const quint64 run = ++run_;
     firstShown_ = false;
+    workerWanted_ = true;
     const QPointer<DocumentQueryForm> self(this);
     auto read = [sql = statement.sql, params = statement.params, run, self](Database& worker, ReadProgress& progress) {
         return RecordSet::readQuery(
@@ -435,13 +437,33 @@ void DocumentQueryForm::SpeedButton1Click()
     };
     read_->start<RecordSet::ReadRows>(db().options(), read, [this](RecordSet::ReadRows& rows) { showAllRows(rows); });
     setReading(true);
+
+    // Meanwhile the window's own connection reads for a moment: a short list comes whole
+    // (the worker is let go), a long one shows its first screen at once.
+    RecordSet::ReadRows quick;
+    try {
+        if (QuickReadMs > 0)
+            quick = RecordSet::readQuery(db(), statement.sql, statement.params, {}, 0, {}, QuickReadMs);
+    } catch (const DbError&) {
+        quick = {};  // the worker meets the same failure and says so
+    }
+    if (quick.rows && quick.complete) {
+        workerWanted_ = false;
+        read_->stop();
+        ReadBar->hide();
+        ADOQuery1->openReadRows(quick);
+        applyColumnDelegates();
+        applyFilter();
+        finishReading();
+        return;
+    }
     if (quick.rows && quick.rows->rowCount() > 0)
         showFirstRows(run, quick);
 }
 
 bool DocumentQueryForm::isReading() const
 {
-    return read_ && read_->isRunning();
+    return read_ && read_->isRunning() && (workerWanted_ || again_);
 }
 
 void DocumentQueryForm::showFirstRows(quint64 run, const RecordSet::ReadRows& rows)
@@ -506,8 +528,13 @@ void DocumentQueryForm::setReading(bool reading)
 // once the worker ended, the list is empty and the count is the one before.
 void DocumentQueryForm::stopReading()
 {
-    if (isReading())
-        read_->stop();
+    const bool asked = again_;
+    again_ = false;
+    if (!read_ || !read_->isRunning())
+        return;
+    read_->stop();
+    if (!workerWanted_ && asked)
+        failReading();  // the 汇总 waiting for the last read to end is not made
 }
 
 // ---------------------------------------------------------------- filter

@@ -5,10 +5,10 @@
 // and a double-click that opens the row's document in its own window. What differs
 // between the lists comes from their row of QueryKinds().
 //
-// 汇总 first reads for a moment on the window's own connection: a short list comes
-// whole at once. A long one shows that first screen and is read whole on a worker
-// thread with a connection of its own, in one snapshot; it comes in one piece when
-// the worker is done. Meanwhile a progress bar runs, 汇总, 打印 and 导出 wait, and
+// 汇总 reads on a worker thread with a connection of its own, in one snapshot, while
+// the window's own connection reads for a moment: a short list comes whole from it
+// at once (the worker is let go), a long one shows its first screen from it and
+// comes in one piece when the worker is done. Meanwhile a progress bar runs, 汇总, 打印 and 导出 wait, and
 // "停止" (or Esc) breaks the read off. The rows are held compactly (see
 // db/recordset_compact.h).
 #include "query_kinds.h"
@@ -134,6 +134,7 @@ private:
     quint64 run_ = 0;        // the 汇总 whose first screen may still come
     bool again_ = false;     // a 汇总 asked while the last read was ending
     bool firstShown_ = false;    // the first screen of the running 汇总 is shown
+    bool workerWanted_ = false;  // the worker's rows are awaited (the window did not read them itself)
     QList<QStyledItemDelegate*> delegates_;
 };
 
