@@ -121,11 +121,18 @@ DocumentQueryForm::DocumentQueryForm(const QueryKind& kind, QWidget* parent) : Q
         if (workerWanted_)
             failReading();
     });
+    // A 汇总 asked meanwhile runs once the window has seen this read end.
     connect(read_, &BackgroundRead::ended, this, [this] {
-        if (again_) {
-            again_ = false;
-            SpeedButton1Click();
-        }
+        if (again_)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (again_) {
+                        again_ = false;
+                        SpeedButton1Click();
+                    }
+                },
+                Qt::QueuedConnection);
     });
     buildControls();
     setupGrid();
@@ -418,6 +425,22 @@ void DocumentQueryForm::SpeedButton1Click()
         DBGridEh1->setFooterText(kCountField, countBefore_);
         return;
     }
+    // The window's own connection reads for a moment first: a short list comes whole.
+    RecordSet::ReadRows quick;
+    try {
+        if (QuickReadMs > 0)
+            quick = RecordSet::readQuery(db(), statement.sql, statement.params, {}, 0, {}, QuickReadMs);
+    } catch (const DbError&) {
+        quick = {};  // the worker meets the same failure and says so
+    }
+    if (quick.rows && quick.complete) {
+        ADOQuery1->openReadRows(quick);
+        applyColumnDelegates();
+        applyFilter();
+        finishReading();
+        return;
+    }
+    // A long one shows those rows as its first screen while the worker reads it whole.
     const quint64 run = ++run_;
     firstShown_ = false;
     workerWanted_ = true;
@@ -437,33 +460,13 @@ void DocumentQueryForm::SpeedButton1Click()
     };
     read_->start<RecordSet::ReadRows>(db().options(), read, [this](RecordSet::ReadRows& rows) { showAllRows(rows); });
     setReading(true);
-
-    // Meanwhile the window's own connection reads for a moment: a short list comes whole
-    // (the worker is let go), a long one shows its first screen at once.
-    RecordSet::ReadRows quick;
-    try {
-        if (QuickReadMs > 0)
-            quick = RecordSet::readQuery(db(), statement.sql, statement.params, {}, 0, {}, QuickReadMs);
-    } catch (const DbError&) {
-        quick = {};  // the worker meets the same failure and says so
-    }
-    if (quick.rows && quick.complete) {
-        workerWanted_ = false;
-        read_->stop();
-        ReadBar->hide();
-        ADOQuery1->openReadRows(quick);
-        applyColumnDelegates();
-        applyFilter();
-        finishReading();
-        return;
-    }
     if (quick.rows && quick.rows->rowCount() > 0)
         showFirstRows(run, quick);
 }
 
 bool DocumentQueryForm::isReading() const
 {
-    return read_ && read_->isRunning() && (workerWanted_ || again_);
+    return again_ || (read_ && read_->isRunning() && workerWanted_);
 }
 
 void DocumentQueryForm::showFirstRows(quint64 run, const RecordSet::ReadRows& rows)
@@ -530,10 +533,12 @@ void DocumentQueryForm::stopReading()
 {
     const bool asked = again_;
     again_ = false;
-    if (!read_ || !read_->isRunning())
-        return;
-    read_->stop();
-    if (!workerWanted_ && asked)
+    if (read_ && read_->isRunning()) {
+        read_->stop();
+        if (workerWanted_)
+            return;  // its end empties the list
+    }
+    if (asked)
         failReading();  // the 汇总 waiting for the last read to end is not made
 }
 

@@ -5,10 +5,10 @@
 // and a double-click that opens the row's document in its own window. What differs
 // between the lists comes from their row of QueryKinds().
 //
-// 汇总 reads on a worker thread with a connection of its own, in one snapshot, while
-// the window's own connection reads for a moment: a short list comes whole from it
-// at once (the worker is let go), a long one shows its first screen from it and
-// comes in one piece when the worker is done. Meanwhile a progress bar runs, 汇总, 打印 and 导出 wait, and
+// 汇总 first reads for a moment on the window's own connection: a short list comes
+// whole at once. A long one shows those rows as its first screen and is read whole
+// on a worker thread with a connection of its own, in one snapshot; it comes in one
+// piece when the worker is done. Meanwhile a progress bar runs, 汇总, 打印 and 导出 wait, and
 // "停止" (or Esc) breaks the read off. The rows are held compactly (see
 // db/recordset_compact.h).
 #include "query_kinds.h"
@@ -54,7 +54,7 @@ public:
     static constexpr int FirstRows = 200;
     // How long the window's own connection reads before the worker's rows are awaited
     // (0: the worker always reads).
-    static inline int QuickReadMs = 40;
+    static inline int QuickReadMs = 20;
 
     explicit DocumentQueryForm(const QueryKind& kind, QWidget* parent = nullptr);
     ~DocumentQueryForm() override;
