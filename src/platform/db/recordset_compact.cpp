@@ -61,28 +61,34 @@ void CompactRows::growSlots()
     slots_ = std::move(table);
 }
 
-std::uint32_t CompactRows::intern(std::string_view bytes)
+std::uint32_t CompactRows::append(std::string_view bytes)
 {
-    const bool shared = bytes.size() <= kSharedTextLength;
-    size_t at = 0;
-    if (shared) {
-        if ((offsets_.size() - 1) * 2 >= slots_.size())
-            growSlots();
-        const size_t mask = slots_.size() - 1;
-        at = HashBytes(bytes) & mask;
-        while (const std::uint32_t entry = slots_[at]) {
-            if (pooled(entry - 1) == bytes)
-                return entry - 1;
-            at = (at + 1) & mask;
-        }
-    }
     if (bytes_.size() + bytes.size() >= UINT32_MAX)
         throw std::length_error("CompactRows: text pool full");
     const auto index = std::uint32_t(offsets_.size() - 1);
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
     offsets_.push_back(std::uint32_t(bytes_.size()));
-    if (shared)
-        slots_[at] = index + 1;
+    return index;
+}
+
+std::uint32_t CompactRows::intern(std::string_view bytes, bool* found)
+{
+    if (bytes.size() > kSharedTextLength)
+        return append(bytes);
+    if ((offsets_.size() - 1) * 2 >= slots_.size())
+        growSlots();
+    const size_t mask = slots_.size() - 1;
+    size_t at = HashBytes(bytes) & mask;
+    while (const std::uint32_t entry = slots_[at]) {
+        if (pooled(entry - 1) == bytes) {
+            if (found)
+                *found = true;
+            return entry - 1;
+        }
+        at = (at + 1) & mask;
+    }
+    const std::uint32_t index = append(bytes);
+    slots_[at] = index + 1;
     return index;
 }
 
@@ -275,8 +281,17 @@ void CompactRows::putText(Column& c, std::string_view bytes)
     }
     std::uint32_t index = c.lastText;
     // Sorted lists repeat the row above's text (a document number, a date, a clerk).
-    if (index == kNullNarrow || pooled(index) != bytes)
-        index = intern(bytes);
+    if (index == kNullNarrow || pooled(index) != bytes) {
+        if (c.shareTexts) {
+            bool found = false;
+            index = intern(bytes, &found);
+            c.found += found ? 1 : 0;
+            if (++c.looked == 2048 && c.found < c.looked / 8)
+                c.shareTexts = false;
+        } else {
+            index = append(bytes);
+        }
+    }
     c.lastText = index;
     if (c.kind == Kind::Text)
         c.narrow.push_back(index);

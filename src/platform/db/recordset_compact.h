@@ -72,13 +72,19 @@ private:
         std::vector<std::uint32_t> narrow;  // Text (pool index), Date (day number)
         std::vector<std::uint8_t> tags;     // Mixed
         std::uint32_t lastText = UINT32_MAX;
+        // Texts are looked for in the pool while enough of them turn out to be there;
+        // a column of codes, names or phone numbers that hardly repeat stops looking.
+        bool shareTexts = true;
+        std::uint32_t looked = 0;
+        std::uint32_t found = 0;
     };
     struct Cell {
         Tag tag = TagNull;
         std::int64_t payload = 0;
     };
 
-    std::uint32_t intern(std::string_view bytes);
+    std::uint32_t intern(std::string_view bytes, bool* found = nullptr);
+    std::uint32_t append(std::string_view bytes);
     std::string_view pooled(std::uint32_t index) const;
     void growSlots();
     static bool exactAmount(double value, std::int64_t& raw);
