@@ -5,8 +5,7 @@
 #include "db/recordset.h"
 #include "query_kinds.h"
 #include "shop_database.h"
-#include "shop_generator.h"
-#include "support/test_env.h"
+#include "small_shop.h"
 
 #include <QDir>
 #include <optional>
@@ -15,25 +14,8 @@
 namespace zq::test {
 namespace {
 
-class CompactListsOnSmallShop : public ::testing::Test {
+class CompactListsOnSmallShop : public SmallShop {
 protected:
-    static void SetUpTestSuite()
-    {
-        home_ = new TempProgramDir;
-        QDir().mkpath(home_->file(QStringLiteral("data")));
-        bench::ShopOptions options;
-        options.path = home_->file(QStringLiteral("data/data.db"));
-        ASSERT_TRUE(bench::ShopSizeByName(QStringLiteral("small"), &options.size));
-        bench::MakeShop(options);
-    }
-    static void TearDownTestSuite()
-    {
-        delete home_;
-        home_ = nullptr;
-    }
-    void SetUp() override { dm().setDatabase(OpenShopDatabase()); }
-    void TearDown() override { dm().closeDatabase(); }
-
     // Every cell with its kind, the sums of every field and the rows a filter keeps.
     static void expectSame(RecordSet& values, RecordSet& compact, const QString& what)
     {
@@ -63,11 +45,7 @@ protected:
             EXPECT_EQ(total(values), total(compact)) << qPrintable(what) << " " << qPrintable(values.fieldName(f));
         }
     }
-
-    static TempProgramDir* home_;
 };
-
-TempProgramDir* CompactListsOnSmallShop::home_ = nullptr;
 
 TEST_F(CompactListsOnSmallShop, EveryListOverTheWholeHistoryReadsTheSameRows)
 {

@@ -4,6 +4,7 @@
 #include "data_module.h"
 #include "fresh_database.h"
 #include "shop_generator.h"
+#include "small_shop.h"
 #include "support/test_env.h"
 #include "shop_database.h"
 #include "db/database.h"
@@ -21,39 +22,6 @@
 namespace zq::test {
 namespace {
 
-class SmallShop : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        home_ = new TempProgramDir;
-        QDir().mkpath(home_->file(QStringLiteral("data")));
-        bench::ShopOptions options;
-        options.path = home_->file(QStringLiteral("data/data.db"));
-        ASSERT_TRUE(bench::ShopSizeByName(QStringLiteral("small"), &options.size));
-        size_ = options.size;
-        counts_ = bench::MakeShop(options);
-    }
-    static void TearDownTestSuite()
-    {
-        delete home_;
-        home_ = nullptr;
-    }
-    void SetUp() override
-    {
-        // Opened the way the login opens the shop's file.
-        dm().setDatabase(OpenShopDatabase());
-    }
-    void TearDown() override { dm().closeDatabase(); }
-    qint64 count(const QString& sql) { return dm().db().scalar(sql).toLongLong(); }
-
-    static TempProgramDir* home_;
-    static bench::ShopSize size_;
-    static bench::ShopCounts counts_;
-};
-
-TempProgramDir* SmallShop::home_ = nullptr;
-bench::ShopSize SmallShop::size_;
-bench::ShopCounts SmallShop::counts_;
 
 TEST_F(SmallShop, HoldsTheCountsAskedFor)
 {
