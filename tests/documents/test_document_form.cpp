@@ -118,6 +118,18 @@ protected:
         return Database::open(o);
     }
     int count(const QString& sql, const QVariantList& params = {}) { return scalar(sql, params).toInt(); }
+    // A new document with line A whose proposed number the other till has just taken
+    // (with a line of its own when `withLine`), its counter moved on.
+    void newDocumentWhoseNumberTheOtherTillTakes(BareForm& w, bool withLine)
+    {
+        click(w, QStringLiteral("SpeedButton2"));
+        scan(w, QStringLiteral("A"));
+        auto other = otherTill();
+        other->exec(QStringLiteral("INSERT INTO rkd_zb (ID, SH) VALUES ('2026011500000001', 'F')"));
+        if (withLine)
+            other->exec(QStringLiteral("INSERT INTO rkd_mx (ID, SPBM) VALUES ('2026011500000001', 'B')"));
+        other->exec(QStringLiteral("UPDATE GG_XZ SET DJSL=1"));
+    }
     // A stored, unapproved document with lines A x2 at 10 and B x1 at 5.
     QString storedDocument(BareForm& w)
     {
@@ -248,14 +260,7 @@ TEST_F(DocumentFormTest, AFailedSaveLeavesNothingAndTheCounterUnchanged)
 TEST_F(DocumentFormTest, ANumberTakenByTheOtherTillIsStoredUnderTheNextOne)
 {
     BareForm w;
-    click(w, QStringLiteral("SpeedButton2"));
-    scan(w, QStringLiteral("A"));
-    {
-        auto other = otherTill();
-        other->exec(QStringLiteral("INSERT INTO rkd_zb (ID, SH) VALUES ('2026011500000001', 'F')"));
-        other->exec(QStringLiteral("INSERT INTO rkd_mx (ID, SPBM) VALUES ('2026011500000001', 'B')"));
-        other->exec(QStringLiteral("UPDATE GG_XZ SET DJSL=1"));
-    }
+    newDocumentWhoseNumberTheOtherTillTakes(w, true);
     click(w, QStringLiteral("SpeedButton1"));
     EXPECT_TRUE(dialogs->saw(QStringLiteral("单号已被占用，已改存为：2026011500000002")));
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("保存成功！"));
@@ -484,13 +489,7 @@ TEST_F(DocumentFormTest, AnApprovalByAnotherTillJustBeforeTheWriteIsNeitherSaved
 TEST_F(DocumentFormTest, AnApprovalStopsAfterTheDocumentWasStoredUnderAnotherNumber)
 {
     BareForm w;
-    click(w, QStringLiteral("SpeedButton2"));
-    scan(w, QStringLiteral("A"));
-    {
-        auto other = otherTill();
-        other->exec(QStringLiteral("INSERT INTO rkd_zb (ID, SH) VALUES ('2026011500000001', 'F')"));
-        other->exec(QStringLiteral("UPDATE GG_XZ SET DJSL=1"));
-    }
+    newDocumentWhoseNumberTheOtherTillTakes(w, false);
     dialogs->clear();
     click(w, QStringLiteral("BitBtn_sh"));
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("单号已被占用，已改存为：2026011500000002")});
