@@ -7,7 +7,7 @@
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
 #include "ui/window_habits.h"
-#include "windows/tform1.h"
+#include "windows/host_window.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -12,6 +12,7 @@
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "windows/tdl.h"
+#include "windows/host_window.h"
 #include "windows/tform1.h"
 #include "windows/tform_navigator.h"
 #include "window_registry.h"

@@ -4,6 +4,7 @@
 #include "support/all_windows_test.h"
 #include "support/main_window_harness.h"
 #include "support/widget_find.h"
+#include "windows/host_window.h"
 #include "windows/tform1.h"
 
 #include <QAbstractButton>

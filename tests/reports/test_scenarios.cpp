@@ -26,6 +26,7 @@
 #include "windows/tbm_gsxx.h"
 #include "windows/tcsh.h"
 #include "windows/tdl.h"
+#include "windows/host_window.h"
 #include "windows/tform1.h"
 #include "windows/tggdc.h"
 #include "windows/tggmm.h"

@@ -4,6 +4,7 @@
 // cut short. Run on a virtual X display too (ctest), with the desktop's own font there.
 #include "support/all_windows_test.h"
 #include "windows/tbblr.h"
+#include "windows/host_window.h"
 #include "windows/tform1.h"
 
 #include <QAbstractButton>

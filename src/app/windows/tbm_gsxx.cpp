@@ -4,7 +4,7 @@
 #include "shell/program_dir.h"
 #include "shell_hooks.h"
 #include "startup.h"
-#include "windows/tform1.h"
+#include "windows/host_window.h"
 #include "ui/dialogs.h"
 #include "ui/window_habits.h"
 #include "window_registry.h"

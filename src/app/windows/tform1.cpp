@@ -8,6 +8,7 @@
 #include "shell/program_dir.h"
 #include "shell_hooks.h"
 #include "startup.h"
+#include "windows/host_window.h"
 #include "windows/tdl.h"
 #include "ui/dialogs.h"
 #include "window_registry.h"
@@ -45,11 +46,6 @@ Tform1::LoginRunner& loginRunner()
 }
 
 const char* const WeekdayNames[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
-
-QMdiSubWindow* hostFrame(QWidget* window)
-{
-    return window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
-}
 
 // The frame of a work-area window: once its close is accepted, the kind has no
 // live window any more (a new choice creates a new one at once).
@@ -107,37 +103,6 @@ private:
     bool asking_ = false;  // the window's own close question is on
 };
 }  // namespace
-
-const char* const ToolWindowFrameProperty = "zqToolWindowFrame";
-
-namespace {
-// The question of the program's close, sent to every open work-area window.
-class CloseQueryEvent final : public QCloseEvent {};
-}  // namespace
-
-bool IsCloseQuery(const QCloseEvent* event)
-{
-    return dynamic_cast<const CloseQueryEvent*>(event) != nullptr;
-}
-
-void PlaceInMainWindow(QWidget* window)
-{
-    QMdiSubWindow* sub = hostFrame(window);
-    if (!sub || !sub->mdiArea())
-        return;
-    const QSize area = sub->mdiArea()->viewport()->size();
-    sub->setGeometry(0, 0, qMax(area.width() - 6, 100), qMax(area.height() - 4, 100));
-}
-
-void CloseHostWindow(QWidget* window)
-{
-    if (!window)
-        return;
-    if (QMdiSubWindow* sub = hostFrame(window))
-        sub->close();
-    else
-        window->close();
-}
 
 void Tform1::setLoginRunner(LoginRunner runner)
 {
@@ -500,7 +465,7 @@ void Tform1::ClickMenuItem(const QString& name)
 
 void Tform1::bringForward(QWidget* window)
 {
-    if (QMdiSubWindow* sub = hostFrame(window)) {
+    if (QMdiSubWindow* sub = HostFrame(window)) {
         sub->showNormal();
         MDIClient->setActiveSubWindow(sub);
         sub->raise();
@@ -567,12 +532,11 @@ bool Tform1::CloseQuery()
         QWidget* window = sub->widget();
         if (!window)
             continue;
-        CloseQueryEvent query;
         // Asked without closing: the frame would otherwise close itself on the event.
         window->removeEventFilter(sub);
-        QCoreApplication::sendEvent(window, &query);
+        const bool mayClose = AskCloseQuery(window);
         window->installEventFilter(sub);
-        if (!query.isAccepted())
+        if (!mayClose)
             return false;
     }
     ShellHooks& hooks = ShellHooks::instance();

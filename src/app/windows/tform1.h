@@ -24,20 +24,6 @@ namespace zq {
 
 class Tdl;
 
-// A work-area window with this property set to true gets a tool-window frame
-// (title and close button only).
-extern const char* const ToolWindowFrameProperty;
-
-// Places a work-area window so that it fills the work area.
-void PlaceInMainWindow(QWidget* window);
-// Closes a window together with the work-area frame around it.
-void CloseHostWindow(QWidget* window);
-// True for the close event by which the program's close asks an open window
-// whether it may close (Tform1::CloseQuery). A window answers it like any close
-// (ignore() keeps the program running) but does its closing work, such as
-// applying what it edited elsewhere, only on a real close.
-bool IsCloseQuery(const QCloseEvent* event);
-
 class Tform1 : public QMainWindow {
     Q_OBJECT
 public:

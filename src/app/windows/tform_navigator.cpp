@@ -3,7 +3,7 @@
 #include "shell/program_dir.h"
 #include "shell_hooks.h"
 #include "startup.h"
-#include "windows/tform1.h"
+#include "windows/host_window.h"
 
 #include <QFileInfo>
 #include <QTextBrowser>

@@ -3,7 +3,7 @@
 #include "data_module.h"
 #include "rights.h"
 #include "shell_hooks.h"
-#include "windows/tform1.h"
+#include "windows/host_window.h"
 #include "ui/dialogs.h"
 
 #include <QCheckBox>

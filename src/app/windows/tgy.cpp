@@ -1,6 +1,7 @@
 #include "windows/tgy.h"
 
 #include "startup.h"
+#include "windows/host_window.h"
 #include "windows/tform1.h"
 
 #include <QLabel>

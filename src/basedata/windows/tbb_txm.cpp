@@ -12,7 +12,7 @@
 #include "windows/category_tree_widget.h"
 #include "category_tree.h"
 #include "windows/pickers.h"
-#include "windows/tform1.h"
+#include "windows/host_window.h"
 #include "windows/txspx.h"
 
 #include <QComboBox>
