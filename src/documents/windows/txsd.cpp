@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -912,22 +913,26 @@ void Txsd::BitBtn2Click()
     } catch (const std::exception&) {
         due = QStringLiteral("0.00");
     }
-    CheckoutDialog()->openFor(this, due);
+    const Decimal balance = Decimal::parse(E_zhye->text()).value_or(Decimal());
+    QPointer<Txsd> self(this);
+    CheckoutDialog()->openFor(due, balance, [self](const CheckoutSplit& split, const Decimal& change) {
+        if (self)
+            self->takePayment(split, change);
+    });
 }
 
-void Txsd::takePayment(const Decimal& cash, const Decimal& storedValue, const Decimal& card, const Decimal& voucher,
-                       const Decimal& change, const Decimal& credit)
+void Txsd::takePayment(const CheckoutSplit& split, const Decimal& change)
 {
     if (!header().isOpen() || state().approved)
         return;
     // A line still in edit is posted first, so no total run overwrites the split below.
     postLine();
-    setHeaderValue(QStringLiteral("SS"), cash.toDouble());
-    setHeaderValue(QStringLiteral("SS_CZ"), storedValue.toDouble());
-    setHeaderValue(QStringLiteral("SS_SK"), card.toDouble());
-    setHeaderValue(QStringLiteral("SS_DJQ"), voucher.toDouble());
+    setHeaderValue(QStringLiteral("SS"), split.cash.toDouble());
+    setHeaderValue(QStringLiteral("SS_CZ"), split.storedValue.toDouble());
+    setHeaderValue(QStringLiteral("SS_SK"), split.card.toDouble());
+    setHeaderValue(QStringLiteral("SS_DJQ"), split.voucher.toDouble());
     setHeaderValue(QStringLiteral("ZL"), change.toDouble());
-    setHeaderValue(QStringLiteral("QK"), credit.toDouble());
+    setHeaderValue(QStringLiteral("QK"), split.credit.toDouble());
     showMoneyBoxes();
     BitBtn_sh->click();
 }

@@ -3,6 +3,7 @@
 // types goods (quick entry over the stock rows), picks the customer, whose price
 // column and discount price the lines, and sees totals, points and the customer's
 // balance follow. The line arithmetic is sales_lines.h.
+#include "checkout_split.h"
 #include "document_form.h"
 #include "money/decimal.h"
 #include "sales_lines.h"
@@ -104,8 +105,7 @@ public:
     // "结　账 (/或F5)": the save, then the checkout with the amount due.
     void BitBtn2Click();
     // What the checkout hands back: the split into the header, then the approval.
-    void takePayment(const Decimal& cash, const Decimal& storedValue, const Decimal& card, const Decimal& voucher,
-                     const Decimal& change, const Decimal& credit);
+    void takePayment(const CheckoutSplit& split, const Decimal& change);
 
 protected:
     void configureLineGrid(DataGrid& grid) override;

@@ -8,7 +8,6 @@
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
 #include "ui/window_habits.h"
-#include "windows/txsd.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -18,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -146,9 +146,10 @@ TXSDJZ::TXSDJZ(QWidget* parent) : QWidget(parent, Qt::Dialog)
     InstallEnterMovesFocus(this);
 }
 
-void TXSDJZ::openFor(Txsd* sale, const QString& due)
+void TXSDJZ::openFor(const QString& due, const Decimal& balance, PaymentTaker take)
 {
-    sale_ = sale;
+    balance_ = balance;
+    take_ = std::move(take);
     show();
     raise();
     activateWindow();
@@ -289,13 +290,10 @@ void TXSDJZ::BitBtn1Click()
     }
     // The change is computed afresh from the boxes, never trusted as typed.
     const std::optional<Decimal> due = Decimal::parse(Label6->text());
-    Decimal balance;
-    if (sale_)
-        balance = Decimal::parse(sale_->E_zhye->text()).value_or(Decimal());
+    const CheckoutSplit split{values[0], values[1], values[2], values[3], values[4]};
     CheckoutOutcome outcome;
     try {
-        outcome = CheckCheckoutSplit({values[0], values[1], values[2], values[3], values[4]}, due.value_or(Decimal()),
-                                     balance);
+        outcome = CheckCheckoutSplit(split, due.value_or(Decimal()), balance_);
     } catch (const std::exception& e) {
         dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
         return;
@@ -305,8 +303,8 @@ void TXSDJZ::BitBtn1Click()
         dialogs().message(this, Caption, outcome.refusal, MsgIcon::Information);
         return;
     }
-    if (sale_)
-        sale_->takePayment(values[0], values[1], values[2], values[3], outcome.change, values[4]);
+    if (take_)
+        take_(split, outcome.change);
     close();
 }
 

@@ -2,9 +2,13 @@
 // "付款": the checkout of a sale. Made once at start and reused, shown without
 // waiting over the sales window: the amount due split over cash, stored value,
 // card, credit and voucher, the change computed and shown on the customer display,
-// then the split written into the sale and its approval pressed.
-#include <QPointer>
+// then the split handed back to the caller (the sale writes it and approves).
+#include "checkout_split.h"
+#include "money/decimal.h"
+
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -13,8 +17,6 @@ class QTimer;
 class QToolButton;
 
 namespace zq {
-
-class Txsd;
 
 // Which window opened the checkout ("THT": the sales window, the only one).
 extern QString CheckoutCallerTag;
@@ -37,10 +39,14 @@ public:
     QToolButton* BitBtn2 = nullptr;  // "退　出 (F4)"
     QTimer* Timer1 = nullptr;
 
-    // Shows the checkout for a sale with its amount due (text of ZJE).
-    void openFor(Txsd* sale, const QString& due);
+    // What a confirmed checkout hands back: the split and the change.
+    using PaymentTaker = std::function<void(const CheckoutSplit& split, const Decimal& change)>;
+
+    // Shows the checkout for an amount due (text of ZJE) and the customer's stored-value
+    // balance; `take` receives the split once it is confirmed.
+    void openFor(const QString& due, const Decimal& balance, PaymentTaker take);
     void ApplyPaymentMode();
-    // Confirm: checks, the split into the sale, its approval, closing.
+    // Confirm: checks, the split handed back, closing.
     void BitBtn1Click();
 
 protected:
@@ -53,7 +59,8 @@ private:
     void recomputeChange();
     void Timer1Timer();
 
-    QPointer<Txsd> sale_;
+    Decimal balance_;
+    PaymentTaker take_;
 };
 
 // The one checkout (the start-up one, or made when missing).
