@@ -1,10 +1,9 @@
 #include "windows/goods_windows.h"
 
+#include "startup.h"
 #include "windows/tbm_tp.h"
 #include "windows/tnewbm_sp.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 namespace zq {
@@ -13,12 +12,6 @@ void RegisterGoodsWindows()
 {
     RegisterStartupDialog(QStringLiteral("TBM_TP"), [](QWidget* main) { return new TBM_TP(main); });
     RegisterStartupDialog(QStringLiteral("TNEWBM_SP"), [](QWidget* main) { return new TNEWBM_SP(main); });
-}
-
-void CentreOnScreen(QWidget* window)
-{
-    if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
 }
 
 }  // namespace zq

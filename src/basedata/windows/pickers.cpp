@@ -2,7 +2,7 @@
 
 #include "db/search_text.h"
 #include "startup.h"
-#include "windows/goods_windows.h"
+#include "windows/shared_dialogs.h"
 #include "windows/tbm_gsxx.h"
 #include "windows/txspx.h"
 #include "windows/txspxxs.h"

@@ -3,7 +3,7 @@
 #include "data_module.h"
 #include "goods_rules.h"
 #include "text_lengths.h"
-#include "windows/goods_windows.h"
+#include "windows/shared_dialogs.h"
 #include "windows/picture_label.h"
 
 #include "ui/dialogs.h"

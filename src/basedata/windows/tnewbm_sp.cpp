@@ -2,7 +2,7 @@
 
 #include "data_module.h"
 #include "goods_rules.h"
-#include "windows/goods_windows.h"
+#include "windows/shared_dialogs.h"
 
 #include "ui/dialogs.h"
 #include "ui/window_habits.h"

@@ -2,7 +2,7 @@
 
 #include "picker_tags.h"
 #include "windows/code_tables.h"
-#include "windows/goods_windows.h"
+#include "windows/shared_dialogs.h"
 
 #include <QLineEdit>
 #include <QTableView>

@@ -1,7 +1,7 @@
 #include "windows/txzjfsp.h"
 
 #include "windows/code_tables.h"
-#include "windows/goods_windows.h"
+#include "windows/shared_dialogs.h"
 #include "windows/tjfsp.h"
 
 namespace zq {

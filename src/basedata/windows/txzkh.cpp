@@ -1,7 +1,7 @@
 #include "windows/txzkh.h"
 
 #include "windows/code_tables.h"
-#include "windows/goods_windows.h"
+#include "windows/shared_dialogs.h"
 
 #include <QLineEdit>
 
