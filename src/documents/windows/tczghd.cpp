@@ -1,16 +1,14 @@
 #include "ui/window_habits.h"
 #include "windows/tczghd.h"
+#include "windows/tczghd_parts.h"
 
 #include "add_member.h"
 #include "db/search_text.h"
 #include "reservation_check.h"
-#include "cash_drawer.h"
 #include "customer_account.h"
 #include "data_module.h"
 #include "document_numbering.h"
 #include "picker_tags.h"
-#include "print_templates.h"
-#include "report/report_dataset.h"
 #include "rental_customer.h"
 #include "rental_document.h"
 #include "rights.h"
@@ -29,65 +27,18 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QToolButton>
 
 namespace zq {
 
-namespace {
-
-const QString Caption = QStringLiteral("提示");
-const QString LineTag = QStringLiteral("tczghd");
-const QString CustomerTag = QStringLiteral("TCZGHD");
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-const QString Cash = QStringLiteral("现金");
-const QString StoredValue = QStringLiteral("充值金额");
-// The columns only right 14 may type in, shaded as 3-D light for the others.
-const char* const PriceColumns[] = {"LSJ", "CBJJ", "YJ", "TS"};
-const QColor Shaded(0xE3, 0xE3, 0xE3);
-
-bool is(const QString& field, const char* name)
-{
-    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-QDateEdit* makeDateBox(QWidget* parent, const char* name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(DateFormat);
-    d->setCalendarPopup(true);
-    d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("2026-01-15")) + 48);
-    return d;
-}
-
-QComboBox* comboBox(QWidget* parent, const char* name, const QStringList& items)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->addItems(items);
-    return c;
-}
-
-Decimal money(const QVariant& v)
-{
-    try {
-        return Decimal::fromVariant(v);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-}  // namespace
+using namespace rental_window;
 
 DocumentKind RentalKind()
 {
@@ -125,220 +76,6 @@ Tczghd::Tczghd(QWidget* parent) : DocumentForm(RentalKind(), parent)
 Tczghd::~Tczghd()
 {
     AddMemberSinks::instance().remove(CustomerTag, this);
-}
-
-void Tczghd::buildRentalControls()
-{
-    // Tool bar: the customer's account.
-    E_zhye = HeaderBox(this, "E_zhye", true);
-    E_zhqk = HeaderBox(this, "E_zhqk", true);
-    toolBar()->addWidget(HeaderCaption(this, QStringLiteral("账户余额：")));
-    toolBar()->addWidget(E_zhye);
-    toolBar()->addWidget(HeaderCaption(this, QStringLiteral("账户欠款：")));
-    toolBar()->addWidget(E_zhqk);
-
-    // The customer group and the charging boxes.
-    QGridLayout* g = headerGrid();
-    auto* group = new QGroupBox(QStringLiteral("客户资料"), this);
-    auto* cg = new QGridLayout(group);
-    KHBZR = HeaderBox(group, "KHBZR", false);
-    KHQT = makeDateBox(group, "KHQT");
-    HYLX = HeaderBox(group, "HYLX", true);
-    HYLX->setEnabled(false);
-    T_YXQZ = HeaderBox(group, "T_YXQZ", true);
-    T_YXQZ->setEnabled(false);
-    TTJKH = new QToolButton(group);
-    TTJKH->setObjectName(QStringLiteral("TTJKH"));
-    TTJKH->setText(QStringLiteral("添加新客户"));
-    ZJRQ = makeDateBox(group, "DBDateTimeEditEh3");
-    GHRQ = makeDateBox(group, "DBDateTimeEditEh1");
-    ComboBox1 = comboBox(group, "ComboBox1", DiscountEntries());
-    ComboBox1->setEditable(true);  // the walk-in rule shows "0"
-    ComboBox1->lineEdit()->setReadOnly(true);
-    SFFS = comboBox(group, "SFFS", {RentalTimedMode, RentalPerRentalMode});
-    ComboBox2 = comboBox(group, "ComboBox2", WriteOffEntries());
-    QStringList hours;
-    for (int h = 0; h < 24; ++h)
-        hours << QString::number(h);
-    ComboBox3 = comboBox(group, "ComboBox3", hours);
-    Edit2 = HeaderBox(group, "Edit2", true);
-    Button2 = MakeToolButton(group, QStringLiteral("Button2"), QStringLiteral("自动计时"));
-    cg->addWidget(HeaderCaption(group, QStringLiteral("电话：")), 0, 0);
-    cg->addWidget(KHBZR, 0, 1);
-    cg->addWidget(HeaderCaption(group, QStringLiteral("婚期：")), 0, 2);
-    cg->addWidget(KHQT, 0, 3);
-    cg->addWidget(HeaderCaption(group, QStringLiteral("会员类型：")), 0, 4);
-    cg->addWidget(HYLX, 0, 5);
-    cg->addWidget(HeaderCaption(group, QStringLiteral("有效期至：")), 0, 6);
-    cg->addWidget(T_YXQZ, 0, 7);
-    cg->addWidget(TTJKH, 0, 8);
-    cg->addWidget(HeaderCaption(group, QStringLiteral("租借日期：")), 1, 0);
-    cg->addWidget(ZJRQ, 1, 1);
-    cg->addWidget(HeaderCaption(group, QStringLiteral("归还日期：")), 1, 2);
-    cg->addWidget(GHRQ, 1, 3);
-    cg->addWidget(HeaderCaption(group, QStringLiteral("选择折扣：")), 1, 4);
-    cg->addWidget(ComboBox1, 1, 5);
-    cg->addWidget(HeaderCaption(group, QStringLiteral("收费方式：")), 1, 6);
-    cg->addWidget(SFFS, 1, 7);
-    cg->addWidget(HeaderCaption(group, QStringLiteral("抹零至：")), 2, 0);
-    cg->addWidget(ComboBox2, 2, 1);
-    cg->addWidget(HeaderCaption(group, QStringLiteral("超过几点增加一天：")), 2, 2);
-    cg->addWidget(ComboBox3, 2, 3);
-    cg->addWidget(HeaderCaption(group, QStringLiteral("当前时间：")), 2, 4);
-    cg->addWidget(Edit2, 2, 5);
-    cg->addWidget(Button2, 2, 6);
-    g->addWidget(group, 2, 0, 1, 8);
-    auto* hints = new QLabel(QStringLiteral("选择客户：F2    出租(归还)审核：/或F5    新  增：F1    快捷选择：F3或Home    "
-                                            "收款：F12    修改租金：F11    修改押金：F10    删除行：Delete"),
-                             this);
-    hints->setWordWrap(true);
-    g->addWidget(hints, 3, 0, 1, 8);
-
-    bindText(KHBZR, QStringLiteral("KHBZR"));
-    bindDate(KHQT, QStringLiteral("KHQT"));
-    bindText(HYLX, QStringLiteral("HYLX"));
-    bindText(T_YXQZ, QStringLiteral("YXQZ"));
-    bindDate(ZJRQ, QStringLiteral("ZJRQ"));
-    bindDate(GHRQ, QStringLiteral("GHRQ"));
-    bindCombo(SFFS, QStringLiteral("SFFS"));
-
-    // The scan box's hint and the unapproved list.
-    if (scanBox()) {
-        scanBox()->setPlaceholderText(QStringLiteral("可直接输入编码、条码、简拼进行方便选择！"));
-        scanBox()->setToolTip(scanBox()->placeholderText());
-    }
-    BitBtn2 = MakeToolButton(this, QStringLiteral("BitBtn2"), QStringLiteral("未审核单据列表(F6)"));
-    g->addWidget(BitBtn2, 3, 8);
-
-    // Money area: display-only boxes, the amount box, the method and the six stages.
-    auto* moneyGrid = new QGridLayout;
-    const auto addMoney = [&](const char* label, const char* name, const char* field, int row, int col) {
-        QLineEdit* e = HeaderBox(this, name, true);
-        moneyGrid->addWidget(HeaderCaption(this, QString::fromUtf8(label)), row, col);
-        moneyGrid->addWidget(e, row, col + 1);
-        bindMoney(e, QString::fromLatin1(field));
-        return e;
-    };
-    addMoney("预约收款：", "YYSK", "YYSK", 0, 0);
-    addMoney("出租收款：", "SS", "SS", 0, 2);
-    addMoney("归还结款：", "QXSK", "QXSK", 0, 4);
-    addMoney("应收合计：", "YS", "YS", 1, 0);
-    addMoney("其中包括：押金", "YSYJ", "YSYJ", 1, 2);
-    addMoney("元、租金", "YSZJ", "YSZJ", 1, 4);
-    moneyGrid->addWidget(new QLabel(QStringLiteral("元"), this), 1, 6);
-    addMoney("已收：", "DB_SSJE", "SSJE", 2, 0);
-    addMoney("未付：", "DB_WFJE", "QK", 2, 2);
-    QLineEdit* qkyy = HeaderBox(this, "DB_QKYY", true);
-    QLineEdit* qkxs = HeaderBox(this, "DB_QKXS", true);
-    qkyy->hide();
-    qkxs->hide();
-    bindText(qkyy, QStringLiteral("QK_YY"));
-    bindText(qkxs, QStringLiteral("QK_XS"));
-    Edit1 = HeaderBox(this, "Edit1", false);
-    Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), Edit1));
-    MakeMoneyBox(Edit1);
-    TSKFS = comboBox(this, "TSKFS", {Cash, StoredValue});
-    moneyGrid->addWidget(HeaderCaption(this, QStringLiteral("收  款：")), 3, 0);
-    moneyGrid->addWidget(Edit1, 3, 1);
-    moneyGrid->addWidget(HeaderCaption(this, QStringLiteral("收款方式：")), 3, 2);
-    moneyGrid->addWidget(TSKFS, 3, 3);
-    moneyGrid->addWidget(HeaderCaption(this, QStringLiteral("本单应收押金为：")), 3, 4);
-    Label11 = new QLabel(this);
-    Label11->setObjectName(QStringLiteral("Label11"));
-    moneyGrid->addWidget(Label11, 3, 5);
-    moneyGrid->addWidget(new QLabel(QStringLiteral("注：退还押金时请在 [收款] 内填写负数！"), this), 4, 0, 1, 6);
-
-    // The six stage buttons; the shape's approve and cancel buttons are "出租审核"/"取消出租".
-    QHBoxLayout* bar = approvalBar();
-    bar->removeWidget(approveButton());
-    bar->removeWidget(cancelButton());
-    BitBtn_YY = MakeToolButton(this, QStringLiteral("BitBtn_YY"), QStringLiteral("预约审核"), bar);
-    BitBtn_FYY = MakeToolButton(this, QStringLiteral("BitBtn_FYY"), QStringLiteral("取消预约"), bar);
-    approveButton()->setText(QStringLiteral("出租审核"));
-    cancelButton()->setText(QStringLiteral("取消出租"));
-    // The shape's single approval is not this document's: each button runs its stage.
-    disconnect(approveButton(), nullptr, this, nullptr);
-    disconnect(cancelButton(), nullptr, this, nullptr);
-    bar->addWidget(approveButton());
-    bar->addWidget(cancelButton());
-    BitBtn_qx = MakeToolButton(this, QStringLiteral("BitBtn_qx"), QStringLiteral("归还审核"), bar);
-    BitBtn_fqx = MakeToolButton(this, QStringLiteral("BitBtn_fqx"), QStringLiteral("取消归还"), bar);
-    CheckBox3 = new QCheckBox(QStringLiteral("显示预览图"), this);
-    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
-    bar->addWidget(CheckBox3);
-    Panel5 = new QLabel(this);
-    Panel5->setObjectName(QStringLiteral("Panel5"));
-    Panel5->setFixedSize(160, 160);
-    Panel5->setAlignment(Qt::AlignCenter);
-    Panel5->setFrameShape(QFrame::StyledPanel);
-    auto* moneyRow = new QHBoxLayout;
-    moneyRow->addLayout(moneyGrid, 1);
-    moneyRow->addWidget(Panel5);
-    if (auto* outer = qobject_cast<QBoxLayout*>(layout()))
-        outer->insertLayout(outer->indexOf(bar), moneyRow);
-
-    // Settings of the window: write-off, hour, picture.
-    {
-        const QSignalBlocker b2(ComboBox2), b3(ComboBox3), b4(CheckBox3);
-        ComboBox2->setCurrentText(ReadSetting(settings::xsd_ML));
-        ComboBox3->setCurrentText(ReadSetting(settings::xsd_TSJ));
-        CheckBox3->setChecked(SettingIsT(settings::xsd_YLTP));
-    }
-    Panel5->setVisible(CheckBox3->isChecked());
-
-    // Events.
-    QLineEdit* code = partnerCodeBox();
-    connect(code, &QLineEdit::textChanged, this, [this](const QString&) {
-        lookedUp_ = false;
-        const bool locked = rentedFlag_;
-        partnerCodeBox()->setReadOnly(false);
-        if (auto* picker = findChild<QToolButton*>(QStringLiteral("khxz")))
-            picker->setEnabled(!locked && header().isOpen());
-    });
-    connect(code, &QLineEdit::editingFinished, this, [this] {
-        if (partnerCodeBox()->text().isEmpty() || lookedUp_)
-            return;
-        picked_ = false;
-        LookupCustomer();
-    });
-    connect(partnerNameBox(), &QLineEdit::textChanged, this, [this] { ShowCustomerAccount(); });
-    connect(TTJKH, &QToolButton::clicked, this, [this] {
-        if (header().isOpen())
-            ShowAddMember(this, CustomerTag);
-    });
-    connect(ZJRQ, &QDateEdit::editingFinished, this, [this] { datesLeft(ZJRQ); });
-    connect(GHRQ, &QDateEdit::editingFinished, this, [this] { datesLeft(GHRQ); });
-    connect(SFFS, &QComboBox::currentTextChanged, this, [this](const QString& mode) {
-        if (!header().isOpen())
-            return;
-        WriteSetting(settings::CZGHD_SFFS, mode);
-        applyModeToLines();
-    });
-    connect(ComboBox1, &QComboBox::textActivated, this, [this](const QString& entry) { applyDiscount(entry); });
-    connect(ComboBox2, &QComboBox::textActivated, this,
-            [](const QString& entry) { WriteSetting(settings::xsd_ML, entry); });
-    connect(ComboBox3, &QComboBox::textActivated, this,
-            [](const QString& entry) { WriteSetting(settings::xsd_TSJ, entry); });
-    connect(CheckBox3, &QCheckBox::toggled, this, [this](bool on) {
-        WriteSetting(settings::xsd_YLTP, on ? QStringLiteral("T") : QStringLiteral("F"));
-        Panel5->setVisible(on);
-    });
-    connect(Button2, &QToolButton::clicked, this, &Tczghd::Button2Click);
-    connect(BitBtn2, &QToolButton::clicked, this, [] {
-        if (DocumentHooks::instance().showUnapprovedList)
-            DocumentHooks::instance().showUnapprovedList(QStringLiteral("BB_CZGHDCX"));
-    });
-    BitBtn2->setEnabled(bool(DocumentHooks::instance().showUnapprovedList));
-    const std::pair<QToolButton*, RentalStage> stages[] = {
-        {BitBtn_YY, RentalStage::Reserve},       {BitBtn_FYY, RentalStage::CancelReserve},
-        {approveButton(), RentalStage::Rent},    {cancelButton(), RentalStage::CancelRent},
-        {BitBtn_qx, RentalStage::Return},        {BitBtn_fqx, RentalStage::CancelReturn},
-    };
-    for (const auto& [button, stage] : stages) {
-        button->setEnabled(false);
-        connect(button, &QToolButton::clicked, this, [this, stage = stage] { runStage(stage); });
-    }
-    TTJKH->setEnabled(false);
 }
 
 // ---- rights --------------------------------------------------------------------------
@@ -587,41 +324,6 @@ void Tczghd::ShowCustomerAccount()
     E_zhqk->setText(t.ZHQK);
 }
 
-// ---- stage buttons ---------------------------------------------------------------
-
-void Tczghd::refreshExtraControls(bool approved)
-{
-    Q_UNUSED(approved);
-    RentalFlags flags;
-    const bool open = header().isOpen() && !number().isEmpty();
-    if (open) {
-        try {
-            flags = ReadRentalFlags(db(), number());
-        } catch (const std::exception&) {
-            flags = {};
-        }
-    }
-    rentedFlag_ = flags.rented;
-    const RentalButtons b = RentalButtonsFor(flags);
-    BitBtn_YY->setEnabled(open && b.reserve);
-    BitBtn_FYY->setEnabled(open && b.cancelReserve);
-    approveButton()->setEnabled(open && b.rent);
-    cancelButton()->setEnabled(open && b.cancelRent);
-    BitBtn_qx->setEnabled(open && b.giveBack);
-    BitBtn_fqx->setEnabled(open && b.cancelGiveBack);
-    TTJKH->setEnabled(open && !b.entryLocked);
-    if (b.entryLocked)
-        partnerNameBox()->setEnabled(false);
-    else
-        walkInRule();
-    ShowCustomerAccount();
-}
-
-QString Tczghd::deleteRefusalText()
-{
-    return RentalDeleteRefusal(db(), number());
-}
-
 // ---- lines -----------------------------------------------------------------------
 
 void Tczghd::lineDefaults(int row)
@@ -831,152 +533,6 @@ void Tczghd::Button2Click()
                       MsgIcon::Information);
 }
 
-// ---- stages -----------------------------------------------------------------------
-
-bool Tczghd::TKCSL()
-{
-    ClashCount = 0;
-    bool free = true;
-    for (int row = 0; row < lines().rowCount(); ++row) {
-        const QString code = lines().value(row, QStringLiteral("SPBM")).toString();
-        if (code.isEmpty())
-            continue;
-        const Decimal quantity = money(lines().value(row, QStringLiteral("SL")));
-        // Against the line's own quantity: the message names it in place of the reserved sum.
-        const ReservationFigures figures{quantity, ReservationFiguresOf(db(), code,
-                                                                        lines().value(row, QStringLiteral("SCPH")).toString(),
-                                                                        lines().value(row, QStringLiteral("SCPH1")).toString())
-                                                       .inStock};
-        const std::optional<QString> warning = ReservationWarning(figures);
-        if (!warning)
-            continue;
-        dialogs().message(this, Caption, *warning, MsgIcon::Warning);
-        if (ShowClashList(code, ZJRQ->date(), GHRQ->date()) >= 1) {
-            dialogs().message(this, Caption, QStringLiteral("本行商品已在当前选持日期段预约过，请更改出租日期后重试！"),
-                              MsgIcon::Warning);
-            free = false;
-        }
-    }
-    return free;
-}
-
-void Tczghd::reloadQuietly()
-{
-    quietLoad_ = true;
-    openNumber(number());
-    quietLoad_ = false;
-}
-
-void Tczghd::runStage(RentalStage stage)
-{
-    if (!header().isOpen())
-        return;
-    const bool approval = stage == RentalStage::Reserve || stage == RentalStage::Rent || stage == RentalStage::Return;
-    const QString typed = Edit1->text();
-    Decimal amount;
-    if (approval) {
-        const std::optional<Decimal> parsed = ParseRentalAmount(typed);
-        if (!parsed) {
-            dialogs().message(this, Caption, QStringLiteral("请输入正确的金额！"), MsgIcon::Warning);
-            return;
-        }
-        amount = *parsed;
-    }
-    const QDate today = Clock::instance().today();
-    if (stage == RentalStage::Return && GHRQ->date() != today && SFFS->currentText() == RentalTimedMode &&
-        dialogs().ask(this, Caption, QStringLiteral("归还日期不是今天日期 是否自动修改？"), Buttons::YesNo,
-                      MsgIcon::Question) == Answer::Yes)
-        Button2Click();
-    // The plain save first: a refusal below keeps it, as the stage never started.
-    if (!saveChecks() || !saveBeforeStep())
-        return;
-    if (stage == RentalStage::Reserve) {
-        bool free = false;
-        try {
-            free = TKCSL();
-        } catch (const std::exception& e) {
-            dialogs().message(this, Caption, QStringLiteral("预约失败！\n") + QString::fromUtf8(e.what()), MsgIcon::Warning);
-            return;
-        }
-        if (!free)
-            return;
-    }
-    if (stage == RentalStage::Return &&
-        !ReturnSettles(money(headerValue(QStringLiteral("YYSK"))), money(headerValue(QStringLiteral("SS"))), amount,
-                       money(headerValue(QStringLiteral("YSZJ"))))) {
-        dialogs().message(this, Caption, QStringLiteral("审核后存在欠款，欠款单据不允许审核！"), MsgIcon::Warning);
-        return;
-    }
-
-    QString success, failure, caption = QStringLiteral("提示：");
-    switch (stage) {
-    case RentalStage::Reserve:
-        success = QStringLiteral("预约成功！");
-        failure = QStringLiteral("预约失败！");
-        caption = Caption;
-        break;
-    case RentalStage::CancelReserve:
-        success = QStringLiteral("取消成功！");
-        failure = QStringLiteral("取消失败！");
-        caption = Caption;
-        break;
-    case RentalStage::Rent:
-    case RentalStage::Return:
-        success = QStringLiteral("审核通过成功！");
-        failure = QStringLiteral("审核通过失败！");
-        break;
-    case RentalStage::CancelRent:
-    case RentalStage::CancelReturn:
-        success = QStringLiteral("取消审核成功！");
-        failure = QStringLiteral("取消审核失败！");
-        break;
-    }
-    const RentalStageInput input{number(), amount, TSKFS->currentText(), today,
-                                 ReadSetting(settings::xsd_CZQX) != QLatin1String("F")};
-    RentalStageResult result;
-    try {
-        Transaction tx(db());
-        result = RunRentalStage(db(), stage, input);
-        tx.commit();
-    } catch (const std::exception& e) {
-        // Nothing of the stage stays: the window shows the stored document again.
-        reloadQuietly();
-        Edit1->setText(typed);
-        // A balance too small for the stored value paid is said as it is.
-        const bool own = dynamic_cast<const AccountShort*>(&e) != nullptr;
-        const QString reason = QString::fromUtf8(e.what());
-        dialogs().message(this, caption, own ? reason : failure + QLatin1Char('\n') + reason, MsgIcon::Warning);
-        return;
-    }
-    reloadQuietly();
-    Edit1->setText(result.amountText);
-    dialogs().message(this, caption, success, MsgIcon::None);
-    if (filledLineCount() == 0) {
-        dialogs().message(this, Caption, QStringLiteral("当前单据存在丢失明细风险！"), MsgIcon::Warning);
-        SaveDocument();
-    }
-    if (stage == RentalStage::Rent || stage == RentalStage::CancelRent)
-        afterRentalStep();
-}
-
-void Tczghd::afterRentalStep()
-{
-    if (SettingIsT(settings::xsd_skdy)) {
-        if (auto* printButton = findChild<QToolButton*>(QStringLiteral("SpeedButton6")))
-            printButton->click();
-    }
-    if (SettingIsT(settings::xsd_tcqx)) {
-        try {
-            OpenCashDrawerFromSettings();
-        } catch (const std::exception& e) {
-            // The step is committed; only the drawer stayed shut.
-            dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
-        }
-    }
-    if (SettingIsT(settings::xsd_zdkd))
-        startNewDocument();
-}
-
 // ---- line entry -------------------------------------------------------------------
 
 QList<QVariantMap> Tczghd::scanLookup(const QString& text)
@@ -1059,62 +615,6 @@ bool Tczghd::saveChecks()
         }
     }
     return true;
-}
-
-void Tczghd::print()
-{
-    const QString doc = number();
-    if (SettingIsT(settings::xsd_gdxp)) {
-        RentalTicket ticket;
-        try {
-            ticket = RentalTicketValues(db(), doc, dm().login.CurrentUserCode, Clock::instance().now());
-        } catch (const std::exception& e) {
-            dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
-            return;
-        }
-        const auto& hook = DocumentHooks::instance().printTextTicket;
-        if (!hook) {
-            dialogs().message(this, Caption, QStringLiteral("小票打印未安装，不能打印小票！"), MsgIcon::Warning);
-            return;
-        }
-        if (!hook(this, ticket.header, ticket.lines))
-            return;
-    } else {
-        TemplatePrint job;
-        job.code = kind().templateCode;
-        job.kind = PrintWindowKind::Document;
-        job.caption = kind().caption;
-        job.parent = this;
-        job.directPrintSetting = true;
-        job.successMessage = false;
-        try {
-            const auto zb = report::QueryDataSet(db(), QStringLiteral("SELECT * FROM czghd_zb WHERE ID=?"), {doc});
-            job.master = report::QueryDataSet(db(), QStringLiteral("SELECT * FROM czghd_mx WHERE ID=? ORDER BY rowid"), {doc});
-            job.masterName = QStringLiteral("MX");
-            job.dataSets.append({QStringLiteral("ZB"), zb});
-        } catch (const std::exception& e) {
-            dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
-            return;
-        }
-        PrintOutcome outcome = PrintWithTemplate(job);
-        if (outcome == PrintOutcome::Failed)
-            return;
-        bool wentOut = outcome == PrintOutcome::Printed;
-        // The extra templates of the shop, each after the one before was shown.
-        const std::pair<const SettingKey*, const SettingKey*> extras[] = {
-            {&settings::xsd_dyld1, &settings::xsd_dyld1_DZ}, {&settings::xsd_dyld2, &settings::xsd_dyld2_DZ}};
-        for (const auto& [on, file] : extras) {
-            if (!SettingIsT(*on))
-                continue;
-            outcome = PrintWithTemplateFile(ReadSetting(*file), job);
-            if (outcome == PrintOutcome::Failed)
-                return;
-            wentOut = wentOut || outcome == PrintOutcome::Printed;
-        }
-        if (!wentOut)
-            return;
-    }
-    dialogs().message(this, Caption, QStringLiteral("打印成功"), MsgIcon::Information);
 }
 
 // ---- keys -------------------------------------------------------------------------

@@ -13,7 +13,7 @@
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
 #include "windows/pickers.h"
-#include "windows/txsd.h"
+#include "windows/sales_line_grid.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -163,8 +163,8 @@ void Txtd::resetEntryState()
 void Txtd::newDocumentDefaults()
 {
     ComboBox1->setCurrentText(PriceColumnOfCustomer(partnerCodeBox()->text()));
-    partnerNameBox()->setEnabled(partnerCodeBox()->text() == QLatin1String("999"));
-    partnerNameBox()->setReadOnly(partnerCodeBox()->text() != QLatin1String("999"));
+    partnerNameBox()->setEnabled(partnerCodeBox()->text() == WalkInCustomerCode);
+    partnerNameBox()->setReadOnly(partnerCodeBox()->text() != WalkInCustomerCode);
     customerFactor();
 }
 
