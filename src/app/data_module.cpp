@@ -37,7 +37,6 @@ void DataModule::reset()
     drawer = DrawerValues{};
     PlaceholderOpen = QStringLiteral("[");
     PlaceholderClose = QStringLiteral("]");
-    AmountPerPoint = 0;
 }
 
 }  // namespace zq

@@ -41,7 +41,6 @@ public:
     DrawerValues drawer;
     QString PlaceholderOpen = QStringLiteral("[");
     QString PlaceholderClose = QStringLiteral("]");
-    Decimal AmountPerPoint;  // bm_gsxx.XJF, read by the sales windows
 
     // Back to the state of a fresh start (tests).
     void reset();

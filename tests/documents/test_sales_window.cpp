@@ -1,6 +1,7 @@
 // The sales window driven as the counter does: scanning goods, choosing the
 // customer, prices, discount, points and balance following, rights and keys.
 #include "windows/txsd.h"
+#include "windows/txtd.h"
 #include "add_member.h"
 
 #include "company_record.h"
@@ -429,6 +430,22 @@ TEST_F(SalesWindowTest, ThePictureOfTheGoodsOrAnEmptyPanel)
     QFile::remove(good);
     emit view->clicked(view->model()->index(0, 1));
     EXPECT_TRUE(w->Image1->picture().isNull());
+}
+
+// The store's amount per point is the window's own, read when it opens: a sales
+// return opened after the figure changed does not change the points of a sale in
+// progress.
+TEST_F(SalesWindowTest, AnotherWindowOpeningLeavesTheSalesPointsFigure)
+{
+    database().exec(QStringLiteral("UPDATE bm_gsxx SET XJF=1"));
+    auto w = open();
+    database().exec(QStringLiteral("UPDATE bm_gsxx SET XJF=10"));
+    Txtd other;
+    scan(*w, QStringLiteral("HSA"));
+    ASSERT_EQ(w->lines().rowCount(), 1);
+    EXPECT_EQ(value(*w, 0, "MXJF"), Decimal(95));
+    ASSERT_TRUE(type(*w, 0, "SL", QStringLiteral("2")));
+    EXPECT_EQ(value(*w, 0, "MXJF"), Decimal(190));
 }
 
 }  // namespace zq::test

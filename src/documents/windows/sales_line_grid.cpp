@@ -47,7 +47,7 @@ SalesLine SalesLineOfRow(const RecordSet& mx, int row)
 
 void FillSalesLineFromGoods(RecordSet& mx, int row, const QString& number, const QVariantMap& goods,
                             const QString& priceField, const Decimal& unitCost, const Decimal& discountFactor,
-                            const QVariant& expiry)
+                            const Decimal& amountPerPoint, const QVariant& expiry)
 {
     if (goods.isEmpty())
         throw SalesLineIncomplete();
@@ -57,7 +57,7 @@ void FillSalesLineFromGoods(RecordSet& mx, int row, const QString& number, const
     l.TJF = g("TJF").toInt() != 0;
     l.JFGZ = g("JFGZ").toString();
     const Decimal listPrice = priceField.isEmpty() ? Decimal() : Decimal::fromVariant(goods.value(priceField));
-    FillSalesLinePrices(l, listPrice, unitCost, discountFactor, dm().AmountPerPoint);
+    FillSalesLinePrices(l, listPrice, unitCost, discountFactor, amountPerPoint);
     mx.setValue(row, QStringLiteral("ID"), number);
     mx.setValue(row, QStringLiteral("SPMC"), g("MC"));
     for (const char* f : {"TXM", "XH", "DW", "JX", "SCCJ"})
@@ -128,11 +128,11 @@ void ApplySalesPriceRights(DataGrid& grid)
     }
 }
 
-Decimal ReadStoreSalesFactors()
+Decimal ReadStoreSalesFactors(Decimal& amountPerPoint)
 {
     try {
         const CompanyInfo info = ReadCompanyInfo(db());
-        dm().AmountPerPoint = info.XJF.isNull() ? Decimal() : Decimal::fromVariant(info.XJF);
+        amountPerPoint = info.XJF.isNull() ? Decimal() : Decimal::fromVariant(info.XJF);
         return CustomerDiscountFactor(info.TZK, {});
     } catch (const std::exception&) {
         return 1;
@@ -238,7 +238,7 @@ QString StoredPlainText(const QVariant& value)
     }
 }
 
-void InstallSalesLineChecks(DocumentForm* owner, RecordSet& mx)
+void InstallSalesLineChecks(DocumentForm* owner, RecordSet& mx, const Decimal* amountPerPoint)
 {
     // A typed figure: a number, not empty, in range, and one whose line still computes;
     // else the old value stays and the totals are untouched.
@@ -250,7 +250,7 @@ void InstallSalesLineChecks(DocumentForm* owner, RecordSet& mx)
                           Check{"ZQDJ", "原价"}, Check{"JJ", "进价"}}) {
         const QString field = QString::fromLatin1(c.field);
         const QString label = QString::fromUtf8(c.label);
-        mx.setTextCheck(field, [owner, &mx, field, label](int row, const QString& typed) {
+        mx.setTextCheck(field, [owner, &mx, field, label, amountPerPoint](int row, const QString& typed) {
             const std::optional<Decimal> typedValue = owner->typedLineFigure(label, typed);
             if (!typedValue)
                 return false;
@@ -277,7 +277,7 @@ void InstallSalesLineChecks(DocumentForm* owner, RecordSet& mx)
                     l.ZQDJ = v;
                 }
                 try {
-                    RecomputeSalesLine(l, change, dm().AmountPerPoint);
+                    RecomputeSalesLine(l, change, *amountPerPoint);
                 } catch (const SalesLineIncomplete&) {
                     // The points divisor is the goods' matter; the figure itself is fine.
                 }
@@ -296,7 +296,7 @@ void InstallSalesLineChecks(DocumentForm* owner, RecordSet& mx)
     }
 }
 
-void RecomputeSalesRow(QWidget* owner, RecordSet& mx, int row, const QString& field)
+void RecomputeSalesRow(QWidget* owner, RecordSet& mx, int row, const QString& field, const Decimal& amountPerPoint)
 {
     SalesLine l = SalesLineOfRow(mx, row);
     SalesLineChange change = SalesLineChange::QuantityOrPrice;
@@ -307,7 +307,7 @@ void RecomputeSalesRow(QWidget* owner, RecordSet& mx, int row, const QString& fi
     else if (is(field, "JJ"))
         change = SalesLineChange::Cost;
     try {
-        RecomputeSalesLine(l, change, dm().AmountPerPoint);
+        RecomputeSalesLine(l, change, amountPerPoint);
     } catch (const SalesLineIncomplete& e) {
         dialogs().message(owner, Caption, QString::fromUtf8(e.what()), MsgIcon::Information);
     }

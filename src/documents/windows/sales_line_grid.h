@@ -46,19 +46,22 @@ void WriteSalesLineFigures(RecordSet& mx, int row, const SalesLine& line);
 // the quick entry overwrite after this.
 void FillSalesLineFromGoods(RecordSet& mx, int row, const QString& number, const QVariantMap& goods,
                             const QString& priceField, const Decimal& unitCost, const Decimal& discountFactor,
-                            const QVariant& expiry);
+                            const Decimal& amountPerPoint, const QVariant& expiry);
 // The typed-figure checks of SL, ZK, DJ, JE, ZQDJ and JJ: a number, not empty, in range,
 // and one whose line still computes; else a message and the old value stays.
-void InstallSalesLineChecks(DocumentForm* owner, RecordSet& mx);
+// `amountPerPoint` is the window's own figure, read at each check.
+void InstallSalesLineChecks(DocumentForm* owner, RecordSet& mx, const Decimal* amountPerPoint);
 // The line rule of a changed SL, DJ, ZK, JE or JJ.
-void RecomputeSalesRow(QWidget* owner, RecordSet& mx, int row, const QString& field);
+void RecomputeSalesRow(QWidget* owner, RecordSet& mx, int row, const QString& field,
+                       const Decimal& amountPerPoint);
 // The sales grid's columns (ID and TJFJE hidden), formats, "..." on SPBM and footers;
 // `marginTitle` "毛利" or "扣出毛利".
 void SetSalesLineColumns(DataGrid& grid, const char* marginTitle);
 // Rights 10 (JJ, ML shown) and 14 (ZQDJ, ZK, DJ, JE typable; else read-only and shaded).
 void ApplySalesPriceRights(DataGrid& grid);
-// The store's factor (bm_gsxx.TZK, 1 when empty); sets AmountPerPoint from bm_gsxx.XJF.
-Decimal ReadStoreSalesFactors();
+// The store's factor (bm_gsxx.TZK, 1 when empty) and, into `amountPerPoint`, the
+// store's amount per point (bm_gsxx.XJF; left as it was when the row cannot be read).
+Decimal ReadStoreSalesFactors(Decimal& amountPerPoint);
 // The factor of the customer of that code against the store's (the store's when none).
 Decimal CustomerFactorOfCode(const QString& code, const Decimal& storeFactor);
 // The price column of the customer of that code ("0" when it has none).

@@ -258,7 +258,7 @@ void Txsd::applyRights()
 
 void Txsd::readStoreFactors()
 {
-    storeFactor_ = ReadStoreSalesFactors();
+    storeFactor_ = ReadStoreSalesFactors(amountPerPoint_);
     discountFactor_ = storeFactor_;
 }
 
@@ -422,7 +422,7 @@ void Txsd::doublePoints(bool twice)
 
 void Txsd::installLineChecks()
 {
-    InstallSalesLineChecks(this, lines());
+    InstallSalesLineChecks(this, lines(), &amountPerPoint_);
 }
 
 void Txsd::lineFieldSet(int row, const QString& field)
@@ -449,7 +449,7 @@ void Txsd::fillLine(int row)
         }
         FillSalesLineFromGoods(mx, row, number(), GoodsRowOf(db(), code), PriceColumnField(ComboBox1->currentText()),
                                Decimal::fromVariant(stock->value(QStringLiteral("CBJJ"))), discountFactor_,
-                               stock->value(QStringLiteral("YXQZ")));
+                               amountPerPoint_, stock->value(QStringLiteral("YXQZ")));
         if (const auto warning = ReservationWarning(db(), code, stock->value(QStringLiteral("SCPH")).toString(),
                                                     stock->value(QStringLiteral("SCPH1")).toString()))
             dialogs().message(this, Caption, *warning, MsgIcon::Warning);
@@ -462,7 +462,7 @@ void Txsd::fillLine(int row)
 
 void Txsd::recompute(int row, const QString& field)
 {
-    RecomputeSalesRow(this, lines(), row, field);
+    RecomputeSalesRow(this, lines(), row, field, amountPerPoint_);
 }
 
 void Txsd::updateTotals()

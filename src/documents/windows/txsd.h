@@ -94,6 +94,7 @@ private:
 
     Decimal discountFactor_{1};
     Decimal storeFactor_{1};
+    Decimal amountPerPoint_;  // the store's (bm_gsxx.XJF), read when the window shows
     bool pointsButtonsArmed_ = false;
     bool headerEditing_ = false;  // loading puts the header into edit; a save ends it
     QString shownPoints_;

@@ -116,7 +116,7 @@ void Txtd::applyRights()
 
 void Txtd::readStoreFactors()
 {
-    storeFactor_ = ReadStoreSalesFactors();
+    storeFactor_ = ReadStoreSalesFactors(amountPerPoint_);
     discountFactor_ = storeFactor_;
 }
 
@@ -170,7 +170,7 @@ void Txtd::newDocumentDefaults()
 
 void Txtd::afterLoad()
 {
-    InstallSalesLineChecks(this, lines());
+    InstallSalesLineChecks(this, lines(), &amountPerPoint_);
     showBoxes();
     customerFactor();
 }
@@ -262,7 +262,7 @@ void Txtd::lineFieldSet(int row, const QString& field)
     if (is(field, "SPBM"))
         fillLine(row);
     else if (is(field, "SL") || is(field, "DJ") || is(field, "ZK") || is(field, "JE"))
-        RecomputeSalesRow(this, lines(), row, field);
+        RecomputeSalesRow(this, lines(), row, field, amountPerPoint_);
 }
 
 void Txtd::fillLine(int row)
@@ -275,7 +275,7 @@ void Txtd::fillLine(int row)
         const QVariantMap goods = GoodsRowOf(db(), code);
         FillSalesLineFromGoods(mx, row, number(), goods, PriceColumnField(ComboBox1->currentText()),
                                Decimal::fromVariant(goods.value(QStringLiteral("JJ"))), discountFactor_,
-                               Clock::instance().today().addDays(730).toString(QStringLiteral("yyyy-MM-dd")));
+                               amountPerPoint_, Clock::instance().today().addDays(730).toString(QStringLiteral("yyyy-MM-dd")));
     } catch (const std::exception&) {
         dialogs().message(this, Caption, NotFound, MsgIcon::Information);
         removeLineByRule(row);

@@ -53,6 +53,7 @@ private:
 
     Decimal discountFactor_{1};
     Decimal storeFactor_{1};
+    Decimal amountPerPoint_;  // the store's (bm_gsxx.XJF), read when the window shows
     bool refundArmed_ = false;
     QString shownRefund_;
 };
