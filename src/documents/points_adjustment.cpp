@@ -40,10 +40,20 @@ void StorePointsAdjustment(Database& db, const PointsAdjustment& a)
     if (a.after.SYJF < Decimal())
         throw DbError(PointsShortMessage);
     Transaction t(db);
+    PointsFigures before;
+    {
+        Statement row =
+            db.prepare(QStringLiteral("SELECT ZJF, DXJF, SYJF FROM bm_kh WHERE BM=? ORDER BY rowid LIMIT 1"));
+        row.bind(1, a.memberCode);
+        if (!row.step())
+            throw DbError(QStringLiteral("客户“%1”不存在。").arg(a.memberCode));
+        before = {MoneyValue(row.value(0), QStringLiteral("bm_kh.ZJF")), MoneyValue(row.value(1), QStringLiteral("bm_kh.DXJF")),
+                  MoneyValue(row.value(2), QStringLiteral("bm_kh.SYJF"))};
+    }
     db.exec(QStringLiteral("INSERT INTO jf_xg (ID, RQ, KHBM, KHMC, ZJF, DXJF, SYJF, X_ZJF, X_DXJF, X_SYJF) "
                            "VALUES (?,?,?,?,?,?,?,?,?,?)"),
             {a.number, a.date.toString(QStringLiteral("yyyy-MM-dd")), a.memberCode, a.memberName,
-             a.before.ZJF.toDouble(), a.before.DXJF.toDouble(), a.before.SYJF.toDouble(), a.after.ZJF.toDouble(),
+             before.ZJF.toDouble(), before.DXJF.toDouble(), before.SYJF.toDouble(), a.after.ZJF.toDouble(),
              a.after.DXJF.toDouble(), a.after.SYJF.toDouble()});
     const int changed = db.exec(QStringLiteral("UPDATE bm_kh SET ZJF=?, DXJF=?, SYJF=? WHERE BM=?"),
                                 {a.after.ZJF.toDouble(), a.after.DXJF.toDouble(), a.after.SYJF.toDouble(), a.memberCode});

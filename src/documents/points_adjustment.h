@@ -32,11 +32,12 @@ struct PointsAdjustment {
     QDate date;
     QString memberCode;
     QString memberName;
-    PointsFigures before;
     PointsFigures after;
 };
 
 // Stores the log row and the member's three "after" figures in ONE transaction.
+// The log's "before" figures are the member's as stored, read inside that
+// transaction (another till may have changed them since the window showed them).
 // Throws DbError (nothing stored) when the figures break SYJF = ZJF - DXJF, the
 // member is gone, or the database fails.
 void StorePointsAdjustment(Database& db, const PointsAdjustment& adjustment);

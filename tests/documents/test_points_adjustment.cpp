@@ -69,8 +69,7 @@ protected:
 TEST_F(PointsAdjustmentTest, StoringRefusesBrokenFiguresAndAMemberGoneAndKeepsLogAndMemberTogether)
 {
     PointsAdjustment a{QStringLiteral("2026011500000001"), QDate(2026, 1, 15), QStringLiteral("0001"),
-                       QStringLiteral("张三"), {Decimal(500), Decimal(200), Decimal(300)},
-                       {Decimal(800), Decimal(200), Decimal(500)}};
+                       QStringLiteral("张三"), {Decimal(800), Decimal(200), Decimal(500)}};
     EXPECT_THROW(StorePointsAdjustment(database(), a), DbError);
     EXPECT_EQ(logRows(), 0);
     a.after.SYJF = Decimal(600);
@@ -202,6 +201,25 @@ TEST_F(PointsAdjustmentTest, LeavingTheBoxesKeepsTheFiguresConsistentBeforeTheCo
         EXPECT_DOUBLE_EQ(f.DXJF, c.stored.DXJF);
         EXPECT_DOUBLE_EQ(f.SYJF, c.stored.SYJF);
     }
+}
+
+// Another till changes the member's points while the window shows them: the log's
+// "before" is what was stored when the adjustment went in, not the window's boxes.
+TEST_F(PointsAdjustmentTest, TheLogsBeforeFiguresAreTheMembersAsStoredAtTheAdjustment)
+{
+    PointsEditMemberCode = QStringLiteral("0001");
+    TJFXG w;
+    showActive(w);
+    EXPECT_EQ(edit(w, "ZJF")->text(), QStringLiteral("500"));
+    database().exec(QStringLiteral("UPDATE bm_kh SET ZJF=700, DXJF=250, SYJF=450 WHERE BM='0001'"));
+    typeAndLeave(w, "X_ZJF", QStringLiteral("800"), "X_DXJF");
+    click(w, QStringLiteral("BitBtn2"));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("修改成功！")});
+    Statement s = database().prepare(QStringLiteral("SELECT ZJF, DXJF, SYJF, X_ZJF, X_DXJF, X_SYJF FROM jf_xg"));
+    ASSERT_TRUE(s.step());
+    const double logged[] = {700, 250, 450, 800, 200, 600};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_DOUBLE_EQ(s.value(i).toDouble(), logged[i]) << i;
 }
 
 TEST_F(PointsAdjustmentTest, BrokenFiguresAndTextThatIsNoNumberAreRefusedAndNothingStored)

@@ -297,8 +297,6 @@ void TJFXG::BitBtn2Click()
     a.date = RQ->date();
     a.memberCode = KHBM->text();
     a.memberName = KHMC->text();
-    a.before = {PointsFigureValue(ZJF->text()).value_or(Decimal(0)), PointsFigureValue(DXJF->text()).value_or(Decimal(0)),
-                PointsFigureValue(SYJF->text()).value_or(Decimal(0))};
     try {
         if (a.number.isEmpty() || a.memberCode.isEmpty())
             throw DbError(QStringLiteral("没有要修改的客户。"));
