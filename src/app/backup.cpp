@@ -5,13 +5,13 @@
 #include "db/database.h"
 #include "schema_upgrade.h"
 #include "shell/owner_files.h"
-#include "shop_database.h"
 #include "shell/clock.h"
 #include "shell/program_dir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <unistd.h>
@@ -98,6 +98,17 @@ void exportInOneGo(Database& db)
 }
 
 }  // namespace
+
+void RemoveStaleBackupParts(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    static const QRegularExpression part(QStringLiteral("^\\..+\\.part(-journal|-wal|-shm)?$"));
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (part.match(name).hasMatch())
+            QFile::remove(dir.filePath(name));
+}
 
 void BackupDatabaseTo(Database& db, const QString& target)
 {

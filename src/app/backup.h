@@ -19,6 +19,9 @@ void BackupDatabaseTo(Database& db, const QString& target);
 // Brings an older shop database up to date (schema_upgrade.h), first copying it
 // to `backupCopyPath` (when not empty) as BackupDatabaseTo does.
 void UpgradeSchema(Database& db, const QString& backupCopyPath);
+// Removes the hidden ".<name>.part" copies (and their journals) that a backup
+// killed while writing left in `folder`.
+void RemoveStaleBackupParts(const QString& folder);
 // The backup folder: bm_gsxx.BF when that folder exists, else empty.
 QString CompanyBackupFolder(Database& db);
 // The weekday copy ("星期日.bak" ... "星期六.bak"); throws DbError.

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -84,17 +83,6 @@ QStringList DatabaseLeftovers(const QString& folder)
         found << name;
     }
     return found;
-}
-
-void RemoveStaleBackupParts(const QString& folder)
-{
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return;
-    static const QRegularExpression part(QStringLiteral("^\\..+\\.part(-journal|-wal|-shm)?$"));
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (part.match(name).hasMatch())
-            QFile::remove(dir.filePath(name));
 }
 
 void RestrictShopFiles()

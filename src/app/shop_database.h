@@ -31,10 +31,6 @@ QString RecoverInterruptedRestore(const QString& path, const QString& key);
 // show a database was there (any file: the folder holds nothing else).
 QStringList DatabaseLeftovers(const QString& folder);
 
-// Removes the hidden ".<name>.part" copies (and their journals) that a backup
-// killed while writing left in `folder`.
-void RemoveStaleBackupParts(const QString& folder);
-
 // data/, backup/, the local database with its journals and Default.ini become
 // their owner's alone.
 void RestrictShopFiles();
