@@ -38,34 +38,35 @@ QVariantList Sums(Database& db, const QString& sql, const QVariantList& params)
 
 // ---------------------------------------------------------------- profit
 
-bool ProfitFigures::IsGeneralForm(const QString& box)
+using P = ProfitFigure;
+
+bool ProfitFigures::IsGeneralForm(ProfitFigure f)
 {
-    return box == QStringLiteral("CZ_Edit11") || box == QStringLiteral("CZ_Edit12") ||
-           box == QStringLiteral("CZ_Edit13") || box == QStringLiteral("Edit27");
+    return f == P::RentalCash || f == P::RentalStoredValue || f == P::RentalOtherMethods ||
+           f == P::SalesStoredValueCardVouchers;
 }
 
-void ProfitFigures::set(const QString& box, const Decimal& value)
+void ProfitFigures::set(ProfitFigure f, const Decimal& value)
 {
-    if (!values_.contains(box))
-        order_ << box;
-    values_.insert(box, value);
+    if (!filled_[int(f)])
+        order_ << f;
+    filled_[int(f)] = true;
+    values_[int(f)] = value;
 }
 
-QString ProfitFigures::text(const QString& box) const
+QString ProfitFigures::text(ProfitFigure f) const
 {
-    if (!has(box))
+    if (!has(f))
         return {};
-    const Decimal v = value(box);
-    if (!complete_ || IsGeneralForm(box))
+    const Decimal v = value(f);
+    if (!complete_ || IsGeneralForm(f))
         return v.toPlainString();
     return FormatMoney(v);
 }
 
 void ProfitFigures::Compute(Database& db, const QDate& from, const QDate& to)
 {
-    values_.clear();
-    order_.clear();
-    complete_ = false;
+    *this = ProfitFigures();
     const QVariantList range{DateText(from), DateText(to)};
     auto sums = [&](const char* sql) {
         QVariantList v = Sums(db, QString::fromUtf8(sql), range);
@@ -77,40 +78,41 @@ void ProfitFigures::Compute(Database& db, const QDate& from, const QDate& to)
 
     // 1. Document sums.
     QList<Decimal> s = sums("SELECT SUM(ZJE), SUM(SF), SUM(QK) FROM rkd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?");
-    set("Edit1", s[0]), set("Edit2", s[1]), set("Edit3", s[2]);
+    set(P::PurchaseTotal, s[0]), set(P::PurchaseCash, s[1]), set(P::PurchaseArrears, s[2]);
     s = sums("SELECT SUM(ZJE), SUM(SF), SUM(QK), SUM(ZML) FROM xtd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?");
-    set("Edit12", s[0]), set("Edit11", s[1]), set("Edit10", s[2]), set("Edit17", s[3]);
+    set(P::SalesReturnTotal, s[0]), set(P::SalesReturnCash, s[1]), set(P::SalesReturnArrears, s[2]);
+    set(P::SalesReturnProfit, s[3]);
     s = sums("SELECT SUM(JE) FROM zcd_zb WHERE RQ BETWEEN ? AND ?");
-    set("Edit16", s[0]), set("Edit14", s[0]);
+    set(P::ExpenseTotal, s[0]), set(P::ExpenseCash, s[0]);
     s = sums("SELECT SUM(ZJE), SUM(SS), SUM(QK) FROM thd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?");
-    set("Edit4", s[0]), set("Edit9", s[1]), set("Edit13", s[2]);
+    set(P::PurchaseReturnTotal, s[0]), set(P::PurchaseReturnCash, s[1]), set(P::PurchaseReturnArrears, s[2]);
     s = sums("SELECT SUM(JE) FROM czd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?");
-    set("Edit24", s[0]), set("Edit23", s[0]);
+    set(P::TopUpTotal, s[0]), set(P::TopUpCash, s[0]);
     // The sales' cash is what was paid less the change (0 when no sale is in range).
     s = sums("SELECT SUM(ZJE), SUM(SS), SUM(ZL), SUM(SS_CZ), SUM(SS_SK), SUM(SS_DJQ), SUM(QK), SUM(ZML) "
              "FROM xsd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?");
-    set("Edit5", s[0]), set("Edit8", s[1] - s[2]), set("Edit15", s[6]), set("Edit18", s[7]);
-    set("Edit27", s[3] + s[4] + s[5]);
+    set(P::SalesTotal, s[0]), set(P::SalesCash, s[1] - s[2]), set(P::SalesArrears, s[6]), set(P::SalesProfit, s[7]);
+    set(P::SalesStoredValueCardVouchers, s[3] + s[4] + s[5]);
     s = sums("SELECT SUM(JE) FROM srd_zb WHERE RQ BETWEEN ? AND ?");
-    set("Edit6", s[0]), set("Edit7", s[0]);
+    set(P::OtherIncomeTotal, s[0]), set(P::OtherIncomeCash, s[0]);
     s = sums("SELECT SUM(SS) FROM fkd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?");
-    set("Edit25", s[0]);
+    set(P::PaymentsCash, s[0]);
     s = sums("SELECT SUM(SS) FROM skd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?");
-    set("Edit26", s[0]);
+    set(P::ReceiptsCash, s[0]);
 
     // 2. Rental receipts, each step by its own date and flag; deposit and rent by RQ.
     // 3. By collection method; a receipt without a method counts in 共收 only.
     // One statement per step gives both: the same rows in the same order as a statement
     // per figure would read, each sum adding only the rows its condition picks.
     struct Step {
-        const char* box;
+        ProfitFigure figure;
         const char* amount;
         const char* method;
         const char* flag;
         const char* date;
-    } steps[] = {{"CZ_Edit02", "YYSK", "YYSK_FS", "YYSH", "YYSK_RQ"},
-                 {"CZ_Edit03", "SS", "SS_FS", "SH", "SS_RQ"},
-                 {"CZ_Edit04", "QXSK", "QXSK_FS", "QX", "QXSK_RQ"}};
+    } steps[] = {{P::RentalBookingReceipts, "YYSK", "YYSK_FS", "YYSH", "YYSK_RQ"},
+                 {P::RentalRentingReceipts, "SS", "SS_FS", "SH", "SS_RQ"},
+                 {P::RentalReturnReceipts, "QXSK", "QXSK_FS", "QX", "QXSK_RQ"}};
     Decimal cash, stored, other;
     for (const Step& st : steps) {
         const QString sql =
@@ -120,59 +122,58 @@ void ProfitFigures::Compute(Database& db, const QDate& from, const QDate& to)
                            "FROM czghd_zb WHERE %3 = 'T' AND %4 BETWEEN ? AND ?")
                 .arg(QLatin1String(st.amount), QLatin1String(st.method), QLatin1String(st.flag), QLatin1String(st.date));
         const QVariantList v = Sums(db, sql, range);
-        set(st.box, Exact(v.value(0)));
+        set(st.figure, Exact(v.value(0)));
         cash += Exact(v.value(1));
         stored += Exact(v.value(2));
         other += Exact(v.value(3));
     }
     QList<Decimal> booked = sums("SELECT SUM(YSYJ), SUM(YSZJ) FROM czghd_zb WHERE (YYSH = 'T' OR SH = 'T') AND RQ BETWEEN ? AND ?");
-    set("CZ_Edit05", booked[0]);
-    set("CZ_Edit08", booked[1]);
+    set(P::RentalDepositTotal, booked[0]);
+    set(P::RentalRentTotal, booked[1]);
     QList<Decimal> returned = sums("SELECT SUM(YSYJ), SUM(YSZJ) FROM czghd_zb WHERE QX = 'T' AND RQ BETWEEN ? AND ?");
-    set("CZ_Edit06", returned[0]);
-    set("CZ_Edit09", returned[1]);
-    set("CZ_Edit07", value("CZ_Edit05") - value("CZ_Edit06"));
-    set("CZ_Edit10", value("CZ_Edit08") - value("CZ_Edit09"));
-    set("CZ_Edit01", value("CZ_Edit02") + value("CZ_Edit03") + value("CZ_Edit04"));
-    set("CZ_Edit11", cash);
-    set("CZ_Edit12", stored);
-    set("CZ_Edit13", other);
+    set(P::RentalDepositSettled, returned[0]);
+    set(P::RentalRentSettled, returned[1]);
+    set(P::RentalDepositLeft, value(P::RentalDepositTotal) - value(P::RentalDepositSettled));
+    set(P::RentalRentLeft, value(P::RentalRentTotal) - value(P::RentalRentSettled));
+    set(P::RentalReceipts,
+        value(P::RentalBookingReceipts) + value(P::RentalRentingReceipts) + value(P::RentalReturnReceipts));
+    set(P::RentalCash, cash);
+    set(P::RentalStoredValue, stored);
+    set(P::RentalOtherMethods, other);
 
     // 4. Summary, on the unrounded figures.
-    auto v = [this](const char* box) { return value(QString::fromLatin1(box)); };
-    set("Edit19", v("CZ_Edit01") + v("Edit4") + v("Edit24") + v("Edit5") + v("Edit6") - v("Edit1") - v("Edit12") -
-                      v("Edit16"));
-    set("Edit20", v("CZ_Edit01") + v("Edit9") + v("Edit24") + v("Edit8") + v("Edit7") + v("Edit26") - v("Edit2") -
-                      v("Edit25") - v("Edit11") - v("Edit14"));
-    set("Edit21", v("Edit13") + v("Edit15") - v("Edit3") - v("Edit10"));
-    set("Edit22", v("CZ_Edit09") + v("Edit18") - v("Edit17"));
+    auto v = [this](ProfitFigure f) { return value(f); };
+    set(P::SummaryTotal, v(P::RentalReceipts) + v(P::PurchaseReturnTotal) + v(P::TopUpTotal) + v(P::SalesTotal) +
+                             v(P::OtherIncomeTotal) - v(P::PurchaseTotal) - v(P::SalesReturnTotal) - v(P::ExpenseTotal));
+    set(P::SummaryCash, v(P::RentalReceipts) + v(P::PurchaseReturnCash) + v(P::TopUpTotal) + v(P::SalesCash) +
+                            v(P::OtherIncomeCash) + v(P::ReceiptsCash) - v(P::PurchaseCash) - v(P::PaymentsCash) -
+                            v(P::SalesReturnCash) - v(P::ExpenseCash));
+    set(P::SummaryArrears,
+        v(P::PurchaseReturnArrears) + v(P::SalesArrears) - v(P::PurchaseArrears) - v(P::SalesReturnArrears));
+    set(P::SummaryProfit, v(P::RentalRentSettled) + v(P::SalesProfit) - v(P::SalesReturnProfit));
     complete_ = true;
 }
 
 // ---------------------------------------------------------------- daily cash
 
-QList<std::pair<QString, Decimal>> DailyCash(Database& db, const QDate& day)
+DailyCashFigures DailyCash(Database& db, const QDate& day)
 {
     const QVariantList at{DateText(day)};
-    const char* sqls[] = {"SELECT SUM(SF) FROM rkd_zb WHERE SH = 'T' AND RQ = ?",
-                          "SELECT SUM(SS) FROM thd_zb WHERE SH = 'T' AND RQ = ?",
-                          // What stayed in the till: tendered less the change, as the journal counts it.
-                          "SELECT SUM(ROUND(IFNULL(SS, 0) - IFNULL(ZL, 0), 2)) FROM xsd_zb WHERE SH = 'T' AND RQ = ?",
-                          "SELECT SUM(SF) FROM xtd_zb WHERE SH = 'T' AND RQ = ?",
-                          "SELECT SUM(SS) FROM skd_zb WHERE SH = 'T' AND RQ = ?",
-                          "SELECT SUM(SS) FROM fkd_zb WHERE SH = 'T' AND RQ = ?",
-                          "SELECT SUM(JE) FROM srd_zb WHERE RQ = ?",
-                          "SELECT SUM(JE) FROM zcd_zb WHERE RQ = ?"};
-    QList<std::pair<QString, Decimal>> out;
-    Decimal f[8];
-    for (int i = 0; i < 8; ++i) {
-        f[i] = Exact(Sums(db, QString::fromLatin1(sqls[i]), at).value(0));
-        out.append({QStringLiteral("Edit%1").arg(i + 1), f[i]});
-    }
+    auto sum = [&](const char* sql) { return Exact(Sums(db, QString::fromLatin1(sql), at).value(0)); };
+    DailyCashFigures f;
+    f.purchases = sum("SELECT SUM(SF) FROM rkd_zb WHERE SH = 'T' AND RQ = ?");
+    f.purchaseReturns = sum("SELECT SUM(SS) FROM thd_zb WHERE SH = 'T' AND RQ = ?");
+    // What stayed in the till: tendered less the change, as the journal counts it.
+    f.sales = sum("SELECT SUM(ROUND(IFNULL(SS, 0) - IFNULL(ZL, 0), 2)) FROM xsd_zb WHERE SH = 'T' AND RQ = ?");
+    f.salesReturns = sum("SELECT SUM(SF) FROM xtd_zb WHERE SH = 'T' AND RQ = ?");
+    f.receipts = sum("SELECT SUM(SS) FROM skd_zb WHERE SH = 'T' AND RQ = ?");
+    f.payments = sum("SELECT SUM(SS) FROM fkd_zb WHERE SH = 'T' AND RQ = ?");
+    f.otherIncome = sum("SELECT SUM(JE) FROM srd_zb WHERE RQ = ?");
+    f.expenses = sum("SELECT SUM(JE) FROM zcd_zb WHERE RQ = ?");
     // Returns in, receipts in, other income in; purchases, refunds, payments, expenses out.
-    const Decimal day_total = f[1] - f[0] + f[2] - f[3] + f[4] - f[5] + f[6] - f[7];
-    out.append({QStringLiteral("Edit9"), day_total});
-    return out;
+    f.dayCash = f.purchaseReturns - f.purchases + f.sales - f.salesReturns + f.receipts - f.payments + f.otherIncome -
+                f.expenses;
+    return f;
 }
 
 // ---------------------------------------------------------------- journal

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -17,8 +18,31 @@ class Database;
 
 // ---- profit and cash
 
-// Every figure of the profit window by the name of the box that shows it ("Edit1",
-// "CZ_Edit01", ...). A sum over no rows is 0.
+// Every figure of the profit and cash summary, named for what it is; the window decides
+// which box shows which. A sum over no rows is 0.
+enum class ProfitFigure {
+    // Purchases (入库), sales returns, expenses and payments: the money going out.
+    PurchaseTotal, PurchaseCash, PurchaseArrears,
+    SalesReturnTotal, SalesReturnCash, SalesReturnArrears, SalesReturnProfit,
+    ExpenseTotal, ExpenseCash,
+    PaymentsCash,
+    // Purchase returns, sales, other income, top-ups and receipts: the money coming in.
+    PurchaseReturnTotal, PurchaseReturnCash, PurchaseReturnArrears,
+    SalesTotal, SalesCash, SalesArrears, SalesProfit, SalesStoredValueCardVouchers,
+    OtherIncomeTotal, OtherIncomeCash,
+    TopUpTotal, TopUpCash,
+    ReceiptsCash,
+    // Rental receipts: by step, then the deposits and rents booked, settled and left.
+    RentalBookingReceipts, RentalRentingReceipts, RentalReturnReceipts,
+    RentalDepositTotal, RentalRentTotal, RentalDepositSettled, RentalRentSettled,
+    RentalDepositLeft, RentalRentLeft,
+    // Rental receipts in all, and by collection method.
+    RentalReceipts, RentalCash, RentalStoredValue, RentalOtherMethods,
+    // The summary.
+    SummaryTotal, SummaryCash, SummaryArrears, SummaryProfit,
+};
+inline constexpr int kProfitFigureCount = int(ProfitFigure::SummaryProfit) + 1;
+
 class ProfitFigures {
 public:
     // Sums the documents dated from..to in the window's order, writing each figure as
@@ -26,32 +50,44 @@ public:
     // sum; the figures read before stay.
     void Compute(Database& db, const QDate& from, const QDate& to);
 
-    bool has(const QString& box) const { return values_.contains(box); }
-    Decimal value(const QString& box) const { return values_.value(box); }
-    // Filled boxes in the order they were filled.
-    const QStringList& filled() const { return order_; }
+    bool has(ProfitFigure f) const { return filled_[int(f)]; }
+    Decimal value(ProfitFigure f) const { return values_[int(f)]; }
+    // Filled figures in the order they were filled.
+    const QList<ProfitFigure>& filled() const { return order_; }
     // True once the summary (the last step) is done.
     bool complete() const { return complete_; }
 
-    // The box's text: "0.00" form, except the four general-form figures (and every
+    // The figure's text: "0.00" form, except the four general-form figures (and every
     // figure while the computation did not finish, as the sums were read).
-    QString text(const QString& box) const;
-    // The rental 现金, 抵扣充值 and 其他 figures and 充值、刷卡、代金券.
-    static bool IsGeneralForm(const QString& box);
+    QString text(ProfitFigure f) const;
+    // The rental cash, stored value and other methods, and the sales' stored value,
+    // card and vouchers.
+    static bool IsGeneralForm(ProfitFigure f);
 
 private:
-    void set(const QString& box, const Decimal& value);
-    QHash<QString, Decimal> values_;
-    QStringList order_;
+    void set(ProfitFigure f, const Decimal& value);
+    Decimal values_[kProfitFigureCount];
+    bool filled_[kProfitFigureCount] = {};
+    QList<ProfitFigure> order_;
     bool complete_ = false;
 };
 
 // ---- daily cash
 
-// The eight sums of today's documents and 本日现金收入, by box name: Edit1 采购入库单,
-// Edit2 采购退货单, Edit3 销售出库单, Edit4 销售退货单, Edit5 收款单, Edit6 付款单,
-// Edit7 其他收入单, Edit8 其它支出单, Edit9 本日现金收入. Throws DbError.
-QList<std::pair<QString, Decimal>> DailyCash(Database& db, const QDate& day);
+// The eight cash sums of a day's documents and what they leave in the till.
+struct DailyCashFigures {
+    Decimal purchases;        // 采购入库单, paid out
+    Decimal purchaseReturns;  // 采购退货单, taken in
+    Decimal sales;            // 销售出库单, tendered less the change
+    Decimal salesReturns;     // 销售退货单, paid out
+    Decimal receipts;         // 收款单
+    Decimal payments;         // 付款单
+    Decimal otherIncome;      // 其他收入单
+    Decimal expenses;         // 其它支出单
+    Decimal dayCash;          // 本日现金收入
+};
+// Throws DbError.
+DailyCashFigures DailyCash(Database& db, const QDate& day);
 
 // ---- cash journal
 

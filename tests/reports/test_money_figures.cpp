@@ -22,6 +22,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QSet>
 #include <QRadioButton>
 
 namespace zq::test {
@@ -76,35 +77,37 @@ protected:
 
 }  // namespace
 
+using P = ProfitFigure;
+
 TEST_F(MoneyFiguresTest, ProfitFiguresOfAMonthWithEveryKind)
 {
     month();
     ProfitFigures f;
     f.Compute(database(), QDate(2026, 1, 1), QDate(2026, 1, 31));
     ASSERT_TRUE(f.complete());
-    const std::pair<const char*, const char*> expected[] = {
-        {"Edit1", "100.00"},     {"Edit2", "60.00"},      {"Edit3", "40.00"},      {"Edit12", "30.00"},
-        {"Edit11", "30.00"},     {"Edit10", "0.00"},      {"Edit17", "-5.00"},     {"Edit16", "12.50"},
-        {"Edit14", "12.50"},     {"Edit4", "20.00"},      {"Edit9", "15.00"},      {"Edit13", "5.00"},
-        {"Edit24", "200.00"},    {"Edit23", "200.00"},    {"Edit5", "800.00"},     {"Edit8", "500.00"},
-        {"Edit15", "100.00"},    {"Edit18", "230.00"},    {"Edit27", "200"},       {"Edit6", "8.00"},
-        {"Edit7", "8.00"},       {"Edit25", "40.00"},     {"Edit26", "25.00"},     {"CZ_Edit02", "150.00"},
-        {"CZ_Edit03", "200.00"}, {"CZ_Edit04", "-50.00"}, {"CZ_Edit05", "400.00"}, {"CZ_Edit08", "270.00"},
-        {"CZ_Edit06", "300.00"}, {"CZ_Edit09", "200.00"}, {"CZ_Edit07", "100.00"}, {"CZ_Edit10", "70.00"},
-        {"CZ_Edit01", "300.00"}, {"CZ_Edit11", "100"},    {"CZ_Edit12", "200"},    {"CZ_Edit13", "-50"},
-        {"Edit19", "1185.50"},   {"Edit20", "905.50"},    {"Edit21", "65.00"},     {"Edit22", "435.00"},
+    const std::pair<ProfitFigure, const char*> expected[] = {
+        {P::PurchaseTotal, "100.00"},     {P::PurchaseCash, "60.00"},      {P::PurchaseArrears, "40.00"},      {P::SalesReturnTotal, "30.00"},
+        {P::SalesReturnCash, "30.00"},     {P::SalesReturnArrears, "0.00"},      {P::SalesReturnProfit, "-5.00"},     {P::ExpenseTotal, "12.50"},
+        {P::ExpenseCash, "12.50"},     {P::PurchaseReturnTotal, "20.00"},      {P::PurchaseReturnCash, "15.00"},      {P::PurchaseReturnArrears, "5.00"},
+        {P::TopUpTotal, "200.00"},    {P::TopUpCash, "200.00"},    {P::SalesTotal, "800.00"},     {P::SalesCash, "500.00"},
+        {P::SalesArrears, "100.00"},    {P::SalesProfit, "230.00"},    {P::SalesStoredValueCardVouchers, "200"},       {P::OtherIncomeTotal, "8.00"},
+        {P::OtherIncomeCash, "8.00"},       {P::PaymentsCash, "40.00"},     {P::ReceiptsCash, "25.00"},     {P::RentalBookingReceipts, "150.00"},
+        {P::RentalRentingReceipts, "200.00"}, {P::RentalReturnReceipts, "-50.00"}, {P::RentalDepositTotal, "400.00"}, {P::RentalRentTotal, "270.00"},
+        {P::RentalDepositSettled, "300.00"}, {P::RentalRentSettled, "200.00"}, {P::RentalDepositLeft, "100.00"}, {P::RentalRentLeft, "70.00"},
+        {P::RentalReceipts, "300.00"}, {P::RentalCash, "100"},    {P::RentalStoredValue, "200"},    {P::RentalOtherMethods, "-50"},
+        {P::SummaryTotal, "1185.50"},   {P::SummaryCash, "905.50"},    {P::SummaryArrears, "65.00"},     {P::SummaryProfit, "435.00"},
     };
-    for (const auto& [box, text] : expected)
-        EXPECT_EQ(f.text(QString::fromLatin1(box)), QString::fromUtf8(text)) << box;
+    for (const auto& [figure, text] : expected)
+        EXPECT_EQ(f.text(figure), QString::fromUtf8(text)) << int(figure);
     EXPECT_EQ(f.filled().size(), int(std::size(expected)));
 
     // An empty range (and a reversed one): "0.00" everywhere, "0" in the four.
     for (const auto& [from, to] : {std::pair{QDate(2025, 1, 1), QDate(2025, 1, 31)}, std::pair{QDate(2026, 1, 31), QDate(2026, 1, 1)}}) {
         ProfitFigures empty;
         empty.Compute(database(), from, to);
-        for (const QString& box : empty.filled())
-            EXPECT_EQ(empty.text(box), ProfitFigures::IsGeneralForm(box) ? QStringLiteral("0") : QStringLiteral("0.00"))
-                << box.toStdString();
+        for (ProfitFigure figure : empty.filled())
+            EXPECT_EQ(empty.text(figure), ProfitFigures::IsGeneralForm(figure) ? QStringLiteral("0") : QStringLiteral("0.00"))
+                << int(figure);
     }
 }
 
@@ -140,25 +143,28 @@ TEST_F(MoneyFiguresTest, RentalFiguresEqualAStatementPerFigure)
                                                  range));
         return total;
     };
-    const std::pair<const char*, Decimal> expected[] = {
-        {"CZ_Edit02", sum("SELECT SUM(YYSK) FROM czghd_zb WHERE YYSH = 'T' AND YYSK_RQ BETWEEN ? AND ?")},
-        {"CZ_Edit03", sum("SELECT SUM(SS) FROM czghd_zb WHERE SH = 'T' AND SS_RQ BETWEEN ? AND ?")},
-        {"CZ_Edit04", sum("SELECT SUM(QXSK) FROM czghd_zb WHERE QX = 'T' AND QXSK_RQ BETWEEN ? AND ?")},
-        {"CZ_Edit05", sum("SELECT SUM(YSYJ) FROM czghd_zb WHERE (YYSH = 'T' OR SH = 'T') AND RQ BETWEEN ? AND ?")},
-        {"CZ_Edit08", sum("SELECT SUM(YSZJ) FROM czghd_zb WHERE (YYSH = 'T' OR SH = 'T') AND RQ BETWEEN ? AND ?")},
-        {"CZ_Edit06", sum("SELECT SUM(YSYJ) FROM czghd_zb WHERE QX = 'T' AND RQ BETWEEN ? AND ?")},
-        {"CZ_Edit09", sum("SELECT SUM(YSZJ) FROM czghd_zb WHERE QX = 'T' AND RQ BETWEEN ? AND ?")},
-        {"CZ_Edit11", byMethod("%1 = '现金'")},
-        {"CZ_Edit12", byMethod("%1 = '充值金额'")},
-        {"CZ_Edit13", byMethod("(%1 <> '充值金额' AND %1 <> '现金')")},
+    const std::pair<ProfitFigure, Decimal> expected[] = {
+        {P::RentalBookingReceipts, sum("SELECT SUM(YYSK) FROM czghd_zb WHERE YYSH = 'T' AND YYSK_RQ BETWEEN ? AND ?")},
+        {P::RentalRentingReceipts, sum("SELECT SUM(SS) FROM czghd_zb WHERE SH = 'T' AND SS_RQ BETWEEN ? AND ?")},
+        {P::RentalReturnReceipts, sum("SELECT SUM(QXSK) FROM czghd_zb WHERE QX = 'T' AND QXSK_RQ BETWEEN ? AND ?")},
+        {P::RentalDepositTotal, sum("SELECT SUM(YSYJ) FROM czghd_zb WHERE (YYSH = 'T' OR SH = 'T') AND RQ BETWEEN ? AND ?")},
+        {P::RentalRentTotal, sum("SELECT SUM(YSZJ) FROM czghd_zb WHERE (YYSH = 'T' OR SH = 'T') AND RQ BETWEEN ? AND ?")},
+        {P::RentalDepositSettled, sum("SELECT SUM(YSYJ) FROM czghd_zb WHERE QX = 'T' AND RQ BETWEEN ? AND ?")},
+        {P::RentalRentSettled, sum("SELECT SUM(YSZJ) FROM czghd_zb WHERE QX = 'T' AND RQ BETWEEN ? AND ?")},
+        {P::RentalCash, byMethod("%1 = '现金'")},
+        {P::RentalStoredValue, byMethod("%1 = '充值金额'")},
+        {P::RentalOtherMethods, byMethod("(%1 <> '充值金额' AND %1 <> '现金')")},
     };
     ProfitFigures f;
     f.Compute(database(), QDate(2026, 1, 1), QDate(2026, 1, 31));
-    for (const auto& [box, value] : expected)
-        EXPECT_EQ(f.value(QString::fromLatin1(box)), value) << box << " " << value.toPlainString().toStdString();
-    const QStringList order = f.filled().mid(f.filled().indexOf(QStringLiteral("CZ_Edit02")), 13);
-    EXPECT_EQ(order, (QStringList{"CZ_Edit02", "CZ_Edit03", "CZ_Edit04", "CZ_Edit05", "CZ_Edit08", "CZ_Edit06", "CZ_Edit09",
-                                  "CZ_Edit07", "CZ_Edit10", "CZ_Edit01", "CZ_Edit11", "CZ_Edit12", "CZ_Edit13"}));
+    for (const auto& [figure, value] : expected)
+        EXPECT_EQ(f.value(figure), value) << int(figure) << " " << value.toPlainString().toStdString();
+    const QList<ProfitFigure> order = f.filled().mid(f.filled().indexOf(P::RentalBookingReceipts), 13);
+    EXPECT_EQ(order, (QList<ProfitFigure>{P::RentalBookingReceipts, P::RentalRentingReceipts, P::RentalReturnReceipts,
+                                          P::RentalDepositTotal, P::RentalRentTotal, P::RentalDepositSettled,
+                                          P::RentalRentSettled, P::RentalDepositLeft, P::RentalRentLeft,
+                                          P::RentalReceipts, P::RentalCash, P::RentalStoredValue,
+                                          P::RentalOtherMethods}));
 }
 
 TEST_F(MoneyFiguresTest, ProfitWindowSizesFiguresPrintAndFailure)
@@ -182,6 +188,16 @@ TEST_F(MoneyFiguresTest, ProfitWindowSizesFiguresPrintAndFailure)
     clickAndWait(w, QStringLiteral("SpeedButton1"));
     EXPECT_EQ(w.box(QStringLiteral("Edit22"))->text(), QStringLiteral("435.00"));
     EXPECT_EQ(w.box(QStringLiteral("CZ_Edit11"))->text(), QStringLiteral("100"));
+    // Every figure has a box of its own and shows there.
+    QSet<QLineEdit*> boxes;
+    for (int i = 0; i < kProfitFigureCount; ++i) {
+        const auto figure = ProfitFigure(i);
+        QLineEdit* e = w.box(figure);
+        ASSERT_NE(e, nullptr) << i;
+        boxes << e;
+        EXPECT_EQ(e->text(), w.figures().text(figure)) << i;
+    }
+    EXPECT_EQ(boxes.size(), kProfitFigureCount);
 
     // No template file: reported by name, never "打印成功".
     click(w, QStringLiteral("SpeedButton3"));

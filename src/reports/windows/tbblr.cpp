@@ -31,6 +31,53 @@ struct PanelRow {
     const char* boxes[5];
 };
 
+using P = ProfitFigure;
+
+// The box that shows each figure.
+const std::pair<ProfitFigure, const char*> kFigureBoxes[] = {
+    {P::PurchaseTotal, "Edit1"},
+    {P::PurchaseCash, "Edit2"},
+    {P::PurchaseArrears, "Edit3"},
+    {P::SalesReturnTotal, "Edit12"},
+    {P::SalesReturnCash, "Edit11"},
+    {P::SalesReturnArrears, "Edit10"},
+    {P::SalesReturnProfit, "Edit17"},
+    {P::ExpenseTotal, "Edit16"},
+    {P::ExpenseCash, "Edit14"},
+    {P::PaymentsCash, "Edit25"},
+    {P::PurchaseReturnTotal, "Edit4"},
+    {P::PurchaseReturnCash, "Edit9"},
+    {P::PurchaseReturnArrears, "Edit13"},
+    {P::SalesTotal, "Edit5"},
+    {P::SalesCash, "Edit8"},
+    {P::SalesArrears, "Edit15"},
+    {P::SalesProfit, "Edit18"},
+    {P::SalesStoredValueCardVouchers, "Edit27"},
+    {P::OtherIncomeTotal, "Edit6"},
+    {P::OtherIncomeCash, "Edit7"},
+    {P::TopUpTotal, "Edit24"},
+    {P::TopUpCash, "Edit23"},
+    {P::ReceiptsCash, "Edit26"},
+    {P::RentalBookingReceipts, "CZ_Edit02"},
+    {P::RentalRentingReceipts, "CZ_Edit03"},
+    {P::RentalReturnReceipts, "CZ_Edit04"},
+    {P::RentalDepositTotal, "CZ_Edit05"},
+    {P::RentalRentTotal, "CZ_Edit08"},
+    {P::RentalDepositSettled, "CZ_Edit06"},
+    {P::RentalRentSettled, "CZ_Edit09"},
+    {P::RentalDepositLeft, "CZ_Edit07"},
+    {P::RentalRentLeft, "CZ_Edit10"},
+    {P::RentalReceipts, "CZ_Edit01"},
+    {P::RentalCash, "CZ_Edit11"},
+    {P::RentalStoredValue, "CZ_Edit12"},
+    {P::RentalOtherMethods, "CZ_Edit13"},
+    {P::SummaryTotal, "Edit19"},
+    {P::SummaryCash, "Edit20"},
+    {P::SummaryArrears, "Edit21"},
+    {P::SummaryProfit, "Edit22"},
+};
+static_assert(std::size(kFigureBoxes) == kProfitFigureCount);
+
 }  // namespace
 
 Tbblr::Tbblr(QWidget* parent) : ReportTableWindow(QStringLiteral("Tbblr"), QStringLiteral("利润、现金查询"), parent)
@@ -139,6 +186,14 @@ QLineEdit* Tbblr::box(const QString& name) const
     return findChild<QLineEdit*>(name);
 }
 
+QLineEdit* Tbblr::box(ProfitFigure figure) const
+{
+    for (const auto& [f, name] : kFigureBoxes)
+        if (f == figure)
+            return box(QString::fromLatin1(name));
+    return nullptr;
+}
+
 void Tbblr::showEvent(QShowEvent* event)
 {
     ReportTableWindow::showEvent(event);
@@ -183,9 +238,9 @@ void Tbblr::SpeedButton1Click()
         },
         [this](Read& r) {
             figures_ = std::move(r.figures);
-            for (const QString& name : figures_.filled())
-                if (QLineEdit* e = box(name))
-                    e->setText(figures_.text(name));
+            for (ProfitFigure f : figures_.filled())
+                if (QLineEdit* e = box(f))
+                    e->setText(figures_.text(f));
             if (!r.failure.isNull())
                 dialogs().message(this, windowTitle(), r.failure, MsgIcon::Error);
         },

@@ -28,6 +28,8 @@ public:
 
     // The figure box of a name ("Edit1", "CZ_Edit01", ...).
     QLineEdit* box(const QString& name) const;
+    // The box that shows a figure.
+    QLineEdit* box(ProfitFigure figure) const;
     const ProfitFigures& figures() const { return figures_; }
 
     void SpeedButton1Click();

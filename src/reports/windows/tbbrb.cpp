@@ -48,10 +48,13 @@ void Tbbrb::showEvent(QShowEvent* event)
 
 void Tbbrb::compute()
 {
-    QList<std::pair<QString, Decimal>> figures;
-    runBusy([&] { figures = DailyCash(db(), Clock::instance().today()); }, {});
-    for (const auto& [name, value] : figures)
-        box(name)->setText(FormatMoney(value));
+    DailyCashFigures f;
+    runBusy([&] { f = DailyCash(db(), Clock::instance().today()); }, {});
+    // The boxes Edit1..Edit9 top to bottom, as their captions.
+    const Decimal shown[] = {f.purchases, f.purchaseReturns, f.sales,    f.salesReturns, f.receipts,
+                             f.payments,  f.otherIncome,     f.expenses, f.dayCash};
+    for (int i = 0; i < 9; ++i)
+        box(QStringLiteral("Edit%1").arg(i + 1))->setText(FormatMoney(shown[i]));
 }
 
 }  // namespace zq
