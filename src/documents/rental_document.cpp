@@ -52,6 +52,18 @@ RentalButtons RentalButtonsFor(const RentalFlags& f)
     return b;
 }
 
+Decimal RentalOwed(const RentalMoney& m)
+{
+    return m.YS - m.YYSK - m.SS - m.QXSK;
+}
+
+std::optional<Decimal> RentalOpenAmount(const RentalFlags& f, bool stored, const RentalMoney& m)
+{
+    if (stored && !f.reserved && !f.rented)
+        return std::nullopt;
+    return RentalOwed(m);
+}
+
 std::optional<QVariantMap> RentalStockRow(Database& db, const QString& spbm, const QString& scph, const QString& scph1)
 {
     const QList<QVariantMap> rows = QueryRows(db, {QStringLiteral(

@@ -37,6 +37,22 @@ struct RentalButtons {
 };
 RentalButtons RentalButtonsFor(const RentalFlags& flags);
 
+// The header money a rental's open amount is worked from.
+struct RentalMoney {
+    Decimal YS;    // total due
+    Decimal YYSK;  // taken at reservation
+    Decimal SS;    // taken at renting
+    Decimal QXSK;  // taken at return
+};
+
+// What the customer still owes: the total less what the three stages took in.
+Decimal RentalOwed(const RentalMoney& m);
+
+// The open amount ("QK") the window shows while the lines change. A stored
+// document neither reserved nor rented owes nothing yet, so it has none (the box
+// keeps its figure); a number not stored, or one reserved or rented, owes the rest.
+std::optional<Decimal> RentalOpenAmount(const RentalFlags& flags, bool stored, const RentalMoney& m);
+
 // The stock row of a goods code, colour and size (exact keys, without regard to
 // case). Fields upper case.
 std::optional<QVariantMap> RentalStockRow(Database& db, const QString& spbm, const QString& scph, const QString& scph1);

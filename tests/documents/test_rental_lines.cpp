@@ -300,4 +300,34 @@ TEST(RentalButtons, FollowTheStoredFlags)
     }
 }
 
+// The open amount per stage state: a stored document neither reserved nor rented
+// owes nothing yet; otherwise the total less what the stages took in.
+TEST(RentalOpenAmount, FollowsTheStoredStages)
+{
+    const RentalMoney m{D("1000"), D("200"), D("300.5"), D("50")};
+    struct Case {
+        RentalFlags flags;
+        bool stored;
+        const char* owed;  // nullptr: no figure, the box keeps its own
+    };
+    const Case cases[] = {
+        {{false, false, false}, false, "449.5"},
+        {{false, false, false}, true, nullptr},
+        {{true, false, false}, true, "449.5"},
+        {{false, true, false}, true, "449.5"},
+        {{true, true, false}, true, "449.5"},
+        {{true, true, true}, true, "449.5"},
+        {{false, false, true}, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flags.reserved << c.flags.rented << c.flags.returned << c.stored);
+        const std::optional<Decimal> got = RentalOpenAmount(c.flags, c.stored, m);
+        if (!c.owed)
+            EXPECT_FALSE(got.has_value());
+        else
+            EXPECT_EQ(got.value_or(D("-1")), D(c.owed));
+    }
+    EXPECT_EQ(RentalOwed({D("80"), D("100"), D("0"), D("0")}), D("-20"));
+}
+
 }  // namespace zq::test

@@ -429,6 +429,12 @@ void Tczghd::fillLine(int row)
     }
 }
 
+RentalMoney Tczghd::headerMoney()
+{
+    return {money(headerValue(QStringLiteral("YS"))), money(headerValue(QStringLiteral("YYSK"))),
+            money(headerValue(QStringLiteral("SS"))), money(headerValue(QStringLiteral("QXSK")))};
+}
+
 void Tczghd::updateTotals()
 {
     if (!lines().isOpen() || !header().isOpen() || header().rowCount() != 1)
@@ -443,12 +449,10 @@ void Tczghd::updateTotals()
     setHeaderValue(QStringLiteral("YSYJ"), t.YSYJ.toDouble());
     setHeaderValue(QStringLiteral("YSZJ"), t.YSZJ.toDouble());
     setHeaderValue(QStringLiteral("YS"), t.YS.toDouble());
-    // Until the document is reserved or rented nothing is owed yet.
-    if (!(BitBtn_YY->isEnabled() && approveButton()->isEnabled())) {
-        const Decimal qk = t.YS - money(headerValue(QStringLiteral("YYSK"))) - money(headerValue(QStringLiteral("SS"))) -
-                           money(headerValue(QStringLiteral("QXSK")));
-        setHeaderValue(QStringLiteral("QK"), qk.toDouble());
-    }
+    RentalMoney m = headerMoney();
+    m.YS = t.YS;
+    if (const std::optional<Decimal> qk = RentalOpenAmount(flags_, stored_, m))
+        setHeaderValue(QStringLiteral("QK"), qk->toDouble());
     if (grid()) {
         grid()->setFooterText(QStringLiteral("KCSL"), pieces.toPlainString());
         grid()->refreshFooter();
@@ -525,8 +529,7 @@ void Tczghd::Button2Click()
         writeLine(row, l);
     }
     updateTotals();
-    setHeaderValue(QStringLiteral("QK"),
-                   (money(headerValue(QStringLiteral("YS"))) - money(headerValue(QStringLiteral("SSJE")))).toDouble());
+    setHeaderValue(QStringLiteral("QK"), RentalOwed(headerMoney()).toDouble());
     setLabel11();
     markDirty();
     dialogs().message(this, Caption, QStringLiteral("本单据已按当前日期自动核算归还日期，请注意租金变化"),

@@ -5,6 +5,7 @@
 // (rental_lines.h); six stage buttons follow the stored flags.
 #include "document_form.h"
 #include "rental_approval.h"
+#include "rental_document.h"
 #include "rental_lines.h"
 
 class QCheckBox;
@@ -70,6 +71,7 @@ protected:
     void lineDefaults(int row) override;
     void lineFieldSet(int row, const QString& field) override;
     void updateTotals() override;
+    RentalMoney headerMoney();
     void refreshExtraControls(bool approved) override;
     QList<QVariantMap> scanLookup(const QString& text) override;
     void fillLineFromScan(int row, const QVariantMap& goods) override;
@@ -108,6 +110,8 @@ private:
     QDate lastZJRQ_;
     QDate lastGHRQ_;
     bool rentedFlag_ = false;   // SH "T" as stored
+    RentalFlags flags_;         // the stage flags as last read, with whether the number was open
+    bool stored_ = false;
     bool quietLoad_ = false;    // reloading after a stage: no question
 };
 

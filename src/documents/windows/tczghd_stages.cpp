@@ -37,6 +37,8 @@ void Tczghd::refreshExtraControls(bool approved)
         }
     }
     rentedFlag_ = flags.rented;
+    flags_ = flags;
+    stored_ = open;
     const RentalButtons b = RentalButtonsFor(flags);
     BitBtn_YY->setEnabled(open && b.reserve);
     BitBtn_FYY->setEnabled(open && b.cancelReserve);
