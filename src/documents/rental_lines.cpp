@@ -72,6 +72,13 @@ QStringList DiscountEntries()
     return texts(Discounts);
 }
 
+std::optional<QString> RentalDatesRefusal(const QDate& rentalDate, const QDate& returnDate)
+{
+    if (returnDate < rentalDate)
+        return QStringLiteral("归还日期不能早于租借日期！");
+    return std::nullopt;
+}
+
 int RentalDays(const QDate& from, const QDate& to)
 {
     if (!from.isValid() || !to.isValid())

@@ -60,6 +60,9 @@ std::optional<Decimal> DiscountFactor(const QString& entry);
 QStringList WriteOffEntries();
 QStringList DiscountEntries();
 
+// "归还日期不能早于租借日期！" when the return date lies before the rental date.
+std::optional<QString> RentalDatesRefusal(const QDate& rentalDate, const QDate& returnDate);
+
 // Days from the rental date to the return date (may be 0 or negative).
 int RentalDays(const QDate& from, const QDate& to);
 // The automatic day count: the end is tomorrow, or the day after when the current

@@ -29,4 +29,18 @@ std::optional<QString> ReservationWarning(Database& db, const QString& goodsCode
     return ReservationWarning(ReservationFiguresOf(db, goodsCode, colour, size));
 }
 
+QList<ReservationShortage> ReservationShortages(Database& db, const QList<ReservationLine>& lines)
+{
+    QList<ReservationShortage> out;
+    for (const ReservationLine& l : lines) {
+        if (l.code.isEmpty())
+            continue;
+        // Against the line's own quantity: the message names it in place of the reserved sum.
+        const ReservationFigures figures{l.quantity, ReservationFiguresOf(db, l.code, l.colour, l.size).inStock};
+        if (const std::optional<QString> warning = ReservationWarning(figures))
+            out.append({l.code, *warning});
+    }
+    return out;
+}
+
 }  // namespace zq

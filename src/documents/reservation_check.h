@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "money/decimal.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -26,5 +27,18 @@ std::optional<QString> ReservationWarning(const ReservationFigures& figures);
 // Both at once. Throws DbError.
 std::optional<QString> ReservationWarning(Database& db, const QString& goodsCode, const QString& colour,
                                           const QString& size);
+
+// A line about to be reserved, and the warning of a line its stock cannot cover.
+struct ReservationLine {
+    QString code, colour, size;
+    Decimal quantity;
+};
+struct ReservationShortage {
+    QString code;
+    QString warning;  // as ReservationWarning, naming the line's own quantity
+};
+// The lines whose quantity is not below the stock of their colour and size, in
+// line order; lines without a code are passed over. Throws DbError.
+QList<ReservationShortage> ReservationShortages(Database& db, const QList<ReservationLine>& lines);
 
 }  // namespace zq

@@ -330,4 +330,25 @@ TEST(RentalOpenAmount, FollowsTheStoredStages)
     EXPECT_EQ(RentalOwed({D("80"), D("100"), D("0"), D("0")}), D("-20"));
 }
 
+TEST(RentalDatesRefusal, OnlyAReturnBeforeTheRentalDate)
+{
+    const QDate rent(2026, 3, 10);
+    struct Case {
+        QDate giveBack;
+        bool refused;
+    } cases[] = {
+        {QDate(2026, 3, 9), true},
+        {QDate(2025, 12, 31), true},
+        {QDate(2026, 3, 10), false},  // the same day
+        {QDate(2026, 3, 11), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.giveBack.toString(Qt::ISODate).toStdString());
+        const std::optional<QString> refusal = RentalDatesRefusal(rent, c.giveBack);
+        EXPECT_EQ(refusal.has_value(), c.refused);
+        if (refusal)
+            EXPECT_EQ(*refusal, QStringLiteral("归还日期不能早于租借日期！"));
+    }
+}
+
 }  // namespace zq::test

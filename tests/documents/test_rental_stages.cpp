@@ -107,6 +107,16 @@ TEST_F(RentalStagesTest, BookingsThatClashWithAPeriod)
     EXPECT_EQ(ReservationWarning(database(), "A", QStringLiteral("白"), "M").value_or(QString()),
               QStringLiteral("本商品已预约出1件，库存量为1件，请慎重选择！"));  // B5 holds the one piece
     EXPECT_FALSE(ReservationWarning(database(), "B'1", QStringLiteral("白"), QStringLiteral("均码")));
+    // Before a reservation, each line against its own quantity, in line order.
+    const QList<ReservationShortage> short_ = ReservationShortages(
+        database(), {{"A", QStringLiteral("白"), "M", Decimal::fromString(QStringLiteral("0.5"))},  // below the one piece: free
+                     {"", QStringLiteral("白"), "M", Decimal::fromString(QStringLiteral("9"))},     // no code: passed over
+                     {"A", QStringLiteral("白"), "M", Decimal::fromString(QStringLiteral("1"))},    // the whole stock
+                     {"A", QStringLiteral("白"), "M", Decimal::fromString(QStringLiteral("2"))}});
+    ASSERT_EQ(short_.size(), 2);
+    EXPECT_EQ(short_[0].code, QStringLiteral("A"));
+    EXPECT_EQ(short_[0].warning, QStringLiteral("本商品已预约出1件，库存量为1件，请慎重选择！"));
+    EXPECT_EQ(short_[1].warning, QStringLiteral("本商品已预约出2件，库存量为1件，请慎重选择！"));
 }
 
 TEST_F(RentalStagesTest, AReservationOfBookedGoodsIsRefusedAndKeepsOnlyTheSave)

@@ -490,8 +490,8 @@ void Tczghd::datesLeft(QDateEdit* box)
 {
     if (!header().isOpen())
         return;
-    if (GHRQ->date() < ZJRQ->date()) {
-        dialogs().message(this, Caption, QStringLiteral("归还日期不能早于租借日期！"), MsgIcon::Warning);
+    if (const std::optional<QString> refusal = RentalDatesRefusal(ZJRQ->date(), GHRQ->date())) {
+        dialogs().message(this, Caption, *refusal, MsgIcon::Warning);
         box->setDate(box == ZJRQ ? lastZJRQ_ : lastGHRQ_);
         return;
     }

@@ -64,22 +64,16 @@ QString Tczghd::deleteRefusalText()
 bool Tczghd::TKCSL()
 {
     ClashCount = 0;
+    QList<ReservationLine> wanted;
+    for (int row = 0; row < lines().rowCount(); ++row)
+        wanted.append({lines().value(row, QStringLiteral("SPBM")).toString(),
+                       lines().value(row, QStringLiteral("SCPH")).toString(),
+                       lines().value(row, QStringLiteral("SCPH1")).toString(),
+                       money(lines().value(row, QStringLiteral("SL")))});
     bool free = true;
-    for (int row = 0; row < lines().rowCount(); ++row) {
-        const QString code = lines().value(row, QStringLiteral("SPBM")).toString();
-        if (code.isEmpty())
-            continue;
-        const Decimal quantity = money(lines().value(row, QStringLiteral("SL")));
-        // Against the line's own quantity: the message names it in place of the reserved sum.
-        const ReservationFigures figures{quantity, ReservationFiguresOf(db(), code,
-                                                                        lines().value(row, QStringLiteral("SCPH")).toString(),
-                                                                        lines().value(row, QStringLiteral("SCPH1")).toString())
-                                                       .inStock};
-        const std::optional<QString> warning = ReservationWarning(figures);
-        if (!warning)
-            continue;
-        dialogs().message(this, Caption, *warning, MsgIcon::Warning);
-        if (ShowClashList(code, ZJRQ->date(), GHRQ->date()) >= 1) {
+    for (const ReservationShortage& s : ReservationShortages(db(), wanted)) {
+        dialogs().message(this, Caption, s.warning, MsgIcon::Warning);
+        if (ShowClashList(s.code, ZJRQ->date(), GHRQ->date()) >= 1) {
             dialogs().message(this, Caption, QStringLiteral("本行商品已在当前选持日期段预约过，请更改出租日期后重试！"),
                               MsgIcon::Warning);
             free = false;
