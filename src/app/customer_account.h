@@ -9,6 +9,10 @@
 
 namespace zq {
 
+// The walk-in customer "普通客户": never a member, never earns points, and its name
+// may be typed on a document.
+inline const QString WalkInCustomerCode = QStringLiteral("999");
+
 inline const QString StoredValueShortMessage = QStringLiteral("当前客户充值金额余额不足已支付！");
 inline const QString PointsShortMessage = QStringLiteral("当前客户剩余积分不足，不能扣减积分！");
 

@@ -1,5 +1,6 @@
 #include "fresh_database.h"
 
+#include "customer_account.h"
 #include "password_hash.h"
 #include "schema_upgrade.h"
 #include "settings_catalog.h"
@@ -42,14 +43,14 @@ void InsertSeedRows(Database& db)
               {QStringLiteral("000"), QStringLiteral("sa"), QStringLiteral("sa"), HashPassword(QStringLiteral("806")),
                noRights, noRights, noRights, noRights, QStringLiteral("QX-10,11,12,13,14,15,16,17,18,")});
     InsertRow(db, QStringLiteral("INSERT INTO bm_kh (BM, MC, JG, ZK) VALUES (?, ?, ?, ?)"),
-              {QStringLiteral("999"), QStringLiteral("普通客户"), QStringLiteral("原价"), 1});
+              {WalkInCustomerCode, QStringLiteral("普通客户"), QStringLiteral("原价"), 1});
     InsertRow(db, QStringLiteral("INSERT INTO bm_ghs (BM, MC) VALUES (?, ?)"),
               {QStringLiteral("001"), QStringLiteral("通用供货商")});
     InsertRow(db,
               QStringLiteral("INSERT INTO bm_gsxx (GSMC, DH, DZ, LOG, BF, MR_GHS, MR_GHSMC, MR_KH, MR_KHMC, XJF, TZK) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {QStringLiteral("婚纱服装租赁"), QString(), QString(), QStringLiteral("image.jpg"), QString(),
-               QStringLiteral("001"), QStringLiteral("通用供货商"), QStringLiteral("999"), QStringLiteral("普通客户"),
+               QStringLiteral("001"), QStringLiteral("通用供货商"), WalkInCustomerCode, QStringLiteral("普通客户"),
                1, 1});
     InsertRow(db, QStringLiteral("INSERT INTO bm_SM (BM, MC) VALUES (?, ?)"),
               {QStringLiteral("01"), QStringLiteral("通用")});

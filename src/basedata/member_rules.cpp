@@ -24,11 +24,6 @@ QVariant dateValue(const QDate& date)
 
 }  // namespace
 
-QString WalkInCustomerCode()
-{
-    return QStringLiteral("999");
-}
-
 // ---- numbering ----------------------------------------------------------------
 
 QString LeadingNumber(const QString& code)
@@ -80,7 +75,7 @@ QString ProposeMemberCode(Database& db)
     QString lastCode;
     // Code order is the table's (text without regard to case), so the last row is the last code.
     Statement st = db.prepare(QStringLiteral("SELECT BM FROM bm_kh WHERE BM <> ? ORDER BY BM ASC"));
-    st.bind(1, WalkInCustomerCode());
+    st.bind(1, WalkInCustomerCode);
     while (st.step()) {
         lastCode = st.value(0).toString();
         const QString n = LeadingNumber(lastCode);
@@ -113,7 +108,7 @@ MemberStatistics ReadMemberStatistics(Database& db)
 MemberListQuery AllMembersQuery()
 {
     return {QStringLiteral("SELECT rowid AS __rowid, * FROM bm_kh WHERE BM <> ? ORDER BY BM ASC"),
-            {WalkInCustomerCode()}};
+            {WalkInCustomerCode}};
 }
 
 MemberListQuery RecentMembersQuery(const QString& daysText, const QDate& today)

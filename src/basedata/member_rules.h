@@ -3,6 +3,7 @@
 // proposal of the add-member dialog, the level statistics and the recent-members
 // list of the member window, pinyin regeneration in a cached list, and storing a
 // member added at the counter together with the introducer's points.
+#include "customer_account.h"  // WalkInCustomerCode: never listed as a member, never numbered after
 #include "db/database.h"
 #include "db/recordset.h"
 #include "money/decimal.h"
@@ -14,9 +15,6 @@
 #include <functional>
 
 namespace zq {
-
-// The walk-in customer: never listed as a member, never numbered after.
-QString WalkInCustomerCode();
 
 // ---- numbering ----------------------------------------------------------------
 

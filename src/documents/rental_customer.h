@@ -2,6 +2,7 @@
 // The customer look-up of the rental document, without widgets: which bm_kh rows
 // a typed or picked code finds, what one found row writes into the header, and
 // whether a time card has run out.
+#include "customer_account.h"
 #include "db/database.h"
 
 #include <QDate>
@@ -11,8 +12,6 @@
 #include <optional>
 
 namespace zq {
-
-inline const QString WalkInCustomerCode = QStringLiteral("999");
 
 // Exact (the walk-in "999", or a code chosen in the picker): the row whose code is
 // the text. Otherwise every row whose code, card number, name, initials or phone

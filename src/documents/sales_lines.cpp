@@ -1,5 +1,6 @@
 #include "sales_lines.h"
 
+#include "customer_account.h"
 #include "shared_routines.h"
 
 namespace zq {
@@ -124,7 +125,7 @@ SalesTotals ComputeSalesTotals(const QList<SalesLine>& lines, const QString& cus
         points += l.MXJF;
     }
     // The walk-in customer earns nothing.
-    t.JF = customerCode == QLatin1String("999") ? QStringLiteral("0") : TruncatePoints(points).toPlainString();
+    t.JF = customerCode == WalkInCustomerCode ? QStringLiteral("0") : TruncatePoints(points).toPlainString();
     const Decimal open = t.ZJE - paid;
     if (open >= 0) {
         t.QK = open;
@@ -220,7 +221,7 @@ QList<QVariantMap> FindCustomers(Database& db, const QString& text, bool exact)
 {
     return RunLookUp([&] {
         Statement s = [&] {
-            if (exact || text == QLatin1String("999")) {
+            if (exact || text == WalkInCustomerCode) {
                 Statement q = db.prepare(QStringLiteral("SELECT * FROM bm_kh WHERE BM=? ORDER BY rowid"));
                 q.bindAll({text});
                 return q;

@@ -34,6 +34,68 @@ QVariantList Sums(Database& db, const QString& sql, const QVariantList& params)
     return values;
 }
 
+// The documents that move money, each with the columns of the cash it brought in and
+// paid out (a constant "0" on the side it never touches), the rows that count, and
+// what the journal writes as its detail. The profit and cash figures, the daily cash
+// and the journal all read their cash from here, so a mend to a kind's cash is made
+// once. In the journal's order.
+enum class CashKind {
+    Purchase, PurchaseReturn, Sale, SalesReturn, Rental, Payment, Receipt, TopUp, OtherIncome, Expense,
+};
+
+struct CashColumns {
+    CashKind kind;
+    const char* text;
+    const char* table;
+    const char* condition;
+    const char* detail;  // SQL of MX
+    const char* income;
+    const char* expense;
+};
+
+const CashColumns kCashKinds[] = {
+    {CashKind::Purchase, "采购入库单", "rkd_zb", "SH = 'T'", "IFNULL(GHSBM, '') || '-' || IFNULL(GHSMC, '')", "0", "SF"},
+    {CashKind::PurchaseReturn, "采购退货单", "thd_zb", "SH = 'T'", "IFNULL(GHSBM, '') || '-' || IFNULL(GHSMC, '')", "SS",
+     "0"},
+    // What stayed in the till: the cash tendered less the change given back.
+    {CashKind::Sale, "销售出库单", "xsd_zb", "SH = 'T'", "IFNULL(KHBM, '') || '-' || IFNULL(KHMC, '')",
+     "ROUND(IFNULL(SS, 0) - IFNULL(ZL, 0), 2)", "0"},
+    {CashKind::SalesReturn, "销售退货单", "xtd_zb", "SH = 'T'", "IFNULL(KHBM, '') || '-' || IFNULL(KHMC, '')", "0", "SF"},
+    // The journal takes a rental's three stage receipts at its own date; the profit and
+    // cash window sums each stage by the stage's date and flag instead.
+    {CashKind::Rental, "出租归还单", "czghd_zb", "(SH = 'T' OR YYSH = 'T')", "IFNULL(KHBM, '') || '-' || IFNULL(KHMC, '')",
+     "IFNULL(YYSK, 0) + IFNULL(SS, 0) + IFNULL(QXSK, 0)", "0"},
+    {CashKind::Payment, "付款单", "fkd_zb", "SH = 'T'", "IFNULL(GHSBM, '') || '-' || IFNULL(GHSMC, '')", "0", "SS"},
+    {CashKind::Receipt, "收款单", "skd_zb", "SH = 'T'", "IFNULL(KHBM, '') || '-' || IFNULL(KHMC, '')", "SS", "0"},
+    {CashKind::TopUp, "充值单", "czd_zb", "SH = 'T'", "KH", "JE", "0"},
+    {CashKind::OtherIncome, "其他收入单", "srd_zb", "1 = 1", "XM", "JE", "0"},
+    {CashKind::Expense, "费用支出单", "zcd_zb", "1 = 1", "XM", "0", "JE"},
+};
+
+const CashColumns& Cash(CashKind kind)
+{
+    for (const CashColumns& k : kCashKinds)
+        if (k.kind == kind)
+            return k;
+    throw std::logic_error("unknown cash kind");
+}
+
+// The kind's cash as one amount: what came in, or what went out (never both).
+QString CashFlow(const CashColumns& k)
+{
+    return QString::fromLatin1(qstrcmp(k.income, "0") != 0 ? k.income : k.expense);
+}
+
+// "SELECT <columns> FROM <table> WHERE <condition> AND RQ <range>", where %CASH stands
+// for the kind's cash amount.
+QString KindSums(CashKind kind, const QString& columns, const QString& range)
+{
+    const CashColumns& k = Cash(kind);
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND RQ %4")
+        .arg(QString(columns).replace(QStringLiteral("%CASH"), CashFlow(k)), QLatin1String(k.table),
+             QLatin1String(k.condition), range);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- profit
@@ -69,35 +131,39 @@ void ProfitFigures::Compute(Database& db, const QDate& from, const QDate& to)
     *this = ProfitFigures();
     const QVariantList range{DateText(from), DateText(to)};
     auto sums = [&](const char* sql) {
-        QVariantList v = Sums(db, QString::fromUtf8(sql), range);
         QList<Decimal> out;
-        for (const QVariant& x : v)
+        for (const QVariant& x : Sums(db, QString::fromUtf8(sql), range))
             out << Exact(x);
         return out;
     };
 
-    // 1. Document sums.
-    QList<Decimal> s = sums("SELECT SUM(ZJE), SUM(SF), SUM(QK) FROM rkd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?");
+    // 1. Document sums; each kind's cash is its column of the cash table.
+    const QString between = QStringLiteral("BETWEEN ? AND ?");
+    auto kindSums = [&](CashKind kind, const char* columns) {
+        QList<Decimal> out;
+        for (const QVariant& x : Sums(db, KindSums(kind, QString::fromLatin1(columns), between), range))
+            out << Exact(x);
+        return out;
+    };
+    QList<Decimal> s = kindSums(CashKind::Purchase, "SUM(ZJE), SUM(%CASH), SUM(QK)");
     set(P::PurchaseTotal, s[0]), set(P::PurchaseCash, s[1]), set(P::PurchaseArrears, s[2]);
-    s = sums("SELECT SUM(ZJE), SUM(SF), SUM(QK), SUM(ZML) FROM xtd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?");
+    s = kindSums(CashKind::SalesReturn, "SUM(ZJE), SUM(%CASH), SUM(QK), SUM(ZML)");
     set(P::SalesReturnTotal, s[0]), set(P::SalesReturnCash, s[1]), set(P::SalesReturnArrears, s[2]);
     set(P::SalesReturnProfit, s[3]);
-    s = sums("SELECT SUM(JE) FROM zcd_zb WHERE RQ BETWEEN ? AND ?");
+    s = kindSums(CashKind::Expense, "SUM(%CASH)");
     set(P::ExpenseTotal, s[0]), set(P::ExpenseCash, s[0]);
-    s = sums("SELECT SUM(ZJE), SUM(SS), SUM(QK) FROM thd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?");
+    s = kindSums(CashKind::PurchaseReturn, "SUM(ZJE), SUM(%CASH), SUM(QK)");
     set(P::PurchaseReturnTotal, s[0]), set(P::PurchaseReturnCash, s[1]), set(P::PurchaseReturnArrears, s[2]);
-    s = sums("SELECT SUM(JE) FROM czd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?");
+    s = kindSums(CashKind::TopUp, "SUM(%CASH)");
     set(P::TopUpTotal, s[0]), set(P::TopUpCash, s[0]);
-    // The sales' cash is what was paid less the change (0 when no sale is in range).
-    s = sums("SELECT SUM(ZJE), SUM(SS), SUM(ZL), SUM(SS_CZ), SUM(SS_SK), SUM(SS_DJQ), SUM(QK), SUM(ZML) "
-             "FROM xsd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?");
-    set(P::SalesTotal, s[0]), set(P::SalesCash, s[1] - s[2]), set(P::SalesArrears, s[6]), set(P::SalesProfit, s[7]);
-    set(P::SalesStoredValueCardVouchers, s[3] + s[4] + s[5]);
-    s = sums("SELECT SUM(JE) FROM srd_zb WHERE RQ BETWEEN ? AND ?");
+    s = kindSums(CashKind::Sale, "SUM(ZJE), SUM(%CASH), SUM(SS_CZ), SUM(SS_SK), SUM(SS_DJQ), SUM(QK), SUM(ZML)");
+    set(P::SalesTotal, s[0]), set(P::SalesCash, s[1]), set(P::SalesArrears, s[5]), set(P::SalesProfit, s[6]);
+    set(P::SalesStoredValueCardVouchers, s[2] + s[3] + s[4]);
+    s = kindSums(CashKind::OtherIncome, "SUM(%CASH)");
     set(P::OtherIncomeTotal, s[0]), set(P::OtherIncomeCash, s[0]);
-    s = sums("SELECT SUM(SS) FROM fkd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?");
+    s = kindSums(CashKind::Payment, "SUM(%CASH)");
     set(P::PaymentsCash, s[0]);
-    s = sums("SELECT SUM(SS) FROM skd_zb WHERE SH = 'T' AND RQ BETWEEN ? AND ?");
+    s = kindSums(CashKind::Receipt, "SUM(%CASH)");
     set(P::ReceiptsCash, s[0]);
 
     // 2. Rental receipts, each step by its own date and flag; deposit and rent by RQ.
@@ -159,17 +225,18 @@ void ProfitFigures::Compute(Database& db, const QDate& from, const QDate& to)
 DailyCashFigures DailyCash(Database& db, const QDate& day)
 {
     const QVariantList at{DateText(day)};
-    auto sum = [&](const char* sql) { return Exact(Sums(db, QString::fromLatin1(sql), at).value(0)); };
+    auto sum = [&](CashKind kind) {
+        return Exact(Sums(db, KindSums(kind, QStringLiteral("SUM(%CASH)"), QStringLiteral("= ?")), at).value(0));
+    };
     DailyCashFigures f;
-    f.purchases = sum("SELECT SUM(SF) FROM rkd_zb WHERE SH = 'T' AND RQ = ?");
-    f.purchaseReturns = sum("SELECT SUM(SS) FROM thd_zb WHERE SH = 'T' AND RQ = ?");
-    // What stayed in the till: tendered less the change, as the journal counts it.
-    f.sales = sum("SELECT SUM(ROUND(IFNULL(SS, 0) - IFNULL(ZL, 0), 2)) FROM xsd_zb WHERE SH = 'T' AND RQ = ?");
-    f.salesReturns = sum("SELECT SUM(SF) FROM xtd_zb WHERE SH = 'T' AND RQ = ?");
-    f.receipts = sum("SELECT SUM(SS) FROM skd_zb WHERE SH = 'T' AND RQ = ?");
-    f.payments = sum("SELECT SUM(SS) FROM fkd_zb WHERE SH = 'T' AND RQ = ?");
-    f.otherIncome = sum("SELECT SUM(JE) FROM srd_zb WHERE RQ = ?");
-    f.expenses = sum("SELECT SUM(JE) FROM zcd_zb WHERE RQ = ?");
+    f.purchases = sum(CashKind::Purchase);
+    f.purchaseReturns = sum(CashKind::PurchaseReturn);
+    f.sales = sum(CashKind::Sale);
+    f.salesReturns = sum(CashKind::SalesReturn);
+    f.receipts = sum(CashKind::Receipt);
+    f.payments = sum(CashKind::Payment);
+    f.otherIncome = sum(CashKind::OtherIncome);
+    f.expenses = sum(CashKind::Expense);
     // Returns in, receipts in, other income in; purchases, refunds, payments, expenses out.
     f.dayCash = f.purchaseReturns - f.purchases + f.sales - f.salesReturns + f.receipts - f.payments + f.otherIncome -
                 f.expenses;
@@ -177,35 +244,6 @@ DailyCashFigures DailyCash(Database& db, const QDate& day)
 }
 
 // ---------------------------------------------------------------- journal
-
-namespace {
-
-struct JournalKind {
-    const char* text;
-    const char* table;
-    const char* condition;
-    const char* detail;  // SQL of MX
-    const char* income;
-    const char* expense;
-};
-
-const JournalKind kJournalKinds[] = {
-    {"采购入库单", "rkd_zb", "SH = 'T'", "IFNULL(GHSBM, '') || '-' || IFNULL(GHSMC, '')", "0", "SF"},
-    {"采购退货单", "thd_zb", "SH = 'T'", "IFNULL(GHSBM, '') || '-' || IFNULL(GHSMC, '')", "SS", "0"},
-    // What stayed in the till: the cash tendered less the change given back, as profit and cash counts it.
-    {"销售出库单", "xsd_zb", "SH = 'T'", "IFNULL(KHBM, '') || '-' || IFNULL(KHMC, '')",
-     "ROUND(IFNULL(SS, 0) - IFNULL(ZL, 0), 2)", "0"},
-    {"销售退货单", "xtd_zb", "SH = 'T'", "IFNULL(KHBM, '') || '-' || IFNULL(KHMC, '')", "0", "SF"},
-    {"出租归还单", "czghd_zb", "(SH = 'T' OR YYSH = 'T')", "IFNULL(KHBM, '') || '-' || IFNULL(KHMC, '')",
-     "IFNULL(YYSK, 0) + IFNULL(SS, 0) + IFNULL(QXSK, 0)", "0"},
-    {"付款单", "fkd_zb", "SH = 'T'", "IFNULL(GHSBM, '') || '-' || IFNULL(GHSMC, '')", "0", "SS"},
-    {"收款单", "skd_zb", "SH = 'T'", "IFNULL(KHBM, '') || '-' || IFNULL(KHMC, '')", "SS", "0"},
-    {"充值单", "czd_zb", "SH = 'T'", "KH", "JE", "0"},
-    {"其他收入单", "srd_zb", "1 = 1", "XM", "JE", "0"},
-    {"费用支出单", "zcd_zb", "1 = 1", "XM", "0", "JE"},
-};
-
-}  // namespace
 
 QDate JournalEpoch()
 {
@@ -216,7 +254,7 @@ std::vector<JournalRow> JournalRows(Database& db, const QDate& from, const QDate
 {
     std::vector<JournalRow> rows;
     const QVariantList range{DateText(from), DateText(to)};
-    for (const JournalKind& k : kJournalKinds) {
+    for (const CashColumns& k : kCashKinds) {
         const QString sql = QStringLiteral("SELECT ID, RQ, %1, %2, %3 FROM %4 WHERE %5 AND RQ BETWEEN ? AND ?")
                                 .arg(QLatin1String(k.detail), QLatin1String(k.income), QLatin1String(k.expense),
                                      QLatin1String(k.table), QLatin1String(k.condition));
@@ -235,7 +273,7 @@ JournalTotals JournalSums(Database& db, const QDate& from, const QDate& to)
 {
     JournalTotals totals;
     const QVariantList range{DateText(from), DateText(to)};
-    for (const JournalKind& k : kJournalKinds) {
+    for (const CashColumns& k : kCashKinds) {
         const QString sql = QStringLiteral("SELECT SUM(%1), SUM(%2) FROM %3 WHERE %4 AND RQ BETWEEN ? AND ?")
                                 .arg(QLatin1String(k.income), QLatin1String(k.expense), QLatin1String(k.table),
                                      QLatin1String(k.condition));

@@ -346,8 +346,9 @@ TEST(RentalDatesRefusal, OnlyAReturnBeforeTheRentalDate)
         SCOPED_TRACE(c.giveBack.toString(Qt::ISODate).toStdString());
         const std::optional<QString> refusal = RentalDatesRefusal(rent, c.giveBack);
         EXPECT_EQ(refusal.has_value(), c.refused);
-        if (refusal)
+        if (refusal) {
             EXPECT_EQ(*refusal, QStringLiteral("归还日期不能早于租借日期！"));
+        }
     }
 }
 

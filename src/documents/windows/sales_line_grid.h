@@ -4,6 +4,7 @@
 // goods, the typed-figure checks, the columns, the price rights, the store's and
 // the customer's factors and price column, the customer look-up and the stored
 // figures as the boxes show them.
+#include "customer_account.h"
 #include "document_form.h"
 #include "money/decimal.h"
 #include "sales_lines.h"
@@ -20,9 +21,6 @@ namespace zq {
 
 class DataGrid;
 class RecordSet;
-
-// The code of the walk-in customer, whose name may be typed.
-inline const QString WalkInCustomerCode = QStringLiteral("999");
 
 // The customer look-up of the sales and return windows: exact (after the picker,
 // "999") or by any part of code, card, name, initials or telephone; several open the
