@@ -278,7 +278,7 @@ TEST_F(GoodsWindowTest, PicturePanelFollowsTheSettingAndTheClickedRow)
     test::click(*window, QStringLiteral("N1"));
     TBM_TP* pictures = PictureWindow();
     EXPECT_TRUE(pictures->isVisible());
-    EXPECT_EQ(PictureCallerKind, QStringLiteral("SP"));
+    EXPECT_EQ(PictureWindow()->callerKind(), QStringLiteral("SP"));
     exec("UPDATE bm_sp SET MC = '改名' WHERE BM = 'K10001'");
     pictures->close();
     EXPECT_EQ(value(withPicture, "MC"), QStringLiteral("改名"));

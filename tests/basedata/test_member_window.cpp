@@ -241,7 +241,7 @@ TEST_F(MemberWindowTest, PointsEditNeedsRight15ReadByCode)
     EXPECT_FALSE(closed->BitBtn2->isEnabled());
 
     QStringList opened;
-    SetPointsAdjustmentOpener([&opened](QWidget*) { opened << PointsEditMemberCode; });
+    SetPointsAdjustmentOpener([&opened](QWidget*, const QString& member) { opened << member; });
     TBM_KH* w = open<TBM_KH>();
     w->recordSet()->setCurrentRow(1);
     // An operator named like another with the right does not get it.

@@ -50,7 +50,7 @@ TEST_F(PictureWindowTest, ChosenPictureIsStoredOnClosingAndShownAgain)
     OpenPictureWindow(QStringLiteral("A1"), QStringLiteral("SP"));
     EXPECT_TRUE(window().isVisible());
     EXPECT_TRUE(window().shownPicture().isNull());
-    EXPECT_EQ(PicturePath, QString());
+    EXPECT_EQ(PictureWindow()->picturePath(), QString());
 
     const QString file = picture(QStringLiteral("图片/a.png"));
     dialogs.answerFile(file);
@@ -58,13 +58,13 @@ TEST_F(PictureWindowTest, ChosenPictureIsStoredOnClosingAndShownAgain)
     ASSERT_FALSE(dialogs.shown().isEmpty());
     EXPECT_EQ(dialogs.shown().last().caption, QStringLiteral("图片文件"));
     EXPECT_FALSE(window().shownPicture().isNull());
-    EXPECT_EQ(PicturePath, file);
+    EXPECT_EQ(PictureWindow()->picturePath(), file);
 
     test::click(window(), QStringLiteral("BitBtn3"));
     EXPECT_FALSE(window().isVisible());
     EXPECT_EQ(storedPath(QStringLiteral("A1")), file);
     EXPECT_EQ(saved, 1);  // the goods window refreshes
-    EXPECT_EQ(PictureProductCode + PicturePath + PictureCallerKind, QString());
+    EXPECT_EQ(PictureWindow()->productCode() + PictureWindow()->picturePath() + PictureWindow()->callerKind(), QString());
 
     // Opened from a sales line: shown again, and the goods window is left alone.
     OpenPictureWindow(QStringLiteral("A1"), QString());
@@ -85,7 +85,7 @@ TEST_F(PictureWindowTest, ChosenPictureIsStoredOnClosingAndShownAgain)
     dialogs.answerFile(QLatin1Char('/') + QString(260, QLatin1Char('p')) + QStringLiteral(".png"));
     test::click(window(), QStringLiteral("BitBtn1"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("“图片”（TP）最多只能输入255个字符！"));
-    EXPECT_EQ(PicturePath, file);
+    EXPECT_EQ(PictureWindow()->picturePath(), file);
     EXPECT_FALSE(window().shownPicture().isNull());
     test::click(window(), QStringLiteral("BitBtn3"));
     EXPECT_EQ(storedPath(QStringLiteral("A1")), file);
@@ -100,7 +100,7 @@ TEST_F(PictureWindowTest, MissingOrBrokenPictureShowsNothingAndKeepsThePath)
         database().exec(QStringLiteral("UPDATE bm_sp SET TP = ? WHERE BM = 'A1'"), {path});
         OpenPictureWindow(QStringLiteral("A1"), QStringLiteral("SP"));
         EXPECT_TRUE(window().shownPicture().isNull());
-        EXPECT_EQ(PicturePath, path);
+        EXPECT_EQ(PictureWindow()->picturePath(), path);
         window().close();
         EXPECT_EQ(storedPath(QStringLiteral("A1")), path);
     }
@@ -108,7 +108,7 @@ TEST_F(PictureWindowTest, MissingOrBrokenPictureShowsNothingAndKeepsThePath)
     OpenPictureWindow(QStringLiteral("ZZ"), QStringLiteral("SP"));
     window().close();
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM bm_sp")).toInt(), 2);
-    EXPECT_EQ(PictureProductCode, QString());
+    EXPECT_EQ(PictureWindow()->productCode(), QString());
 }
 
 TEST_F(PictureWindowTest, OpeningAnotherGoodsStoresTheShownOneFirst)
@@ -124,8 +124,8 @@ TEST_F(PictureWindowTest, OpeningAnotherGoodsStoresTheShownOneFirst)
     OpenPictureWindow(QStringLiteral("B1"), QString());
     EXPECT_EQ(storedPath(QStringLiteral("A1")), a);
     EXPECT_EQ(saved, 1);
-    EXPECT_EQ(PictureProductCode, QStringLiteral("B1"));
-    EXPECT_EQ(PicturePath, b);
+    EXPECT_EQ(PictureWindow()->productCode(), QStringLiteral("B1"));
+    EXPECT_EQ(PictureWindow()->picturePath(), b);
     EXPECT_FALSE(window().shownPicture().isNull());
     test::click(window(), QStringLiteral("BitBtn3"));
     EXPECT_EQ(storedPath(QStringLiteral("B1")), b);

@@ -37,7 +37,6 @@ protected:
     void TearDown() override
     {
         SetPointsAdjustmentOpener({});
-        PointsEditMemberCode.clear();
         DialogsTest::TearDown();
     }
     Figures member(const QString& code = QStringLiteral("0001"))
@@ -183,8 +182,8 @@ TEST_F(PointsAdjustmentTest, LeavingTheBoxesKeepsTheFiguresConsistentBeforeTheCo
         SCOPED_TRACE(c.what);
         database().exec(QStringLiteral("UPDATE bm_kh SET ZJF=500, DXJF=200, SYJF=300 WHERE BM='0001'"));
         dialogs->clear();
-        PointsEditMemberCode = QStringLiteral("0001");
         TJFXG w;
+        w.setMemberCode(QStringLiteral("0001"));
         showActive(w);
         if (c.clear)
             click(w, QStringLiteral("BitBtn1"));
@@ -207,8 +206,8 @@ TEST_F(PointsAdjustmentTest, LeavingTheBoxesKeepsTheFiguresConsistentBeforeTheCo
 // "before" is what was stored when the adjustment went in, not the window's boxes.
 TEST_F(PointsAdjustmentTest, TheLogsBeforeFiguresAreTheMembersAsStoredAtTheAdjustment)
 {
-    PointsEditMemberCode = QStringLiteral("0001");
     TJFXG w;
+    w.setMemberCode(QStringLiteral("0001"));
     showActive(w);
     EXPECT_EQ(edit(w, "ZJF")->text(), QStringLiteral("500"));
     database().exec(QStringLiteral("UPDATE bm_kh SET ZJF=700, DXJF=250, SYJF=450 WHERE BM='0001'"));
@@ -224,8 +223,8 @@ TEST_F(PointsAdjustmentTest, TheLogsBeforeFiguresAreTheMembersAsStoredAtTheAdjus
 
 TEST_F(PointsAdjustmentTest, BrokenFiguresAndTextThatIsNoNumberAreRefusedAndNothingStored)
 {
-    PointsEditMemberCode = QStringLiteral("0001");
     TJFXG w;
+    w.setMemberCode(QStringLiteral("0001"));
     showActive(w);
     // Figures that still break the rule when "确 定" runs.
     child<QWidget>(w, "RQ")->setFocus();
@@ -257,8 +256,8 @@ TEST_F(PointsAdjustmentTest, EnterMovesOnAndCtrlNumpad0OpensTheStockView)
     int opened = 0;
     const auto saved = DocumentHooks::instance().openStockView;
     DocumentHooks::instance().openStockView = [&opened](QWidget*) { ++opened; };
-    PointsEditMemberCode = QStringLiteral("0001");
     TJFXG w;
+    w.setMemberCode(QStringLiteral("0001"));
     showActive(w);
     ASSERT_TRUE(edit(w, "X_ZJF")->hasFocus());
     edit(w, "X_ZJF")->setText(QStringLiteral("700"));

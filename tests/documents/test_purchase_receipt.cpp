@@ -79,7 +79,6 @@ protected:
         database().exec(QStringLiteral("INSERT INTO bm_SM (BM, MC) VALUES ('02', '红')"));
         database().exec(QStringLiteral("INSERT INTO bm_CM (BM, MC, SL) VALUES ('02', 'S', 0), ('03', 'M', 1), "
                                        "('04', 'L', 0)"));
-        SizeDialogConfirmed = QStringLiteral("F");
         // The one size dialog keeps its colour from test to test, as from showing to showing.
         SizeDialog()->TYS->setCurrentText(QStringLiteral("通用"));
     }
@@ -225,7 +224,6 @@ TEST_F(PurchaseReceiptTest, SizeDialogTurnsTheLineIntoOneLinePerSize)
     EXPECT_EQ(lines(*w), (QStringList{QStringLiteral("A 婚纱 红/M 3.00 x 50.00 = 150.00"),
                                       QStringLiteral("A 婚纱 红/S 2.00 x 50.00 = 100.00")}));
     EXPECT_EQ(text(*w, "YS"), QStringLiteral("250.00"));
-    EXPECT_EQ(SizeDialogConfirmed, QStringLiteral("F"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT SL FROM bm_CM WHERE MC='S'")).toDouble(), 0.0);  // never written back
 
     // "退 出" keeps the single line; the colour text stays from the last showing.

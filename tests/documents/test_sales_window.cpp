@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include "windows/picture_label.h"
+#include "windows/tbm_tp.h"
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -374,8 +375,9 @@ TEST_F(SalesWindowTest, FunctionKeysTheAddedMemberAndTheUnapprovedList)
             continue;
         }
         EXPECT_EQ(QApplication::focusWidget(), w->grid()->view()) << c.key;
-        if (c.field)
+        if (c.field) {
             EXPECT_EQ(w->grid()->currentField(), QString::fromLatin1(c.field)) << c.key;
+        }
     }
 
     // F1 after a save: the next number, empty.
@@ -446,6 +448,28 @@ TEST_F(SalesWindowTest, AnotherWindowOpeningLeavesTheSalesPointsFigure)
     EXPECT_EQ(value(*w, 0, "MXJF"), Decimal(95));
     ASSERT_TRUE(type(*w, 0, "SL", QStringLiteral("2")));
     EXPECT_EQ(value(*w, 0, "MXJF"), Decimal(190));
+}
+
+// The picture window open on one goods keeps that goods' picture: a goods scanned into
+// a sale meanwhile, with a picture of its own, never lands on the first goods when
+// the picture window closes.
+TEST_F(SalesWindowTest, AScannedGoodsPictureNeverLandsOnTheGoodsThePictureWindowShows)
+{
+    const QString a = home->file(QStringLiteral("a.png"));
+    const QString b = home->file(QStringLiteral("b.png"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(a));
+    ASSERT_TRUE(image.save(b));
+    database().exec(QStringLiteral("UPDATE bm_sp SET TP=? WHERE BM='A01'"), {a});
+    database().exec(QStringLiteral("UPDATE bm_sp SET TP=? WHERE BM='B01'"), {b});
+    OpenPictureWindow(QStringLiteral("A01"), QStringLiteral("SP"));
+    ASSERT_TRUE(PictureWindow()->isVisible());
+    auto w = open();
+    scan(*w, QStringLiteral("LFB"));
+    ASSERT_FALSE(w->Image1->picture().isNull());
+    click(*PictureWindow(), QStringLiteral("BitBtn3"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TP FROM bm_sp WHERE BM='A01'")).toString(), a);
 }
 
 }  // namespace zq::test

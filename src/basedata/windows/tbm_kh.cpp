@@ -25,8 +25,6 @@
 
 namespace zq {
 
-QString PointsEditMemberCode;
-
 namespace {
 
 const QString Hint = QStringLiteral("提示");
@@ -236,9 +234,9 @@ void TBM_KH::BitBtn2Click()
         return;
     }
     const int row = recordSet()->currentRow();
-    PointsEditMemberCode = row < 0 ? QString() : recordSet()->value(row, QStringLiteral("BM")).toString();
+    const QString member = row < 0 ? QString() : recordSet()->value(row, QStringLiteral("BM")).toString();
     if (pointsOpener())
-        pointsOpener()(this);
+        pointsOpener()(this, member);
 }
 
 }  // namespace zq

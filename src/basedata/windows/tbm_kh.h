@@ -14,11 +14,9 @@ class QToolButton;
 
 namespace zq {
 
-// The member whose points the points adjustment window is to load ("积分修改").
-extern QString PointsEditMemberCode;
-// Opens the points adjustment window (filled by the documents layer at start;
-// while empty the button "积分修改" stays disabled).
-using PointsAdjustmentOpener = std::function<void(QWidget* from)>;
+// Opens the points adjustment window for the member (filled by the documents layer
+// at start; while empty the button "积分修改" stays disabled).
+using PointsAdjustmentOpener = std::function<void(QWidget* from, const QString& memberCode)>;
 void SetPointsAdjustmentOpener(PointsAdjustmentOpener opener);
 
 class TBM_KH : public MasterDataForm {

@@ -18,9 +18,6 @@
 
 namespace zq {
 
-QString PictureProductCode;
-QString PicturePath;
-QString PictureCallerKind;
 
 namespace {
 
@@ -81,11 +78,11 @@ QPixmap TBM_TP::shownPicture() const
 void TBM_TP::FormShow()
 {
     try {
-        PicturePath = ReadGoodsPicture(db(), PictureProductCode).path;
+        path_ = ReadGoodsPicture(db(), productCode_).path;
     } catch (const DbError&) {
-        PicturePath.clear();
+        path_.clear();
     }
-    Image1->showFile(PicturePath);
+    Image1->showFile(path_);
 }
 
 void TBM_TP::BitBtn1Click()
@@ -97,12 +94,12 @@ void TBM_TP::BitBtn1Click()
         // TP holds 255 characters: a longer path is refused and the current one stays.
         const QString problem = TextLengthProblem(QStringLiteral("bm_sp"), QStringLiteral("TP"), path);
         if (problem.isEmpty())
-            PicturePath = path;
+            path_ = path;
         else
             dialogs().message(this, QStringLiteral("提示："), problem, MsgIcon::Warning);
     }
     // A cancelled choice shows the current picture again (none when no path is set).
-    Image1->showFile(PicturePath);
+    Image1->showFile(path_);
 }
 
 void TBM_TP::BitBtn2Click()
@@ -119,17 +116,23 @@ void TBM_TP::FormClose()
 {
     bool stored = false;
     try {
-        stored = StoreGoodsPicture(db(), PictureProductCode, PicturePath);
+        stored = StoreGoodsPicture(db(), productCode_, path_);
     } catch (const DbError& e) {
         dialogs().message(this, QStringLiteral("提示："), QStringLiteral("保存失败，请先保存然后重试！") + e.message(),
                           MsgIcon::Warning);
     }
     Image1->clearPicture();
-    if (stored && PictureCallerKind == QLatin1String("SP") && goodsPictureSaved())
+    if (stored && callerKind_ == QLatin1String("SP") && goodsPictureSaved())
         goodsPictureSaved()();
-    PictureCallerKind.clear();
-    PictureProductCode.clear();
-    PicturePath.clear();
+    callerKind_.clear();
+    productCode_.clear();
+    path_.clear();
+}
+
+void TBM_TP::setProduct(const QString& code, const QString& callerKind)
+{
+    productCode_ = code;
+    callerKind_ = callerKind;
 }
 
 TBM_TP* PictureWindow()
@@ -143,18 +146,16 @@ void OpenPictureWindow(const QString& code, const QString& callerKind)
     if (window->isVisible()) {
         // Another goods is on show: its path goes to its own row before the new one is
         // read. The same goods stays as it is, with a picture chosen but not yet stored.
-        if (code.compare(PictureProductCode, Qt::CaseInsensitive) != 0) {
+        if (code.compare(window->productCode(), Qt::CaseInsensitive) != 0) {
             window->FormClose();
-            PictureProductCode = code;
-            PictureCallerKind = callerKind;
+            window->setProduct(code, callerKind);
             window->FormShow();
         }
         window->raise();
         window->activateWindow();
         return;
     }
-    PictureProductCode = code;
-    PictureCallerKind = callerKind;
+    window->setProduct(code, callerKind);
     CentreOnScreen(window);
     window->show();
 }

@@ -14,11 +14,6 @@ namespace zq {
 
 class PictureLabel;
 
-// The window's state, set by the openers.
-extern QString PictureProductCode;  // goods whose picture is shown and stored
-extern QString PicturePath;         // full path of the picture shown, stored on closing
-extern QString PictureCallerKind;   // "SP" when the goods window opened it
-
 class TBM_TP : public QDialog {
     Q_OBJECT
 public:
@@ -34,6 +29,12 @@ public:
 
     // The picture shown (null when none).
     QPixmap shownPicture() const;
+    // The goods whose picture is shown and stored, the full path stored on closing,
+    // and who opened it ("SP": the goods window). Set by OpenPictureWindow.
+    QString productCode() const { return productCode_; }
+    QString picturePath() const { return path_; }
+    QString callerKind() const { return callerKind_; }
+    void setProduct(const QString& code, const QString& callerKind);
 
     PictureLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -44,6 +45,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    QString productCode_;
+    QString path_;
+    QString callerKind_;
 };
 
 // The one picture window (the start-up one, or made on first use when there is none).

@@ -159,7 +159,7 @@ void TJFXG::Edit_IDChange()
 {
     std::optional<MemberPoints> m;
     try {
-        m = ReadMemberPoints(db(), PointsEditMemberCode);
+        m = ReadMemberPoints(db(), memberCode_);
     } catch (const std::exception&) {
         m.reset();
     }
@@ -338,12 +338,13 @@ void TJFXG::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void OpenPointsAdjustment(QWidget* from)
+void OpenPointsAdjustment(QWidget* from, const QString& memberCode)
 {
     static QPointer<TJFXG> live;
     if (!live) {
         QWidget* owner = from ? from->window() : nullptr;
         live = new TJFXG(owner);
+        live->setMemberCode(memberCode);
         live->setWindowFlags(live->windowFlags() | Qt::Window | Qt::WindowStaysOnTopHint);
         live->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<TBM_KH> list = qobject_cast<TBM_KH*>(from);

@@ -1,7 +1,7 @@
 #pragma once
 // "积分修改": overwrites one member's total, redeemed and remaining points by hand
 // (points_adjustment.h). A small stay-on-top window centred on the screen, opened by
-// the member list for PointsEditMemberCode; each opening draws an adjustment number
+// the member list for one member; each opening draws an adjustment number
 // and every close uses it up, stored or not.
 #include "money/decimal.h"
 
@@ -23,6 +23,8 @@ class TJFXG : public QWidget {
 
 public:
     explicit TJFXG(QWidget* parent = nullptr);
+    // The member whose points the window loads when it draws its number.
+    void setMemberCode(const QString& code) { memberCode_ = code; }
 
     // Runs after a stored adjustment, before "修改成功！" (the member list reloads).
     void setAfterAdjustment(std::function<void()> action) { afterAdjustment_ = std::move(action); }
@@ -55,6 +57,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QString memberCode_;
     void Edit_IDChange();
     // The rule of leaving a figure box; false when a figure was no number.
     bool leaveBox(QLineEdit* box);
@@ -70,8 +73,8 @@ private:
     bool inRule_ = false;
 };
 
-// Opens the adjustment window for PointsEditMemberCode from the member list `from`
-// (one at a time: a second call brings the open one forward).
-void OpenPointsAdjustment(QWidget* from);
+// Opens the adjustment window for the member from the member list `from` (one at a
+// time: a second call brings the open one forward, still on its own member).
+void OpenPointsAdjustment(QWidget* from, const QString& memberCode);
 
 }  // namespace zq

@@ -117,39 +117,35 @@ bool Trkd::fillLine(int row, const QString& code)
     QString name;
     if (!fillFromGoods(row, code, &name))
         return false;
-    if (CheckBox1->isChecked() && SizeDialogConfirmed != QLatin1String("T")) {
-        SizeDialogProductCode = code;
-        SizeDialogProductName = name;
-        SizeDialog()->exec();
-        applySizes(row);
+    if (CheckBox1->isChecked() && !applyingSizes_) {
+        TXSDCM* dialog = SizeDialog();
+        dialog->setProduct(code, name);
+        if (dialog->exec() == QDialog::Accepted)
+            applySizes(row, code, dialog->colour(), dialog->sizes());
+        updateTotals();
     }
     return true;
 }
 
-void Trkd::applySizes(int row)
+void Trkd::applySizes(int row, const QString& code, const QString& colour, const QList<SizeQuantity>& sizes)
 {
-    if (SizeDialogConfirmed == QLatin1String("T")) {
-        const QString code = SizeDialogProductCode;
-        const QString colour = SizeDialog()->colour();
-        const QList<SizeQuantity> sizes = SizeDialog()->sizes();
-        if (grid())
-            grid()->cancelEdit();
-        lines().deleteRow(row);
-        for (const SizeQuantity& s : sizes) {
-            if (s.quantity <= Decimal(0))
-                continue;
-            const int added = appendLine();
-            if (added < 0 || !fillFromGoods(added, code))
-                break;
-            lines().setValue(added, QStringLiteral("SPBM"), code);
-            lines().setValue(added, QStringLiteral("SCPH"), colour);
-            lines().setValue(added, QStringLiteral("SCPH1"), s.size);
-            lines().setValue(added, QStringLiteral("SL"), s.quantity.toDouble());
-            setLineAmount(added);
-        }
+    applyingSizes_ = true;
+    if (grid())
+        grid()->cancelEdit();
+    lines().deleteRow(row);
+    for (const SizeQuantity& s : sizes) {
+        if (s.quantity <= Decimal(0))
+            continue;
+        const int added = appendLine();
+        if (added < 0 || !fillFromGoods(added, code))
+            break;
+        lines().setValue(added, QStringLiteral("SPBM"), code);
+        lines().setValue(added, QStringLiteral("SCPH"), colour);
+        lines().setValue(added, QStringLiteral("SCPH1"), s.size);
+        lines().setValue(added, QStringLiteral("SL"), s.quantity.toDouble());
+        setLineAmount(added);
     }
-    SizeDialogConfirmed = QStringLiteral("F");
-    updateTotals();
+    applyingSizes_ = false;
 }
 
 // ---- scan box, pickers, quick add, import ------------------------------------------

@@ -5,10 +5,14 @@
 // or as the opening stock of every goods.
 #include "windows/purchase_form.h"
 
+#include <QList>
+
 class QCheckBox;
 class QToolButton;
 
 namespace zq {
+
+struct SizeQuantity;
 
 class Trkd : public PurchaseForm {
     Q_OBJECT
@@ -37,7 +41,10 @@ private:
     // and size defaults. False when the code is no goods (the line is gone).
     bool fillFromGoods(int row, const QString& code, QString* name = nullptr);
     // The size dialog's answer: the filled line replaced by one line per size.
-    void applySizes(int row);
+    void applySizes(int row, const QString& code, const QString& colour, const QList<SizeQuantity>& sizes);
+
+    // While the sizes' lines are filled, no line opens the dialog again.
+    bool applyingSizes_ = false;
 };
 
 }  // namespace zq

@@ -233,9 +233,9 @@ void Txsd::configureLineGrid(DataGrid& grid)
     connect(grid.view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.row() < 0 || index.row() >= lines().rowCount())
             return;
-        PictureProductCode = lines().value(index.row(), QStringLiteral("SPBM")).toString();
-        if (!PictureProductCode.isEmpty())
-            OpenPictureWindow(PictureProductCode, QStringLiteral("XSD"));
+        const QString code = lines().value(index.row(), QStringLiteral("SPBM")).toString();
+        if (!code.isEmpty())
+            OpenPictureWindow(code, QStringLiteral("XSD"));
     });
 }
 
@@ -606,7 +606,6 @@ void Txsd::BitBtn2Click()
         return;
     if (!saveChecks() || !saveBeforeStep())
         return;
-    CheckoutCallerTag = QStringLiteral("THT");
     QString due;
     try {
         due = FormatMoney(Decimal::fromVariant(headerValue(QStringLiteral("ZJE"))));
@@ -677,7 +676,6 @@ void Txsd::showPicture(const QString& goodsCode)
     }
     if (path.isEmpty())
         return;
-    PicturePath = path;
     if (!Image1->showFile(path))
         Image1->clearPicture();
 }

@@ -21,10 +21,6 @@
 
 namespace zq {
 
-QString SizeDialogProductCode;
-QString SizeDialogProductName;
-QString SizeDialogConfirmed = QStringLiteral("F");
-
 namespace {
 const QString Caption = QStringLiteral("提示");
 }
@@ -86,6 +82,12 @@ TXSDCM::~TXSDCM()
     DBGridEh1 = nullptr;
 }
 
+void TXSDCM::setProduct(const QString& code, const QString& name)
+{
+    productCode_ = code;
+    productName_ = name;
+}
+
 void TXSDCM::FormShow()
 {
     // Colours afresh, the text as it was left.
@@ -102,7 +104,7 @@ void TXSDCM::FormShow()
         }
         TYS->setCurrentText(kept);
     }
-    Label2->setText(SizeDialogProductCode + QLatin1Char(':') + SizeDialogProductName);
+    Label2->setText(productCode_ + QLatin1Char(':') + productName_);
 
     // Every showing starts from the quantities stored with the sizes.
     try {
@@ -131,7 +133,6 @@ void TXSDCM::Button1Click()
     DBGridEh1->commitEdit();
     if (Query_SPCM.isOpen())
         Query_SPCM.post();
-    SizeDialogConfirmed = QStringLiteral("T");
     accept();
 }
 

@@ -18,12 +18,6 @@ namespace zq {
 
 class DataGrid;
 
-// What the receipt hands the dialog and reads back.
-extern QString SizeDialogProductCode;
-extern QString SizeDialogProductName;
-// "T" after "确 定"; the receipt sets it back to "F" once it has read the sizes.
-extern QString SizeDialogConfirmed;
-
 struct SizeQuantity {
     QString size;  // bm_CM.MC
     Decimal quantity;
@@ -35,7 +29,10 @@ public:
     explicit TXSDCM(QWidget* parent = nullptr);
     ~TXSDCM() override;
 
-    // Reads colours and sizes afresh and shows the goods; exec() then waits.
+    // The goods the next showing is for (what the receipt hands the dialog).
+    void setProduct(const QString& code, const QString& name);
+    // Reads colours and sizes afresh and shows the goods; exec() then waits and
+    // answers Accepted after "确 定".
     void FormShow();
     void Button1Click();  // 确 定
     void Button2Click();  // 退 出
@@ -57,6 +54,8 @@ protected:
 
 private:
     RecordSet Query_SPCM;
+    QString productCode_;
+    QString productName_;
 };
 
 // The one size dialog (the start-up one, or made on first use when there is none).

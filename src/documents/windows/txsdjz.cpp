@@ -27,8 +27,6 @@
 
 namespace zq {
 
-QString CheckoutCallerTag;
-
 namespace {
 
 const QString Caption = QStringLiteral("提示");

@@ -18,9 +18,6 @@ class QToolButton;
 
 namespace zq {
 
-// Which window opened the checkout ("THT": the sales window, the only one).
-extern QString CheckoutCallerTag;
-
 class TXSDJZ : public QWidget {
     Q_OBJECT
 
