@@ -1,6 +1,7 @@
 #include "sales_approval.h"
 
 #include "customer_account.h"
+#include "sales_lines.h"
 #include "stock_posting.h"
 
 namespace zq {
@@ -49,9 +50,16 @@ void ApproveSale(ApprovalContext& c)
 void ApproveSalesReturn(ApprovalContext& c)
 {
     const QVariantMap header = ReadStoredHeader(c.db, c.tables.header, c.number);
-    const auto money = [&](const char* field) { return Decimal::fromVariant(header.value(QString::fromLatin1(field))); };
+    const auto money = [&](const char* field) { return MoneyValue(header.value(QString::fromLatin1(field)), QString::fromLatin1(field)); };
     const QStringList warnings = postLines(c, c.approve ? 1 : -1);
-    PostCustomerAccount(c.db, header.value(QStringLiteral("KHBM")).toString(), !c.approve, money("ZJE"), money("QK"),
+    // The approval takes the open amount from the stored total and refund, whatever a
+    // window left in QK; the cancel takes back exactly what the approval stored.
+    Decimal open = money("QK");
+    if (c.approve) {
+        open = SalesReturnOpenAmount(header.value(QStringLiteral("ZJE")), money("SF"));
+        c.db.exec(QStringLiteral("UPDATE xtd_zb SET QK=? WHERE ID=?"), {open.toDouble(), c.number});
+    }
+    PostCustomerAccount(c.db, header.value(QStringLiteral("KHBM")).toString(), !c.approve, money("ZJE"), open,
                         Decimal(), money("JF"));
     WriteApprovalFlag(c.db, c.tables.header, c.number, c.approve);
     c.warnings << warnings;

@@ -137,6 +137,14 @@ SalesTotals ComputeSalesTotals(const QList<SalesLine>& lines, const QString& cus
     return t;
 }
 
+Decimal SalesReturnOpenAmount(const QVariant& total, const Decimal& refund)
+{
+    if (total.isNull())
+        return Decimal();
+    const Decimal open = Decimal::fromVariant(total) - refund;
+    return open < Decimal() ? Decimal() : open;
+}
+
 std::optional<QString> DoublePointsText(const QString& points)
 {
     const std::optional<Decimal> v = Decimal::parse(points.trimmed().isEmpty() ? QStringLiteral("0") : points);

@@ -82,6 +82,11 @@ struct SalesTotals {
 // what was paid in cash (`paid`, 0 when empty).
 SalesTotals ComputeSalesTotals(const QList<SalesLine>& lines, const QString& customerCode, const Decimal& paid);
 
+// What a sales return leaves open when `refund` of its `total` is paid back: the
+// rest, never below 0; nothing open when the return has no total yet. The approval
+// posts this figure from the stored document; the window shows it.
+Decimal SalesReturnOpenAmount(const QVariant& total, const Decimal& refund);
+
 // "双倍积分" and "取消双倍": the points text doubled or halved, as a plain decimal;
 // nothing when the text is no number.
 std::optional<QString> DoublePointsText(const QString& points);

@@ -242,3 +242,46 @@ TEST_F(SalesApprovalTest, TheWindowReportsARefusedApprovalAndShowsTheSaleAsStore
 }
 
 }  // namespace zq::test
+
+namespace zq::test {
+
+// A sales return leaves open what its refund does not pay back; the approval reckons
+// that from the stored total and refund, whatever figure a window left in QK, stores
+// it, and the cancel takes back exactly that.
+TEST_F(SalesApprovalTest, TheSalesReturnsOpenAmountComesFromItsStoredTotalAndRefund)
+{
+    struct Case {
+        const char* total;
+        const char* refund;
+        const char* staleOpen;  // what a window left in QK
+        const char* open;       // what the approval stores and posts
+    };
+    const Case cases[] = {
+        {"100", "30", "0", "70"},      // part refunded: 70 stays open
+        {"100", "100", "40", "0"},     // all refunded: nothing open
+        {"100", "120", "5", "0"},      // more than the total: never below 0
+        {"99.99", "0.01", "0", "99.98"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total + std::string("/") + c.refund);
+        database().exec(QStringLiteral("DELETE FROM xtd_zb"));
+        database().exec(QStringLiteral("UPDATE bm_kh SET ZHQK=200, LJXF=500 WHERE BM='K1'"));
+        database().exec(QStringLiteral("INSERT INTO xtd_zb (ID, RQ, KHBM, KHMC, ZJE, SF, QK, SH) "
+                                       "VALUES ('T1', '2026-01-15', 'K1', '张三', ?, ?, ?, 'F')"),
+                        {D(c.total).toDouble(), D(c.refund).toDouble(), D(c.staleOpen).toDouble()});
+        const auto runReturn = [this](bool approve) {
+            ApprovalContext ctx{database(), {QStringLiteral("xtd_zb"), QStringLiteral("xtd_mx"), QStringLiteral("XTD")},
+                                QStringLiteral("T1"), approve, {}};
+            RunApproval(database(), ApproveSalesReturn, ctx, [] {});
+        };
+        runReturn(true);
+        EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT QK FROM xtd_zb WHERE ID='T1'"))), D(c.open));
+        EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT ZHQK FROM bm_kh WHERE BM='K1'"))),
+                  D("200") - D(c.open));
+        runReturn(false);
+        EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT ZHQK FROM bm_kh WHERE BM='K1'"))), D("200"));
+        EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT LJXF FROM bm_kh WHERE BM='K1'"))), D("500"));
+    }
+}
+
+}  // namespace zq::test

@@ -55,11 +55,12 @@ protected:
         ApprovalContext c{database(), SalesReturnKind().tables, id, yes, {}};
         RunApproval(database(), ApproveSalesReturn, c, [] {});
     }
+    // A stored return as the window leaves it: `qk` open, the rest of the total refunded.
     void storedReturn(const char* sl, const char* zje, const char* qk, const char* jf)
     {
         database().exec(QStringLiteral("INSERT INTO xtd_zb (ID, RQ, KHBM, KHMC, ZJE, SF, QK, JF, SH) "
-                                       "VALUES ('T1', '2026-01-15', 'K1', '张三', ?, 0, ?, ?, 'F')"),
-                        {D(zje).toDouble(), D(qk).toDouble(), D(jf).toDouble()});
+                                       "VALUES ('T1', '2026-01-15', 'K1', '张三', ?, ?, ?, ?, 'F')"),
+                        {D(zje).toDouble(), (D(zje) - D(qk)).toDouble(), D(qk).toDouble(), D(jf).toDouble()});
         database().exec(QStringLiteral("INSERT INTO xtd_mx (ID, SPBM, SCPH, SCPH1, SL, JJ, JE, YXQZ) "
                                        "VALUES ('T1', 'A01', '通用', '均码', ?, 40, ?, '2028-01-15')"),
                         {D(sl).toDouble(), D(zje).toDouble()});

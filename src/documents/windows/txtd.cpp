@@ -228,11 +228,8 @@ void Txtd::refundChanged()
     if (!refund || refund->abs() >= LineEntryLimit)
         return;  // said when the box is left
     try {
-        const QVariant totalValue = headerValue(QStringLiteral("ZJE"));
-        const Decimal total = Decimal::fromVariant(totalValue);
-        const Decimal open = total - *refund;
         setHeaderValue(QStringLiteral("SF"), refund->toDouble());
-        setHeaderValue(QStringLiteral("QK"), totalValue.isNull() || open < 0 ? 0.0 : open.toDouble());
+        setHeaderValue(QStringLiteral("QK"), SalesReturnOpenAmount(headerValue(QStringLiteral("ZJE")), *refund).toDouble());
         markDirty();
         shownRefund_ = SS->text();
     } catch (const std::exception&) {
