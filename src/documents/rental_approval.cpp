@@ -171,6 +171,11 @@ RentalStageResult RunRentalStage(Database& db, RentalStage stage, const RentalSt
 
     switch (stage) {
     case RentalStage::Reserve: {
+        // Read after the transaction took the write lock: a booking another till
+        // committed before counts, and none can come in until this one ends.
+        result.shortages = ReservationCheck(db, in.number);
+        if (ReservationClashes(result.shortages))
+            throw ReservationRefused(result.shortages);
         h.YYSK = in.amount;
         h.SSJE = h.QXSK + h.SS + h.YYSK;
         h.QK = h.YS - h.SSJE;

@@ -8,8 +8,13 @@
 //
 // Every cancel refunds stored value by the method stored with its stage, never by
 // what the method box shows at the moment of the cancel.
+//
+// The reservation checks the goods inside its transaction (reservation_check.h): a
+// line its stock does not cover with goods booked in the period refuses it with
+// ReservationRefused, so two tills cannot book the same dress for the same days.
 #include "db/database.h"
 #include "money/decimal.h"
+#include "reservation_check.h"
 
 #include <QDate>
 #include <QString>
@@ -37,6 +42,8 @@ struct RentalStageResult {
     QString amountText;
     // "本单应收押金为：" once rented: YSZJ - YYSK - SS; empty otherwise.
     QString label11;
+    // The reservation: the lines its stock did not cover, none of them booked.
+    QList<ReservationShortage> shortages;
 };
 
 // The stage's refusal when the stored flags do not allow it; empty when it may run.
@@ -46,7 +53,8 @@ QString RentalStageRefusal(Database& db, RentalStage stage, const QString& numbe
 bool ReturnSettles(const Decimal& yysk, const Decimal& ss, const Decimal& amount, const Decimal& yszj);
 
 // Runs one stage in the caller's transaction. Throws DbError (StockRefused for
-// stock below zero under [xsd] NOFKC; the state refusal "单据状态已改变，请重新打开单据！").
+// stock below zero under [xsd] NOFKC; ReservationRefused for goods booked in the
+// period; the state refusal "单据状态已改变，请重新打开单据！").
 RentalStageResult RunRentalStage(Database& db, RentalStage stage, const RentalStageInput& input);
 
 // The move of rented goods: out (rental, return cancel) takes them from on hand to

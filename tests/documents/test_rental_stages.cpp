@@ -1,7 +1,6 @@
 // Bookings that clash with a period, and a booking carried through its stages in
 // the real windows: reserve, rent, return with washing on, then the goods washed
 // back into stock in "待清洗商品临时库存表".
-#include "availability.h"
 #include "rental_approval.h"
 #include "reservation_check.h"
 #include "washing.h"
@@ -65,8 +64,9 @@ protected:
     QStringList clashes(const char* from, const char* to)
     {
         QStringList ids;
-        for (const QVariantMap& row : Bookings(database(), QStringLiteral("A"), QDate::fromString(QString::fromLatin1(from), Qt::ISODate),
-                                               QDate::fromString(QString::fromLatin1(to), Qt::ISODate)))
+        const BookingQuery query{QStringLiteral("A"), QDate::fromString(QString::fromLatin1(from), Qt::ISODate),
+                                 QDate::fromString(QString::fromLatin1(to), Qt::ISODate), {}};
+        for (const QVariantMap& row : Bookings(database(), query))
             ids << row.value(QStringLiteral("ID")).toString();
         return ids;
     }
@@ -139,7 +139,7 @@ TEST_F(RentalStagesTest, AReservationOfBookedGoodsIsRefusedAndKeepsOnlyTheSave)
     EXPECT_TRUE(dialogs->saw(QStringLiteral("本商品已预约出1件，库存量为1件，请慎重选择！")));
     EXPECT_TRUE(dialogs->saw(QStringLiteral("本行商品已在当前选持日期段预约过，请更改出租日期后重试！")));
     ASSERT_NE(ClashListWindow(), nullptr);
-    EXPECT_EQ(ClashCount, 1);
+    EXPECT_EQ(ClashListWindow()->grid()->recordSet()->rowCount(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT YYSH FROM czghd_zb WHERE ID=?"), {w.number()}).toString(), QStringLiteral("F"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM czghd_mx WHERE ID=?"), {w.number()}).toInt(), 1);
 
@@ -183,11 +183,10 @@ TEST_F(RentalStagesTest, TwoLinesWhereOnlyOneFindsABookingRefuseTheReservation)
                   QStringLiteral("F"));
         EXPECT_TRUE(w.BitBtn_YY->isEnabled());
         if (bookedFirst) {
-            EXPECT_EQ(ClashCount, 0);  // the veil ran last and closed the list
-            EXPECT_EQ(ClashListWindow(), nullptr);
+            EXPECT_EQ(ClashListWindow(), nullptr);  // the veil ran last and closed the list
         } else {
-            EXPECT_EQ(ClashCount, 1);
             ASSERT_NE(ClashListWindow(), nullptr);
+            EXPECT_EQ(ClashListWindow()->grid()->recordSet()->rowCount(), 1);
             EXPECT_TRUE(ClashListWindow()->isVisible());
             EXPECT_EQ(ClashListWindow()->grid()->recordSet()->value(0, QStringLiteral("ID")).toString(),
                       QStringLiteral("B1"));

@@ -420,7 +420,8 @@ void Tczghd::fillLine(int row)
             db(), code, mx.value(row, QStringLiteral("SCPH")).toString(), mx.value(row, QStringLiteral("SCPH1")).toString());
         if (warning) {
             dialogs().message(this, Caption, *warning, MsgIcon::Warning);
-            ShowClashList(code, ZJRQ->date(), GHRQ->date());
+            const BookingQuery query{code, ZJRQ->date(), GHRQ->date(), number()};
+            ShowClashList(query, Bookings(db(), query));
         }
         showPicture(code);
     } catch (const std::exception&) {

@@ -60,8 +60,6 @@ public:
     void ShowCustomerAccount();
     // "自动计时".
     void Button2Click();
-    // The reservation check: false when a line's goods are booked in the period.
-    bool TKCSL();
 
 protected:
     void configureLineGrid(DataGrid& grid) override;
@@ -102,6 +100,9 @@ private:
     bool handleKey(QKeyEvent* key);
     void setLabel11();
     void runStage(RentalStage stage);
+    // What the reservation check found: each line's warning, its bookings in the
+    // list window, and the refusal where it found some.
+    void showReservationCheck(const QList<ReservationShortage>& shortages);
     void reloadQuietly();
     void afterRentalStep();
 

@@ -61,25 +61,14 @@ QString Tczghd::deleteRefusalText()
 
 // ---- stages -----------------------------------------------------------------------
 
-bool Tczghd::TKCSL()
+void Tczghd::showReservationCheck(const QList<ReservationShortage>& shortages)
 {
-    ClashCount = 0;
-    QList<ReservationLine> wanted;
-    for (int row = 0; row < lines().rowCount(); ++row)
-        wanted.append({lines().value(row, QStringLiteral("SPBM")).toString(),
-                       lines().value(row, QStringLiteral("SCPH")).toString(),
-                       lines().value(row, QStringLiteral("SCPH1")).toString(),
-                       money(lines().value(row, QStringLiteral("SL")))});
-    bool free = true;
-    for (const ReservationShortage& s : ReservationShortages(db(), wanted)) {
+    for (const ReservationShortage& s : shortages) {
         dialogs().message(this, Caption, s.warning, MsgIcon::Warning);
-        if (ShowClashList(s.code, ZJRQ->date(), GHRQ->date()) >= 1) {
-            dialogs().message(this, Caption, QStringLiteral("本行商品已在当前选持日期段预约过，请更改出租日期后重试！"),
-                              MsgIcon::Warning);
-            free = false;
-        }
+        ShowClashList(s.query, s.bookings);
+        if (!s.bookings.isEmpty())
+            dialogs().message(this, Caption, ReservationClashMessage, MsgIcon::Warning);
     }
-    return free;
 }
 
 void Tczghd::reloadQuietly()
@@ -112,17 +101,6 @@ void Tczghd::runStage(RentalStage stage)
     // The plain save first: a refusal below keeps it, as the stage never started.
     if (!saveChecks() || !saveBeforeStep())
         return;
-    if (stage == RentalStage::Reserve) {
-        bool free = false;
-        try {
-            free = TKCSL();
-        } catch (const std::exception& e) {
-            dialogs().message(this, Caption, QStringLiteral("预约失败！\n") + QString::fromUtf8(e.what()), MsgIcon::Warning);
-            return;
-        }
-        if (!free)
-            return;
-    }
     if (stage == RentalStage::Return &&
         !ReturnSettles(money(headerValue(QStringLiteral("YYSK"))), money(headerValue(QStringLiteral("SS"))), amount,
                        money(headerValue(QStringLiteral("YSZJ"))))) {
@@ -160,6 +138,12 @@ void Tczghd::runStage(RentalStage stage)
         Transaction tx(db());
         result = RunRentalStage(db(), stage, input);
         tx.commit();
+    } catch (const ReservationRefused& refused) {
+        // Goods booked in the period: nothing of the reservation stays.
+        reloadQuietly();
+        Edit1->setText(typed);
+        showReservationCheck(refused.shortages());
+        return;
     } catch (const std::exception& e) {
         // Nothing of the stage stays: the window shows the stored document again.
         reloadQuietly();
@@ -172,6 +156,7 @@ void Tczghd::runStage(RentalStage stage)
     }
     reloadQuietly();
     Edit1->setText(result.amountText);
+    showReservationCheck(result.shortages);
     dialogs().message(this, caption, success, MsgIcon::None);
     if (filledLineCount() == 0) {
         dialogs().message(this, Caption, QStringLiteral("当前单据存在丢失明细风险！"), MsgIcon::Warning);

@@ -1,9 +1,9 @@
 #include "windows/tformczdtx.h"
 
-#include "availability.h"
 #include "data_module.h"
 #include "db/recordset.h"
 #include "ui/data_grid.h"
+#include "ui/dialogs.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -14,14 +14,21 @@
 
 namespace zq {
 
-QString ClashGoodsCode;
-QDate ClashDateFrom;
-QDate ClashDateTo;
-int ClashCount = 0;
-
 namespace {
 
 QPointer<TFormCZDTX> openList;
+
+// The list's columns with their titles; the money columns are REAL, the rest text.
+const QList<std::pair<const char*, const char*>> Titles = {
+    {"ID", "单号"},       {"RQ", "开单日期"},   {"KHMC", "客户姓名"}, {"ZJRQ", "租借日期"},
+    {"GHRQ", "归还日期"}, {"YYSK", "预约收款"}, {"SS", "出租收款"},   {"QXSK", "归还收款"},
+    {"BZ", "备注"},       {"YYSH", "预约审核"}, {"SH", "出租审核"},   {"QX", "归还审核"},
+};
+
+bool isMoney(const QString& field)
+{
+    return field == QLatin1String("YYSK") || field == QLatin1String("SS") || field == QLatin1String("QXSK");
+}
 
 }  // namespace
 
@@ -59,28 +66,26 @@ TFormCZDTX::~TFormCZDTX()
     grid_ = nullptr;
 }
 
-void TFormCZDTX::Button1Click()
+void TFormCZDTX::showBookings(const BookingQuery& query, const QList<QVariantMap>& rows)
 {
-    try {
-        rows_->openQuery(db(), BookingSelect(),
-                         {ClashGoodsCode, ClashDateFrom.toString(QStringLiteral("yyyy-MM-dd")),
-                          ClashDateTo.toString(QStringLiteral("yyyy-MM-dd"))});
-    } catch (const std::exception&) {
-        rows_->close();
+    query_ = query;
+    const QStringList& fields = BookingColumns();
+    QStringList types;
+    for (const QString& field : fields)
+        types << (isMoney(field) ? QStringLiteral("REAL") : QStringLiteral("TEXT"));
+    std::vector<QVariantList> values;
+    values.reserve(rows.size());
+    for (const QVariantMap& row : rows) {
+        QVariantList v;
+        for (const QString& field : fields)
+            v << row.value(field);
+        values.push_back(v);
     }
-    const QList<std::pair<const char*, const char*>> columns = {
-        {"ID", "单号"},       {"RQ", "开单日期"},   {"KHMC", "客户姓名"}, {"ZJRQ", "租借日期"},
-        {"GHRQ", "归还日期"}, {"YYSK", "预约收款"}, {"SS", "出租收款"},   {"QXSK", "归还收款"},
-        {"BZ", "备注"},       {"YYSH", "预约审核"}, {"SH", "出租审核"},   {"QX", "归还审核"},
-    };
-    QStringList fields;
-    for (const auto& [field, title] : columns) {
-        fields << QString::fromLatin1(field);
+    rows_->openRows(fields, types, std::move(values));
+    for (const auto& [field, title] : Titles)
         grid_->setColumnTitle(QString::fromLatin1(field), QString::fromUtf8(title));
-    }
     grid_->setColumns(fields);
-    ClashCount = rows_->isOpen() ? rows_->rowCount() : 0;
-    if (ClashCount == 0) {
+    if (rows.isEmpty()) {
         // Closing deletes the window only later: the next check must make a new one
         // rather than show this one again just before it goes.
         if (openList == this)
@@ -89,22 +94,32 @@ void TFormCZDTX::Button1Click()
     }
 }
 
+void TFormCZDTX::Button1Click()
+{
+    QList<QVariantMap> rows;
+    try {
+        rows = Bookings(db(), query_);
+    } catch (const std::exception& e) {
+        // A failed read is no empty list: the rows shown stay and the failure is said.
+        dialogs().message(this, QStringLiteral("提示"), QStringLiteral("读取预约记录失败！\n") + QString::fromUtf8(e.what()),
+                          MsgIcon::Warning);
+        return;
+    }
+    showBookings(query_, rows);
+}
+
 TFormCZDTX* ClashListWindow()
 {
     return openList.data();
 }
 
-int ShowClashList(const QString& goodsCode, const QDate& from, const QDate& to)
+void ShowClashList(const BookingQuery& query, const QList<QVariantMap>& rows)
 {
-    ClashGoodsCode = goodsCode;
-    ClashDateFrom = from;
-    ClashDateTo = to;
     if (!openList)
         openList = new TFormCZDTX;
     openList->show();
     openList->raise();
-    openList->Button1->click();
-    return ClashCount;
+    openList->showBookings(query, rows);
 }
 
 }  // namespace zq

@@ -1,9 +1,12 @@
 #pragma once
-// "商品已出租提示框": the bookings of a goods code in a period (availability.h), in a
-// small window on top of the others, centred on the screen, one instance reused by
-// every check. "汇总" runs the list and closes the window at once when it is empty.
-#include <QDate>
-#include <QString>
+// "商品已出租提示框": the bookings of a goods code in a period (reservation_check.h),
+// in a small window on top of the others, centred on the screen, one instance
+// reused by every check. The check hands it what it looked for and the bookings it
+// found; the window closes at once when there are none. "汇总" looks again.
+#include "reservation_check.h"
+
+#include <QList>
+#include <QVariantMap>
 #include <QWidget>
 
 class QPushButton;
@@ -12,12 +15,6 @@ namespace zq {
 
 class DataGrid;
 class RecordSet;
-
-// The values the checks hand the list and read back.
-extern QString ClashGoodsCode;
-extern QDate ClashDateFrom;
-extern QDate ClashDateTo;
-extern int ClashCount;  // bookings the last run found
 
 class TFormCZDTX : public QWidget {
     Q_OBJECT
@@ -30,17 +27,20 @@ public:
     QPushButton* Button2 = nullptr;  // "退出"
     DataGrid* grid() const { return grid_; }
 
+    // Shows these bookings of the query; closes the window when there are none.
+    void showBookings(const BookingQuery& query, const QList<QVariantMap>& rows);
     void Button1Click();
 
 private:
+    BookingQuery query_;
     RecordSet* rows_;
     DataGrid* grid_;
 };
 
 // The open list, or null.
 TFormCZDTX* ClashListWindow();
-// Sets the three values, shows the list without waiting (made when none is open) and
-// runs "汇总"; returns ClashCount.
-int ShowClashList(const QString& goodsCode, const QDate& from, const QDate& to);
+// Shows the bookings found for the query without waiting (the list is made when
+// none is open); an empty list closes at once.
+void ShowClashList(const BookingQuery& query, const QList<QVariantMap>& rows);
 
 }  // namespace zq
