@@ -100,8 +100,8 @@ PickerOutcome WritePickerChoice(PickerKind picker, const QString& tag, const QVa
                 sink.setControlText(step.name, PickerStepValue(step, row).toString());
             break;
         case PickerStepKind::Flag:
-            if (QString* flag = PickerFlagVariable(step.name))
-                *flag = step.literal.toString();
+            if (sink.setFlag)
+                sink.setFlag(step.name, PickerStepValue(step, row).toString());
             break;
         case PickerStepKind::ClearScanBox:
             if (QLineEdit* box = sink.scanBox ? sink.scanBox() : nullptr) {

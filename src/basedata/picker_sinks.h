@@ -42,6 +42,8 @@ struct PickerSink {
     std::function<void()> postLine;
     // The scan box TXMXZ (null when the window has none).
     std::function<QLineEdit*()> scanBox;
+    // Sets a flag of the window by name (a Flag step); null when it keeps none.
+    std::function<void(const QString& name, const QString& value)> setFlag;
 
     bool alive() const { return !window.isNull(); }
 };

@@ -2,44 +2,9 @@
 
 namespace zq {
 
-QString ProductPickerTag;
-QString MatchListTag;
-QString StockPickerTag;
-QString StockMatchListTag;
-QString CustomerPickerTag;
-QString SupplierPickerTag;
-QString ItemPickerTag;
-QString ItemPickerExpenseFlag = QStringLiteral("T");
-QString ReceiptPartnerReload;
-QString PaymentPartnerReload;
-
-QString* PickerTagVariable(PickerKind kind)
-{
-    switch (kind) {
-    case PickerKind::Product: return &ProductPickerTag;
-    case PickerKind::MatchList: return &MatchListTag;
-    case PickerKind::Stock: return &StockPickerTag;
-    case PickerKind::StockMatchList: return &StockMatchListTag;
-    case PickerKind::Customer: return &CustomerPickerTag;
-    case PickerKind::Supplier: return &SupplierPickerTag;
-    case PickerKind::Item: return &ItemPickerTag;
-    case PickerKind::PointsGoods: return nullptr;
-    }
-    return nullptr;
-}
-
 QString PointsGoodsSinkTag()
 {
     return QStringLiteral("TXZJFSP");
-}
-
-QString* PickerFlagVariable(const QString& name)
-{
-    if (name == QLatin1String("ReceiptPartnerReload"))
-        return &ReceiptPartnerReload;
-    if (name == QLatin1String("PaymentPartnerReload"))
-        return &PaymentPartnerReload;
-    return nullptr;
 }
 
 QVariant PickerStepValue(const PickerStep& step, const QVariantMap& row)

@@ -1,8 +1,8 @@
 #pragma once
 // The caller tags of the pickers and what a choice writes for each.
 //
-// A window that wants a picker's choice stores its tag in the picker's tag
-// variable before showing it (windows/pickers.h does both). When a row is chosen
+// A window that wants a picker's choice shows the picker with its tag
+// (windows/pickers.h); the picker keeps the tag for that showing. When a row is chosen
 // the picker looks the tag up here, exactly (letters as written: "Tthd" is not
 // "tthd"), and replays the entry's steps through the sink the caller registered
 // for that tag (picker_sinks.h). The steps run in table order, one value each, so
@@ -25,23 +25,6 @@ enum class PickerKind {
     PointsGoods,     // TXZJFSP: gifts for points (no tag variable)
 };
 
-// The tag variables, one per picker, set by the caller before each showing.
-extern QString ProductPickerTag;
-extern QString MatchListTag;
-extern QString StockPickerTag;
-extern QString StockMatchListTag;
-extern QString CustomerPickerTag;
-extern QString SupplierPickerTag;
-extern QString ItemPickerTag;
-// "T": the item picker lists expense items, otherwise income items. "T" at start.
-extern QString ItemPickerExpenseFlag;
-// Set to "T" by the customer picker for the receipt and by the supplier picker
-// for the payment: the window reloads the partner's open documents.
-extern QString ReceiptPartnerReload;
-extern QString PaymentPartnerReload;
-
-// The tag variable of a picker (the points-goods picker has none: null).
-QString* PickerTagVariable(PickerKind kind);
 // The sink key under which the points redemption window receives the points-goods
 // picker's choice (that picker has no tag of its own).
 QString PointsGoodsSinkTag();
@@ -51,7 +34,7 @@ enum class PickerStepKind {
     LineField,     // a field of the current line := source field of the row (or the literal)
     PostLine,      // the line is stored in the caller's cache
     Control,       // a named control of the caller := text of the source field
-    Flag,          // a flag variable := "T"
+    Flag,          // a flag of the caller := "T" (the receipt's and payment's "reload the open documents")
     ClearScanBox,  // the scan box TXMXZ emptied and focused
     Answer,        // the picker's result becomes OK; the modal caller reads the row itself
 };
@@ -75,9 +58,6 @@ const QList<PickerTagEntry>& PickerTagTable();
 // The entry of a tag, compared exactly; the item picker sends every tag but "srd"
 // to the expense voucher. Null when the picker does not know the tag.
 const PickerTagEntry* FindPickerTag(PickerKind picker, const QString& tag);
-
-// The flag variable of a Flag step's name (null when unknown).
-QString* PickerFlagVariable(const QString& name);
 
 // The value a step writes: the source field of the chosen row (field names
 // without regard to case) or the literal.

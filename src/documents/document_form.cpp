@@ -1346,6 +1346,7 @@ void DocumentForm::registerPickerSink(const QString& tag)
     };
     sink.postLine = [this] { postLine(); };
     sink.scanBox = [this] { return scanBox_; };
+    sink.setFlag = [this](const QString& name, const QString& value) { pickerFlagSet(name, value); };
     PickerSinks::instance().add(tag, std::move(sink));
 }
 

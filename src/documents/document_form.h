@@ -295,6 +295,8 @@ protected:
     virtual bool quickEntry() { return false; }
     // The partner's "..." button (khxz): the document shows its picker with its tag.
     virtual void choosePartner() {}
+    // A picker's choice raised a flag of this window (picker_tags.h, Flag steps).
+    virtual void pickerFlagSet(const QString& name, const QString& value) { Q_UNUSED(name); Q_UNUSED(value); }
     virtual void print();
     // Whether closing asks "当前还没有保存，是否关闭当前窗口？" (default: DirtyFlag, or a
     // new document holding lines); the sales and recharge windows ask by their own rule.

@@ -185,7 +185,7 @@ TEST_F(LabelTest, CodeButtonTakesTheGoodsChosenInTheProductPicker)
     QString tag;
     QTimer::singleShot(0, [&tag] {
         TXZSP* picker = ProductPicker();
-        tag = ProductPickerTag;
+        tag = picker->chooser()->tag();
         RecordSet* goods = picker->recordSet();
         goods->setCurrentRow(goods->find(QStringLiteral("BM"), QStringLiteral("K20001")));
         QTest::keyClick(picker->grid()->view(), Qt::Key_Plus);

@@ -41,6 +41,7 @@ public:
             note(QStringLiteral("scan"));
             return &scan;
         };
+        s.setFlag = [this](const QString& name, const QString& value) { note(name + QLatin1Char('=') + value); };
         return s;
     }
 
@@ -53,11 +54,6 @@ public:
     void note(const QString& what)
     {
         // A flag set since the last call comes first.
-        for (const char* name : {"ReceiptPartnerReload", "PaymentPartnerReload"}) {
-            QString* flag = PickerFlagVariable(QString::fromLatin1(name));
-            if (!flag->isEmpty() && !calls.contains(QString::fromLatin1(name) + QStringLiteral("=T")))
-                calls << QString::fromLatin1(name) + QLatin1Char('=') + *flag;
-        }
         calls << what;
     }
 
@@ -93,8 +89,6 @@ protected:
     {
         DbTest::SetUp();
         PickerSinks::instance().clear();
-        ReceiptPartnerReload.clear();
-        PaymentPartnerReload.clear();
     }
     void TearDown() override
     {
@@ -110,8 +104,6 @@ protected:
         PickerSinks::instance().add(picker == PickerKind::PointsGoods ? PointsGoodsSinkTag() : tag, w.sink());
         *outcome = WritePickerChoice(picker, tag, chosenRow());
         PickerSinks::instance().clear();
-        ReceiptPartnerReload.clear();
-        PaymentPartnerReload.clear();
         return w.calls;
     }
 };
@@ -177,14 +169,12 @@ TEST_F(PickerTagTest, EveryTableEntryIsCovered)
     // The table holds exactly the live tags above (29 entries, the item picker's
     // "any other tag" and the points goods included).
     EXPECT_EQ(PickerTagTable().size(), 29);
-    EXPECT_EQ(ItemPickerExpenseFlag, QStringLiteral("T"));
 }
 
 TEST_F(PickerTagTest, NothingIsWrittenWithoutALiveSink)
 {
     // A known tag whose window is not open.
     EXPECT_EQ(WritePickerChoice(PickerKind::Customer, QStringLiteral("TSKD"), chosenRow()), PickerOutcome::NoSink);
-    EXPECT_TRUE(ReceiptPartnerReload.isEmpty());
 
     // A window that went away.
     RecordingWindow* w = new RecordingWindow(database());

@@ -48,6 +48,7 @@ struct Caller {
     QLineEdit scan;
     RecordSet lines;
     QStringList calls;
+    QHash<QString, QString> flags;
 
     void listen(const QString& tag)
     {
@@ -65,6 +66,7 @@ struct Caller {
         };
         s.postLine = [this] { calls << QStringLiteral("post"); };
         s.scanBox = [this] { return &scan; };
+        s.setFlag = [this](const QString& name, const QString& value) { flags[name] = value; };
         PickerSinks::instance().add(tag, s);
     }
     QString written() const { return calls.join(QLatin1Char('|')); }
@@ -143,7 +145,7 @@ TEST_F(PickerWindowTest, ProductPickerListsByCategoryAndChoosesWithPlusOrDoubleC
     caller.listen(QStringLiteral("trkd"));
     auto* w = make<TXZSP>();
     w->filterBox()->setText(QStringLiteral("old"));
-    ProductPickerTag = QStringLiteral("trkd");
+    w->chooser()->setTag(QStringLiteral("trkd"));
     w->chooser()->showModeless();
 
     EXPECT_EQ(w->windowTitle(), QStringLiteral("商品选择"));
@@ -190,7 +192,7 @@ TEST_F(PickerWindowTest, ProductPickerWithAnUnknownTagStaysOpenAndEscCloses)
     goods();
     caller.listen(QStringLiteral("trkd"));
     auto* w = make<TXZSP>();
-    ProductPickerTag = QStringLiteral("TRKD");
+    w->chooser()->setTag(QStringLiteral("TRKD"));
     w->chooser()->showModeless();
     current(w, 0);
     QTest::keyClick(view(w), Qt::Key_Plus);
@@ -209,7 +211,7 @@ TEST_F(PickerWindowTest, EmptyTablesGiveEmptyListsAndKeysDoNothing)
 {
     caller.listen(QStringLiteral("trkd"));
     auto* w = make<TXZSP>();
-    ProductPickerTag = QStringLiteral("trkd");
+    w->chooser()->setTag(QStringLiteral("trkd"));
     w->chooser()->showModeless();
     EXPECT_EQ(rows(w), 0);
     EXPECT_EQ(w->TV_LB->topLevelItem(0)->childCount(), 0);
@@ -220,7 +222,7 @@ TEST_F(PickerWindowTest, EmptyTablesGiveEmptyListsAndKeysDoNothing)
 
     auto* list = make<Txspx>();
     list->setQuery(QStringLiteral("SELECT * FROM bm_sp WHERE BM = ?"), {QStringLiteral("none")});
-    MatchListTag = QStringLiteral("trkd");
+    list->chooser()->setTag(QStringLiteral("trkd"));
     list->chooser()->showModeless();
     QTest::keyClick(view(list), Qt::Key_Return);
     EXPECT_TRUE(caller.calls.isEmpty());
@@ -260,7 +262,7 @@ TEST_F(PickerWindowTest, StockMatchListChoosesByPlusAndClosesOnEsc)
     caller.listen(QStringLiteral("tczghd"));
     auto* list = make<Txspxxs>();
     list->setQuery(StockRowSelect() + QStringLiteral(" AND (k.SPBM = ?) ORDER BY k.SPBM, k.SCPH"), {QStringLiteral("a1")});
-    StockMatchListTag = QStringLiteral("tczghd");
+    list->chooser()->setTag(QStringLiteral("tczghd"));
     list->chooser()->showModeless();
     ASSERT_EQ(rows(list), 2);
     EXPECT_EQ(view(list)->model()->columnCount(), 19);  // no cost or value columns
@@ -292,7 +294,7 @@ protected:
 TEST_F(StockPickerTest, ZeroStockRowsOnlyWithTheBox)
 {
     auto* w = make<TXZSP_XS>();
-    StockPickerTag = QStringLiteral("txsd");
+    w->chooser()->setTag(QStringLiteral("txsd"));
     w->chooser()->showModeless();
     ASSERT_EQ(rows(w), 2);  // -1 and 2
     EXPECT_EQ(cell(w, 0, "KCSL").toDouble(), -1);
@@ -310,7 +312,7 @@ TEST_F(StockPickerTest, ChoiceWritesTheStockRowAndEnterDoesNotChoose)
 {
     caller.listen(QStringLiteral("txsd"));
     auto* w = make<TXZSP_XS>();
-    StockPickerTag = QStringLiteral("txsd");
+    w->chooser()->setTag(QStringLiteral("txsd"));
     w->chooser()->showModeless();
     current(w, 0);
     QTest::keyClick(view(w), Qt::Key_Return);
@@ -403,7 +405,7 @@ TEST_F(PartnerPickerTest, CustomerPickerStartsWithTheCallersSearch)
     auto* w = make<Txzkh>();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("客户选择"));
     EXPECT_EQ(w->size(), QSize(708, 465));
-    CustomerPickerTag = QStringLiteral("TXSD");
+    w->chooser()->setTag(QStringLiteral("TXSD"));
     w->setSearchText(QStringLiteral("13"));
     w->chooser()->showModeless();
     EXPECT_EQ(w->filterBox()->text(), QStringLiteral("13"));
@@ -428,16 +430,14 @@ TEST_F(PartnerPickerTest, CustomerPickerStartsWithTheCallersSearch)
 TEST_F(PartnerPickerTest, TheWalkInCustomerIsChosenLikeAnyOther)
 {
     caller.listen(QStringLiteral("TSKD"));
-    ReceiptPartnerReload.clear();
     auto* w = make<Txzkh>();
-    CustomerPickerTag = QStringLiteral("TSKD");
+    w->chooser()->setTag(QStringLiteral("TSKD"));
     w->chooser()->showModeless();
     current(w, 4);
     QTest::keyClick(view(w), Qt::Key_Return);
     EXPECT_EQ(caller.written(), QStringLiteral("KHBM:=999|KHMC:=普通客户|TYE:=0"));
-    EXPECT_EQ(ReceiptPartnerReload, QStringLiteral("T"));
+    EXPECT_EQ(caller.flags.value(QStringLiteral("ReceiptPartnerReload")), QStringLiteral("T"));
     EXPECT_FALSE(w->isVisible());
-    ReceiptPartnerReload.clear();
 }
 
 TEST_F(PartnerPickerTest, PartnerPickersCloseEvenForAnUnknownTagAndAnswerTheRow)
@@ -446,7 +446,7 @@ TEST_F(PartnerPickerTest, PartnerPickersCloseEvenForAnUnknownTagAndAnswerTheRow)
     database().exec(QStringLiteral("INSERT INTO bm_ghs (BM, MC) VALUES ('002', '锦绣布业')"));
     auto* w = make<Txzghs>();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("供货商选择"));
-    SupplierPickerTag = QStringLiteral("tthd");  // the stock pickers' spelling
+    w->chooser()->setTag(QStringLiteral("tthd"));  // the stock pickers' spelling
     w->chooser()->showModeless();
     current(w, 1);
     QTest::keyClick(view(w), Qt::Key_Plus);
@@ -456,7 +456,7 @@ TEST_F(PartnerPickerTest, PartnerPickersCloseEvenForAnUnknownTagAndAnswerTheRow)
     EXPECT_EQ(w->chooser()->answer()->value(QStringLiteral("MC")).toString(), QStringLiteral("锦绣布业"));
 
     // Modal, as the callers show it: Esc closes without a choice.
-    SupplierPickerTag = QStringLiteral("Tthd");
+    w->chooser()->setTag(QStringLiteral("Tthd"));
     QTimer::singleShot(0, w, [w] { QTest::keyClick(view(w), Qt::Key_Escape); });
     EXPECT_FALSE(w->runModal().has_value());
     QTimer::singleShot(0, w, [w] {
@@ -498,7 +498,7 @@ TEST_F(PartnerPickerTest, CompanyWindowChoosesItsDefaultSupplierThroughThePicker
             picker->close();
     });
     test::click(company, QStringLiteral("BitBtn3"));
-    EXPECT_EQ(SupplierPickerTag, QStringLiteral("TGSXX"));
+    EXPECT_EQ(SupplierPicker()->chooser()->tag(), QStringLiteral("TGSXX"));
     EXPECT_EQ(company.findChild<QLineEdit*>(QStringLiteral("MR_GHS"))->text(), QStringLiteral("002"));
     EXPECT_EQ(company.findChild<QLineEdit*>(QStringLiteral("GHSMC"))->text(), QStringLiteral("锦绣布业"));
 
@@ -522,8 +522,8 @@ TEST_F(PickerWindowTest, ItemPickerListsByKindAndStoresEdits)
                                    "('03', '租金收入', 0)"));
     caller.listen(QStringLiteral("zcd"));
     auto* w = make<Txz_xm>();
-    ItemPickerTag = QStringLiteral("zcd");
-    ItemPickerExpenseFlag = QStringLiteral("T");
+    w->chooser()->setTag(QStringLiteral("zcd"));
+    w->setListsExpenses(true);
     w->chooser()->showModeless();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("项目选择"));
     ASSERT_EQ(rows(w), 2);  // -1 is an expense too
@@ -545,13 +545,12 @@ TEST_F(PickerWindowTest, ItemPickerListsByKindAndStoresEdits)
 
     caller.calls.clear();
     caller.listen(QStringLiteral("srd"));
-    ItemPickerTag = QStringLiteral("srd");
-    ItemPickerExpenseFlag = QStringLiteral("F");
+    w->chooser()->setTag(QStringLiteral("srd"));
+    w->setListsExpenses(false);
     w->chooser()->showModeless();
     ASSERT_EQ(rows(w), 1);
     doubleClick(w, 0, 1);
     EXPECT_EQ(caller.written(), QStringLiteral("SRD_XM:=租金收入"));
-    ItemPickerExpenseFlag = QStringLiteral("T");
 }
 
 TEST_F(PickerWindowTest, PointsGoodsPickerDeletesAtOnceAndNeverStoresAnEmptyRow)

@@ -387,7 +387,7 @@ TEST_F(PointsRedemptionTest, ThePickersFillTheMemberWithItsPointsAndTheGiftLine)
             picker->close();
     });
     click(w, QStringLiteral("khxz"));
-    EXPECT_EQ(CustomerPickerTag, QStringLiteral("TDXD"));
+    EXPECT_EQ(CustomerPicker()->chooser()->tag(), QStringLiteral("TDXD"));
     EXPECT_EQ(edit(w, "KHBM")->text(), QStringLiteral("0002"));
     EXPECT_EQ(edit(w, "KHMC")->text(), QStringLiteral("李四"));
     EXPECT_EQ(edit(w, "TYE")->text(), QStringLiteral("2000"));

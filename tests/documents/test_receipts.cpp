@@ -350,7 +350,7 @@ TEST_F(SettlementWindowTest, TheCustomerPickerChoosesThePartner)
             picker->close();
     });
     click(w, QStringLiteral("khxz"));
-    EXPECT_EQ(CustomerPickerTag, QStringLiteral("TSKD"));
+    EXPECT_EQ(CustomerPicker()->chooser()->tag(), QStringLiteral("TSKD"));
     EXPECT_EQ(text(w, "KHBM"), QStringLiteral("C1"));
     EXPECT_EQ(text(w, "KHMC"), QStringLiteral("张三"));
     EXPECT_EQ(w.lines().rowCount(), 2);
@@ -406,7 +406,7 @@ TEST_F(SettlementWindowTest, APaymentRefundedByTheSupplierInTwoParts)
             picker->close();
     });
     click(w, QStringLiteral("khxz"));
-    EXPECT_EQ(SupplierPickerTag, QStringLiteral("TFKD"));
+    EXPECT_EQ(SupplierPicker()->chooser()->tag(), QStringLiteral("TFKD"));
     EXPECT_EQ(column(w, "QK"), (QStringList{QStringLiteral("400.00"), QStringLiteral("-50.00")}));
     EXPECT_EQ(text(w, "SS"), QStringLiteral("350.00"));
     delete SupplierPicker();

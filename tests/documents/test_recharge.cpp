@@ -273,7 +273,7 @@ TEST_F(RechargeTest, TheLookUpsThreeOutcomes)
     typeAndLeave(w, "KHBM", QStringLiteral("13"), "SRD_JE");
     EXPECT_EQ(filter, QStringLiteral("13"));
     EXPECT_EQ(listed, 2);
-    EXPECT_EQ(CustomerPickerTag, QStringLiteral("TCZD"));
+    EXPECT_EQ(CustomerPicker()->chooser()->tag(), QStringLiteral("TCZD"));
     EXPECT_EQ(edit(w, "KHBM")->text(), QStringLiteral("0002"));
     EXPECT_EQ(edit(w, "KHMC")->text(), QStringLiteral("李四"));
     EXPECT_EQ(edit(w, "TYE")->text(), QStringLiteral("0"));

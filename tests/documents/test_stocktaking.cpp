@@ -301,7 +301,7 @@ TEST_F(StocktakingTest, TheStockPickerWritesTheChosenRowIntoTheLine)
     });
     editor->button()->click();
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(StockPickerTag, QStringLiteral("tpdd"));
+    EXPECT_EQ(StockPicker()->chooser()->tag(), QStringLiteral("tpdd"));
     ASSERT_EQ(w.lines().rowCount(), 1);
     // The chosen row's colour, expiry and figures stay; the goods fill the names.
     EXPECT_EQ(w.lines().value(0, QStringLiteral("SPBM")).toString(), QStringLiteral("B"));

@@ -51,8 +51,9 @@ void expectClosedAndOpensAgain(Tform1& main, const QString& key, const QPointer<
     QApplication::processEvents();
     EXPECT_TRUE(!frame || !frame->isVisible()) << "an empty frame stayed";
     EXPECT_TRUE(!old || !old->isVisible());
-    if (framed)
+    if (framed) {
         EXPECT_EQ(WindowRegistry::instance().live(key), nullptr);
+    }
     QWidget* again = main.OpenWindow(key);
     ASSERT_NE(again, nullptr);
     QApplication::processEvents();
@@ -192,9 +193,11 @@ TEST_F(AllWindowsTest, DocumentWindowsShowTodayAndTabPassesOverTheNumberBox)
         SCOPED_TRACE(key.toStdString());
         ++documents;
         showAndActivate(main);
-        for (QDateEdit* box : w->findChildren<QDateEdit*>())
-            if (box->isVisibleTo(w))
+        for (QDateEdit* box : w->findChildren<QDateEdit*>()) {
+            if (box->isVisibleTo(w)) {
                 EXPECT_EQ(box->date(), QDate(2026, 1, 15)) << box->objectName().toStdString();
+            }
+        }
 
         auto* number = child<QLineEdit>(*w, w->kind().numberBoxName.toLatin1().constData());
         ASSERT_NE(number, nullptr);

@@ -24,8 +24,8 @@ struct PartnerChoice {
 };
 struct CompanyPartnerPickers {
     using Picker = std::function<std::optional<PartnerChoice>(QWidget* parent, const QString& callerTag)>;
-    Picker chooseSupplier;  // Txzghs, SupplierPickerTag
-    Picker chooseCustomer;  // Txzkh, CustomerPickerTag
+    Picker chooseSupplier;  // Txzghs
+    Picker chooseCustomer;  // Txzkh
 
     static CompanyPartnerPickers& instance();
 };

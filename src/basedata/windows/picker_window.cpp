@@ -85,8 +85,7 @@ bool PickerChooser::choose()
     if (row < 0 || row >= rs->rowCount())
         return false;
     const QVariantMap values = PickerRowValues(*rs, row);
-    const QString* tag = PickerTagVariable(kind_);
-    const PickerOutcome outcome = WritePickerChoice(kind_, tag ? *tag : QString(), values);
+    const PickerOutcome outcome = WritePickerChoice(kind_, tag_, values);
     const bool chosen = outcome == PickerOutcome::Written || outcome == PickerOutcome::Answered;
     if (!chosen && !keys_.alwaysCloses)
         return false;  // the goods and stock pickers stay open for another try
@@ -98,8 +97,7 @@ bool PickerChooser::choose()
 bool PickerChooser::openedFromWindowOnTop() const
 {
     // The window the choice goes to, else the one the operator was in.
-    const QString* tag = PickerTagVariable(kind_);
-    const PickerSink* sink = tag ? PickerSinks::instance().find(*tag) : nullptr;
+    const PickerSink* sink = tag_.isEmpty() ? nullptr : PickerSinks::instance().find(tag_);
     QWidget* opener = sink && sink->window ? sink->window->window() : QApplication::activeWindow();
     return opener && opener != window_ && opener->isVisible() && opener->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }

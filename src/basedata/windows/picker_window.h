@@ -56,6 +56,11 @@ public:
     // A check that runs before the choice; false stops it (an item edit refused).
     void setBeforeChoice(std::function<bool()> check) { beforeChoice_ = std::move(check); }
 
+    // The caller tag the next choice goes to (set at every showing; the points-goods
+    // picker has none).
+    void setTag(const QString& tag) { tag_ = tag; }
+    QString tag() const { return tag_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -70,6 +75,7 @@ private:
     DataGrid* grid_;
     PickerKind kind_;
     PickerKeys keys_;
+    QString tag_;
     std::optional<QVariantMap> answer_;
     QEventLoop* loop_ = nullptr;
     std::function<bool()> beforeChoice_;

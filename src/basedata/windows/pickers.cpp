@@ -54,7 +54,7 @@ TXZJFSP* PointsGoodsPicker() { return SharedGoodsDialog<TXZJFSP>(QStringLiteral(
 
 std::optional<QVariantMap> ShowProductPicker(const QString& tag)
 {
-    ProductPickerTag = tag;
+    ProductPicker()->chooser()->setTag(tag);
     return ProductPicker()->runModal();
 }
 
@@ -65,29 +65,30 @@ std::optional<QVariantMap> ChooseProduct(const QString& tag)
 
 std::optional<QVariantMap> ShowStockPicker(const QString& tag)
 {
-    StockPickerTag = tag;
+    StockPicker()->chooser()->setTag(tag);
     return StockPicker()->runModal();
 }
 
 std::optional<QVariantMap> ShowCustomerPicker(const QString& tag, const QString& searchText)
 {
-    CustomerPickerTag = tag;
     Txzkh* window = CustomerPicker();
+    window->chooser()->setTag(tag);
     window->setSearchText(searchText);
     return window->runModal();
 }
 
 std::optional<QVariantMap> ShowSupplierPicker(const QString& tag)
 {
-    SupplierPickerTag = tag;
+    SupplierPicker()->chooser()->setTag(tag);
     return SupplierPicker()->runModal();
 }
 
 std::optional<QVariantMap> ShowItemPicker(const QString& tag, bool expense)
 {
-    ItemPickerTag = tag;
-    ItemPickerExpenseFlag = expense ? QStringLiteral("T") : QStringLiteral("F");
-    return ItemPicker()->runModal();
+    Txz_xm* window = ItemPicker();
+    window->chooser()->setTag(tag);
+    window->setListsExpenses(expense);
+    return window->runModal();
 }
 
 std::optional<QVariantMap> ShowPointsGoodsPicker()
@@ -99,7 +100,7 @@ void ShowMatchList(const QString& tag, const QString& sql, const QVariantList& p
 {
     Txspx* list = MatchList();
     RunLookUp([&] { list->setQuery(sql, params); });
-    MatchListTag = tag;
+    list->chooser()->setTag(tag);
     list->chooser()->showModeless();
 }
 
@@ -107,7 +108,7 @@ void ShowStockMatchList(const QString& tag, const QString& sql, const QVariantLi
 {
     Txspxxs* list = StockMatchList();
     RunLookUp([&] { list->setQuery(sql, params); });
-    StockMatchListTag = tag;
+    list->chooser()->setTag(tag);
     CentreOnScreen(list);
     list->chooser()->showModeless();
 }

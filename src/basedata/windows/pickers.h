@@ -39,7 +39,7 @@
 //   4. A private modal instance that answers its row (the label window):
 //        Txspx list(this);
 //        list.setQuery(sql, params);
-//        MatchListTag = "tTXM";
+//        list.chooser()->setTag("tTXM");
 //        if (auto row = list.chooser()->runModal()) use(row->value("BM"));
 //      ChooseProduct("tTXM") does the same with the product picker.
 #include "picker_tags.h"
@@ -81,7 +81,7 @@ std::optional<QVariantMap> ChooseProduct(const QString& tag);
 std::optional<QVariantMap> ShowStockPicker(const QString& tag);
 std::optional<QVariantMap> ShowCustomerPicker(const QString& tag, const QString& searchText = {});
 std::optional<QVariantMap> ShowSupplierPicker(const QString& tag);
-// Lists expense items when `expense` (ItemPickerExpenseFlag "T"), else income items.
+// Lists expense items when `expense`, else income items.
 std::optional<QVariantMap> ShowItemPicker(const QString& tag, bool expense);
 std::optional<QVariantMap> ShowPointsGoodsPicker();
 void ShowMatchList(const QString& tag, const QString& sql, const QVariantList& params);

@@ -206,7 +206,7 @@ void TBB_TXM::enterCode(int row, const QString& text)
         Txspx matches(this);
         const LabelSearch search = LabelCodeSearch(text);
         RunLookUp([&] { matches.setQuery(search.sql, search.params); });
-        MatchListTag = QStringLiteral("tTXM");
+        matches.chooser()->setTag(QStringLiteral("tTXM"));
         const std::optional<QVariantMap> chosen = matches.chooser()->runModal();
         if (!chosen)
             return;

@@ -12,15 +12,10 @@ namespace zq {
 
 namespace {
 
-bool listsExpenses()
-{
-    return ItemPickerExpenseFlag == QLatin1String("T");
-}
-
-QString itemSql()
+QString itemSql(bool expenses)
 {
     // SZ as stored: items imported from elsewhere may hold -1 for yes.
-    return listsExpenses() ? QStringLiteral("SELECT rowid AS __rowid, * FROM bm_xm WHERE SZ <> 0 ORDER BY BM ASC")
+    return expenses ? QStringLiteral("SELECT rowid AS __rowid, * FROM bm_xm WHERE SZ <> 0 ORDER BY BM ASC")
                            : QStringLiteral("SELECT rowid AS __rowid, * FROM bm_xm WHERE SZ = 0 ORDER BY BM ASC");
 }
 
@@ -30,7 +25,7 @@ MasterDataConfig itemPickerConfig()
     c.windowClass = QStringLiteral("Txz_xm");
     c.caption = QStringLiteral("项目选择");
     c.table = QStringLiteral("bm_xm");
-    c.sql = itemSql();
+    c.sql = itemSql(true);
     c.mode = MasterWriteMode::RowByRow;
     c.dirtyOn = DirtyNever;
     c.navigator = NavigatorButtons::None;
@@ -61,14 +56,14 @@ Txz_xm::Txz_xm(QWidget* parent) : PickerForm(itemPickerConfig(), PickerKind::Ite
 
 void Txz_xm::pickerShown()
 {
-    reload(itemSql());
+    reload(itemSql(expense_));
     CentreOnScreen(this);
 }
 
 void Txz_xm::afterInsert(int row)
 {
     // A new item belongs to the kind on show.
-    recordSet()->setValue(row, QStringLiteral("SZ"), listsExpenses() ? 1 : 0);
+    recordSet()->setValue(row, QStringLiteral("SZ"), expense_ ? 1 : 0);
 }
 
 }  // namespace zq

@@ -242,7 +242,6 @@ void Tczghd::choosePartner()
 {
     if (!header().isOpen())
         return;
-    CustomerPickerTag = CustomerTag;
     ShowCustomerPicker(CustomerTag);
     picked_ = true;
     LookupCustomer();
@@ -274,7 +273,6 @@ void Tczghd::LookupCustomer()
     if (rows.size() > 1) {
         code->setText(QString());
         lookedUp_ = true;
-        CustomerPickerTag = CustomerTag;
         ShowCustomerPicker(CustomerTag, text);
         lookedUp_ = true;
         walkInRule();

@@ -118,9 +118,11 @@ SettlementWindow::SettlementWindow(bool receipt, QWidget* parent)
     finishSetup();
 }
 
-QString& SettlementWindow::reloadFlag() const
+void SettlementWindow::pickerFlagSet(const QString& name, const QString& value)
 {
-    return receipt_ ? ReceiptPartnerReload : PaymentPartnerReload;
+    // The customer picker raises the receipt's flag, the supplier picker the payment's.
+    if (name == (receipt_ ? QLatin1String("ReceiptPartnerReload") : QLatin1String("PaymentPartnerReload")))
+        reloadFlag_ = value;
 }
 
 void SettlementWindow::configureLineGrid(DataGrid& grid)
@@ -196,7 +198,7 @@ void SettlementWindow::partnerCodeLeft()
         partnerCodeBox()->setFocus();
         return;
     }
-    reloadFlag() = QStringLiteral("T");
+    reloadFlag_ = QStringLiteral("T");
     // The same name again changes nothing and reloads nothing.
     partnerNameBox()->setText(partner->name);
     if (balanceBox_)
@@ -205,7 +207,7 @@ void SettlementWindow::partnerCodeLeft()
 
 void SettlementWindow::partnerNameChanged()
 {
-    if (reloadFlag() != QLatin1String("F"))
+    if (reloadFlag_ != QLatin1String("F"))
         LoadOpenDocuments();
 }
 
@@ -321,7 +323,7 @@ void SettlementWindow::showTotals()
 void SettlementWindow::afterLoad()
 {
     // Edit_idChange: a stored receipt reloads nothing until its partner is chosen again.
-    reloadFlag() = state().newDocument ? QStringLiteral("T") : QStringLiteral("F");
+    reloadFlag_ = state().newDocument ? QStringLiteral("T") : QStringLiteral("F");
     if (state().newDocument) {
         setHeaderValue(QStringLiteral("SS"), 0);
         if (receipt_)

@@ -37,10 +37,13 @@ protected:
     void updateTotals() override;
     void refreshExtraControls(bool approved) override;
     void choosePartner() override;
+    void pickerFlagSet(const QString& name, const QString& value) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString& reloadFlag() const;  // ReceiptPartnerReload / PaymentPartnerReload
+    // "T": the partner's open documents are loaded again when its name changes
+    // (set by a partner typed or picked, "F" for a stored document loaded).
+    QString reloadFlag_;
     void partnerCodeLeft();       // KHBMExit
     void partnerNameChanged();    // KHMCChange
     void showPartnerBalance();

@@ -494,7 +494,6 @@ void Txsd::chooseStockRow()
     const int row = grid()->currentRow();
     if (row >= 0 && row < lines().rowCount())
         lines().setCurrentRow(row);
-    StockPickerTag = SinkTag;
     ShowStockPicker(SinkTag);
 }
 
@@ -505,7 +504,6 @@ bool Txsd::quickEntry()
     if (text.isEmpty()) {
         if (mx.rowCount() > 0)
             appendLine();
-        StockPickerTag = SinkTag;
         ShowStockPicker(SinkTag);
         return true;
     }
@@ -541,7 +539,6 @@ bool Txsd::quickEntry()
             scanBox()->setFocus();
         } else if (count > 1) {
             const BoundStatement q = SalesStockMatchListQuery(text);
-            StockMatchListTag = SinkTag;
             ShowStockMatchList(SinkTag, q.sql, q.params);
         } else {
             dialogs().message(this, Caption, QStringLiteral("您输入的商品不存在！"), MsgIcon::Information);

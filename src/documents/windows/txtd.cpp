@@ -104,7 +104,6 @@ void Txtd::configureLineGrid(DataGrid& grid)
         const int row = this->grid()->currentRow();
         if (row >= 0 && row < lines().rowCount())
             lines().setCurrentRow(row);
-        ProductPickerTag = SinkTag;
         ShowProductPicker(SinkTag);
     });
 }
@@ -330,7 +329,6 @@ bool Txtd::quickEntry()
             // The fill prices the line; it stays in edit and the box keeps its text.
             setLineField(row, QStringLiteral("SPBM"), code);
         } else if (count > 1) {
-            MatchListTag = SinkTag;
             ShowMatchList(SinkTag, q.sql, q.params);
         } else {
             dialogs().message(this, Caption, NotFound, MsgIcon::Information);
