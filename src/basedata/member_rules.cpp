@@ -1,5 +1,6 @@
 #include "member_rules.h"
 
+#include "db/value_kinds.h"
 #include "next_sequence_code.h"
 #include "pinyin.h"
 #include "shared_routines.h"
@@ -10,7 +11,6 @@ namespace zq {
 namespace {
 
 const QString MemberTable = QStringLiteral("bm_kh");
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
 bool isDigit(QChar c)
 {

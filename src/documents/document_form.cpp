@@ -1,5 +1,6 @@
 #include "document_form.h"
 
+#include "db/value_kinds.h"
 #include "company_record.h"
 #include "customer_account.h"
 #include "data_module.h"
@@ -40,7 +41,6 @@ namespace zq {
 namespace {
 
 const QString Caption = QStringLiteral("提示");
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 constexpr int MemoLimit = 100;
 // A bound box that shows its money column with two decimals.
 const char* const kShownAsMoney = "zqShownAsMoney";

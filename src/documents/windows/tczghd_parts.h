@@ -2,6 +2,7 @@
 // What the rental window's files share (tczghd.cpp, its header controls, its
 // stage runner and its print chain): captions, tags, formats and small helpers.
 // Included by those files only.
+#include "db/value_kinds.h"
 #include "money/decimal.h"
 
 #include <QColor>
@@ -15,7 +16,6 @@ namespace zq::rental_window {
 inline const QString Caption = QStringLiteral("提示");
 inline const QString LineTag = QStringLiteral("tczghd");
 inline const QString CustomerTag = QStringLiteral("TCZGHD");
-inline const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 inline const QString Cash = QStringLiteral("现金");
 inline const QString StoredValue = QStringLiteral("充值金额");
 // The columns only right 14 may type in, shaded as 3-D light for the others.

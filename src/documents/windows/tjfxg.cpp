@@ -1,5 +1,6 @@
 #include "windows/tjfxg.h"
 
+#include "db/value_kinds.h"
 #include "data_module.h"
 #include "document_form.h"
 #include "document_numbering.h"
@@ -28,7 +29,6 @@ namespace zq {
 namespace {
 
 const QString Caption = QStringLiteral("提示");
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
 }  // namespace
 

@@ -1,8 +1,12 @@
 #pragma once
 // What kind of value a field holds, as the cache and the grids see it.
+#include <QString>
 #include <QVariant>
 
 namespace zq {
+
+// How the database holds a date: text "yyyy-MM-dd", so that text order is date order.
+inline const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
 // NULL (or no value at all); an empty text is a value.
 inline bool IsNullValue(const QVariant& v)
