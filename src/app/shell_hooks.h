@@ -22,6 +22,9 @@ struct ShellHooks {
     std::function<void()> reloadRights;
     // Opens the window of a menu item as if it had been clicked (respecting rights).
     std::function<void(const QString& menuItem)> openMenuItem;
+    // Opens (or brings forward) the window of a menu item for the program's own work,
+    // whatever the menu rights; the window, or null when there is none.
+    std::function<QWidget*(const QString& menuItem)> openWindow;
     // Close protocol: the backup question; false keeps the program running.
     std::function<bool(QWidget* parent)> askBackupOnClose;
     // Close protocol: the weekday copy of the database.

@@ -182,4 +182,19 @@ TEST_F(ReminderScenarioTest, NextStartShowsTodaysBirthdaysThenTwoMembersGetAMess
     stop();
 }
 
+// The automatic birthday greetings open the SMS window in the main window's work
+// area, whatever the operator's menu rights, and run its greeting.
+TEST_F(ReminderScenarioTest, TheAutomaticGreetingsOpenTheSmsWindowInTheWorkArea)
+{
+    start();
+    ASSERT_EQ(WindowRegistry::instance().live(QStringLiteral("YW_DXQF")), nullptr);
+    ASSERT_TRUE(ReminderHooks::runBirthdayGreetings());
+    dialogs.clear();
+    ReminderHooks::runBirthdayGreetings()(StartupDialog(QStringLiteral("TSRTX")));
+    auto* sms = qobject_cast<TDX_QF*>(WindowRegistry::instance().live(QStringLiteral("YW_DXQF")));
+    ASSERT_NE(sms, nullptr);
+    EXPECT_TRUE(sms->isVisible());
+    EXPECT_EQ(main->findChild<QWidget*>(QStringLiteral("TDX_QF")), sms) << "in the main window";
+}
+
 }  // namespace zq::test

@@ -140,6 +140,7 @@ Tform1::Tform1(QWidget* parent) : QMainWindow(parent)
     };
     hooks.reloadRights = [this] { SetupQX(); };
     hooks.openMenuItem = [this](const QString& name) { ClickMenuItem(name); };
+    hooks.openWindow = [this](const QString& name) { return OpenWindow(name); };
 }
 
 Tform1::~Tform1()
@@ -149,6 +150,7 @@ Tform1::~Tform1()
     hooks.reloadCompanyLook = nullptr;
     hooks.reloadRights = nullptr;
     hooks.openMenuItem = nullptr;
+    hooks.openWindow = nullptr;
     if (mainWindow == this)
         mainWindow = nullptr;
 }

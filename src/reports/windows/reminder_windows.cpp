@@ -1,14 +1,13 @@
 #include "reminder_windows.h"
 
+#include "shell_hooks.h"
 #include "startup.h"
 #include "tdx_qf.h"
-#include "windows/tform1.h"
 #include "tsrtx.h"
 #include "txftx.h"
 #include "tyxq.h"
 #include "window_registry.h"
 
-#include <QApplication>
 #include <QPushButton>
 
 namespace zq {
@@ -31,15 +30,11 @@ WindowRegistry::Action showStartupDialog(const QString& className)
 // work area when it is not open yet) runs its "查询并发送".
 void RunBirthdayGreetings(QWidget* from)
 {
-    Tform1* main = nullptr;
-    for (QWidget* w = from; w && !main; w = w->parentWidget())
-        main = qobject_cast<Tform1*>(w);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (!main)
-            main = qobject_cast<Tform1*>(w);
-    if (!main)
+    Q_UNUSED(from);
+    const auto& open = ShellHooks::instance().openWindow;
+    if (!open)
         return;
-    if (auto* sms = qobject_cast<TDX_QF*>(main->OpenWindow(QStringLiteral("YW_DXQF"))))
+    if (auto* sms = qobject_cast<TDX_QF*>(open(QStringLiteral("YW_DXQF"))))
         sms->btnGreetSend->click();
 }
 
