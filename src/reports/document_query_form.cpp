@@ -9,6 +9,7 @@
 #include "shell_hooks.h"
 #include "table_print.h"
 #include "ui/background_read_bar.h"
+#include "ui/column_widths.h"
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
@@ -284,6 +285,14 @@ void DocumentQueryForm::setupGrid()
             delegates_ << d;
         }
     }
+    // The list's own number and, in the receipt and payment lines, the settled
+    // document's: both open wide enough for a whole number.
+    QStringList numbers;
+    for (const QueryColumn& c : kind_.columns)
+        if (c.field.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0 ||
+            c.field.compare(QStringLiteral("DJ_ID"), Qt::CaseInsensitive) == 0)
+            numbers << c.field;
+    OpenDocumentNumberColumns(*DBGridEh1, numbers);
     DBGridEh1->setFooterVisible(true);
     connect(ADOQuery1, &RecordSet::resetDone, this, &DocumentQueryForm::refreshQuantityFooters);
     // Rows of a query carry no row number worth showing (the header would mark them as new).

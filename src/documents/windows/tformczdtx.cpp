@@ -3,6 +3,7 @@
 #include "availability.h"
 #include "data_module.h"
 #include "db/recordset.h"
+#include "ui/column_widths.h"
 #include "ui/data_grid.h"
 
 #include <QGuiApplication>
@@ -79,6 +80,7 @@ void TFormCZDTX::Button1Click()
         grid_->setColumnTitle(QString::fromLatin1(field), QString::fromUtf8(title));
     }
     grid_->setColumns(fields);
+    OpenDocumentNumberColumns(*grid_, {QStringLiteral("ID")});
     ClashCount = rows_->isOpen() ? rows_->rowCount() : 0;
     if (ClashCount == 0) {
         // Closing deletes the window only later: the next check must make a new one
