@@ -9,6 +9,7 @@
 #include "shell_hooks.h"
 #include "table_print.h"
 #include "ui/background_read_bar.h"
+#include "ui/column_widths.h"
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
@@ -111,7 +112,8 @@ DocumentQueryForm::DocumentQueryForm(const QueryKind& kind, QWidget* parent) : Q
     ADOQuery1 = new RecordSet(this);
     ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
     read_ = new BackgroundRead(this);
-    // A read that failed or was stopped leaves no half list (and shows no message);
+    // A read that failed leaves no half list (and shows no message); one stopped hands
+    // over what it read (see showStoppedRows), or, having nothing, ends as a failure;
     // a worker let go because the window read the list itself just ends.
     connect(read_, &BackgroundRead::failed, this, [this] {
         if (workerWanted_)
@@ -251,6 +253,11 @@ void DocumentQueryForm::buildControls()
     // How many rows will come is known only at the last: the bar moves without a figure.
     ReadBar = new BackgroundReadBar(*read_, this);
     busyBar->addWidget(ReadBar, 1);
+    StoppedLabel = new QLabel(this);
+    StoppedLabel->setObjectName(QStringLiteral("StoppedLabel"));
+    StoppedLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
+    StoppedLabel->hide();
+    busyBar->addWidget(StoppedLabel, 1);
     outer->addLayout(busyBar);
 
     DBGridEh1 = new DataGrid(this);
@@ -284,6 +291,14 @@ void DocumentQueryForm::setupGrid()
             delegates_ << d;
         }
     }
+    // The list's own number and, in the receipt and payment lines, the settled
+    // document's: both open wide enough for a whole number.
+    QStringList numbers;
+    for (const QueryColumn& c : kind_.columns)
+        if (c.field.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0 ||
+            c.field.compare(QStringLiteral("DJ_ID"), Qt::CaseInsensitive) == 0)
+            numbers << c.field;
+    OpenDocumentNumberColumns(*DBGridEh1, numbers);
     DBGridEh1->setFooterVisible(true);
     connect(ADOQuery1, &RecordSet::resetDone, this, &DocumentQueryForm::refreshQuantityFooters);
     // Rows of a query carry no row number worth showing (the header would mark them as new).
@@ -413,6 +428,7 @@ void DocumentQueryForm::SpeedButton1Click()
         ReadBar->show();
         return;
     }
+    StoppedLabel->hide();
     // The count to come back to should this 汇总 fail (a 汇总 asked again keeps the first's).
     const QString shownCount = DBGridEh1->footerText(kCountField);
     if (shownCount != QStringLiteral("正在读取…"))
@@ -444,8 +460,10 @@ void DocumentQueryForm::SpeedButton1Click()
     const quint64 run = ++run_;
     firstShown_ = false;
     workerWanted_ = true;
+    dropStopped_ = false;
     const QPointer<DocumentQueryForm> self(this);
     auto read = [sql = statement.sql, params = statement.params, run, self](Database& worker, ReadProgress& progress) {
+        progress.handOverOnStop();  // a stop keeps the rows read so far
         return RecordSet::readQuery(
             worker, sql, params, [&progress](int) { return !progress.stopRequested(); }, FirstRows,
             [run, self](RecordSet::ReadRows screen) {
@@ -458,7 +476,12 @@ void DocumentQueryForm::SpeedButton1Click()
                     Qt::QueuedConnection);
             });
     };
-    read_->start<RecordSet::ReadRows>(db().options(), read, [this](RecordSet::ReadRows& rows) { showAllRows(rows); });
+    read_->start<RecordSet::ReadRows>(db().options(), read, [this](RecordSet::ReadRows& rows) {
+        if (rows.complete)
+            showAllRows(rows);
+        else
+            showStoppedRows(rows);
+    });
     setReading(true);
     if (quick.rows && quick.rows->rowCount() > 0)
         showFirstRows(run, quick);
@@ -495,6 +518,24 @@ void DocumentQueryForm::showAllRows(const RecordSet::ReadRows& rows)
     finishReading();
 }
 
+// A read broken off by 停止 or Esc keeps the rows it read: they show, the count says the
+// list was stopped, and a line says how many rows it holds and that the sums below are
+// of those rows only. Nothing is kept when the window is closing or a new 汇总 waits.
+void DocumentQueryForm::showStoppedRows(const RecordSet::ReadRows& rows)
+{
+    if (!workerWanted_ || again_)
+        return;  // the 汇总 asked meanwhile follows
+    if (dropStopped_) {
+        failReading();
+        return;
+    }
+    showAllRows(rows);
+    const int read = ADOQuery1->totalRowCount();
+    DBGridEh1->setFooterText(kCountField, QStringLiteral("合计:(%1条，已停止)").arg(read));
+    StoppedLabel->setText(QStringLiteral("已停止：已读出 %1 行，合计只含这些行").arg(read));
+    StoppedLabel->show();
+}
+
 void DocumentQueryForm::finishReading()
 {
     setReading(false);
@@ -527,13 +568,14 @@ void DocumentQueryForm::setReading(bool reading)
         DBGridEh1->setFooterText(kCountField, QStringLiteral("正在读取…"));
 }
 
-// A 汇总 broken off leaves no half list whose sums would look like the whole one's:
-// once the worker ended, the list is empty and the count is the one before.
+// The window is closing: a 汇总 broken off then leaves nothing behind; once the worker
+// ended, the list is empty and the count is the one before.
 void DocumentQueryForm::stopReading()
 {
     const bool asked = again_;
     again_ = false;
     if (read_ && read_->isRunning()) {
+        dropStopped_ = true;
         read_->stop();
         if (workerWanted_)
             return;  // its end empties the list

@@ -9,8 +9,9 @@
 // whole at once. A long one shows those rows as its first screen and is read whole
 // on a worker thread with a connection of its own, in one snapshot; it comes in one
 // piece when the worker is done. Meanwhile a progress bar runs, 汇总, 打印 and 导出 wait, and
-// "停止" (or Esc) breaks the read off. The rows are held compactly (see
-// db/recordset_compact.h).
+// "停止" (or Esc) breaks the read off: the rows read by then stay and the window says
+// the list was stopped, how many rows it holds and that its sums are of those rows.
+// The rows are held compactly (see db/recordset_compact.h).
 #include "query_kinds.h"
 #include "db/recordset.h"
 #include "report/report_dataset.h"
@@ -79,6 +80,7 @@ public:
     QLineEdit* Edit2 = nullptr;           // hidden: the chosen category's code
     QLabel* BusyLabel = nullptr;          // shown while a statement gives no first row yet
     BackgroundReadBar* ReadBar = nullptr;  // progress bar and 停止 (Esc too) while rows are read
+    QLabel* StoppedLabel = nullptr;       // after a 停止: how many rows were read, what the sums hold
     DataGrid* DBGridEh1 = nullptr;
     RecordSet* ADOQuery1 = nullptr;
 
@@ -86,8 +88,8 @@ public:
     ListConditions conditions() const;
     // True while rows of the last 汇总 are still being read.
     bool isReading() const;
-    // Breaks the running read off: once it ended, an empty list and the count as it
-    // was before.
+    // Breaks the running read off for good (the window closes): once it ended, an empty
+    // list and the count as it was before. (停止 and Esc keep the rows read.)
     void stopReading();
     // The rows under the filter with the list's columns, as print and export get them:
     // stored values (flags as "T"/"F"), cost columns left out without other right 10.
@@ -116,6 +118,7 @@ private:
     void applyFilter();
     void showFirstRows(quint64 run, const RecordSet::ReadRows& rows);
     void showAllRows(const RecordSet::ReadRows& rows);
+    void showStoppedRows(const RecordSet::ReadRows& rows);
     void finishReading();
     void failReading();
     void setReading(bool reading);
@@ -135,6 +138,7 @@ private:
     bool again_ = false;     // a 汇总 asked while the last read was ending
     bool firstShown_ = false;    // the first screen of the running 汇总 is shown
     bool workerWanted_ = false;  // the worker's rows are awaited (the window did not read them itself)
+    bool dropStopped_ = false;   // the rows of a read broken off are not wanted (closing)
     QList<QStyledItemDelegate*> delegates_;
 };
 

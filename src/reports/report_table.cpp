@@ -2,7 +2,6 @@
 
 #include "db/recordset.h"
 #include "money/decimal.h"
-#include "text/gbk.h"
 
 #include <QThread>
 
@@ -31,17 +30,10 @@ Decimal ExactNumber(const QVariant& value)
     }
 }
 
-// True when the text surely fits `width` GBK bytes, so cutting it would keep it
-// whole: an ASCII character takes one byte, any other UTF-16 unit at most two
-// (GBK has no wider character). Most cells pass here without the costly cut.
-bool FitsGbkWidth(const QString& text, int width)
+// Texts and stored dates ("yyyy-MM-dd" sorts as the date) compare as text.
+bool ComparesAsText(ReportFieldKind kind)
 {
-    if (text.size() > width)
-        return false;
-    qsizetype bound = 0;
-    for (const QChar c : text)
-        bound += c.unicode() < 0x80 ? 1 : 2;
-    return bound <= width;
+    return kind == ReportFieldKind::Text || kind == ReportFieldKind::Date;
 }
 
 // A field's values as the order compares them, worked out once per row rather than
@@ -61,7 +53,7 @@ std::vector<OrderKey> OrderKeys(ReportFieldKind kind, const std::vector<QVariant
         k.null = !v.isValid() || v.isNull();
         if (k.null)
             continue;
-        if (kind == ReportFieldKind::Text)
+        if (ComparesAsText(kind))
             k.text = v.toString().toCaseFolded();
         else
             k.number = v.toDouble();
@@ -73,7 +65,7 @@ bool OrderKeyLess(ReportFieldKind kind, const OrderKey& a, const OrderKey& b)
 {
     if (a.null || b.null)
         return a.null && !b.null;
-    if (kind == ReportFieldKind::Text)
+    if (ComparesAsText(kind))
         return a.text.compare(b.text, Qt::CaseSensitive) < 0;
     return a.number < b.number;
 }
@@ -83,19 +75,28 @@ int CompareValues(ReportFieldKind kind, const QVariant& a, const QVariant& b)
     const bool na = IsNull(a), nb = IsNull(b);
     if (na || nb)
         return na == nb ? 0 : (na ? -1 : 1);
-    if (kind == ReportFieldKind::Text)
+    if (ComparesAsText(kind))
         return a.toString().compare(b.toString(), Qt::CaseInsensitive);
     const double x = a.toDouble(), y = b.toDouble();
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-report::FieldType DataSetType(ReportFieldKind kind)
+// The type print and export take a field as; a date field holding times too is a
+// date-time, so the export keeps the time.
+report::FieldType DataSetType(ReportFieldKind kind, const std::vector<QVariantList>& rows, int field)
 {
     switch (kind) {
     case ReportFieldKind::Float:
         return report::FieldType::Float;
     case ReportFieldKind::Integer:
         return report::FieldType::Integer;
+    case ReportFieldKind::Date: {
+        QVariantList values;
+        for (const QVariantList& row : rows)
+            values << row[field];
+        return report::GuessFieldType(values) == report::FieldType::DateTime ? report::FieldType::DateTime
+                                                                             : report::FieldType::Date;
+    }
     case ReportFieldKind::Text:
         break;
     }
@@ -175,17 +176,15 @@ QVariant ReportTable::normalized(int field, const QVariant& value) const
         return {};
     const ReportTableField& f = fields_[field];
     switch (f.kind) {
-    case ReportFieldKind::Text: {
-        const QString text = value.toString();
-        if (f.width <= 0 || FitsGbkWidth(text, f.width))
-            return text;
-        // Whole characters only: a character the width would split goes entirely
-        // (GbkLeft puts a blank in its place).
-        QString cut = GbkLeft(text, f.width);
-        if (!text.startsWith(cut))
-            cut.chop(1);
-        return cut;
-    }
+    case ReportFieldKind::Text:
+        // Whole, however narrow the field shows: a barcode cut to its width would be
+        // the number of other goods or of none.
+        return value.toString();
+    case ReportFieldKind::Date:
+        // A date read as a date (a picker's value) is kept as the stored text.
+        if (value.typeId() == QMetaType::QDate)
+            return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return value.toString();
     case ReportFieldKind::Float:
         return ExactNumber(value).toDouble();
     case ReportFieldKind::Integer:
@@ -358,7 +357,7 @@ void ReportTable::publish()
     QStringList names, types;
     for (const ReportTableField& field : fields_) {
         names << field.name;
-        types << (field.kind == ReportFieldKind::Text
+        types << (ComparesAsText(field.kind)
                       ? QStringLiteral("TEXT")
                       : (field.kind == ReportFieldKind::Float ? QStringLiteral("REAL") : QStringLiteral("INTEGER")));
     }
@@ -378,7 +377,7 @@ report::DataSetPtr ReportTable::dataSet() const
         if (!field.visible)
             continue;  // hidden for the operator's rights: never printed or exported
         taken.push_back(f);
-        ds->addField({field.name, field.label, DataSetType(field.kind), true, QString()});
+        ds->addField({field.name, field.label, DataSetType(field.kind, rows_, f), true, QString()});
     }
     for (int r : ordered()) {
         QVariantList row;

@@ -4,8 +4,8 @@
 // shown in a grid (through its RecordSet) and printed or exported as a data set.
 //
 // Row numbers count the rows the filter lets through, in the current order.
-// Texts are cut to the field's width in GBK bytes at a whole character; NULL stays
-// distinct from 0 and from an empty text.
+// A value is kept whole: a field's width says how wide it shows, never cuts a code,
+// barcode, name or number. NULL stays distinct from 0 and from an empty text.
 #include "report/report_dataset.h"
 
 #include <QObject>
@@ -19,12 +19,14 @@ namespace zq {
 
 class RecordSet;
 
-enum class ReportFieldKind { Text, Float, Integer };
+// Date: a stored date text ("yyyy-MM-dd"), shown and ordered as that text, printed and
+// exported as a date.
+enum class ReportFieldKind { Text, Float, Integer, Date };
 
 struct ReportTableField {
     QString name;
     ReportFieldKind kind = ReportFieldKind::Text;
-    int width = 0;          // text fields: bytes kept (a Chinese character takes two); 0 = no limit
+    int width = 0;          // text fields: the declared size in GBK bytes; never a cut of the value
     QString label;
     int displayWidth = 0;   // characters the grid shows; 0 = the grid's default
     bool visible = true;    // hidden fields are neither shown, printed nor exported
@@ -102,8 +104,8 @@ public:
     // The visible fields and rows as print and export take them.
     report::DataSetPtr dataSet() const;
 
-    // A value as the field keeps it: texts cut to the width, numbers read exactly
-    // (a text that is no number counts 0), NULL kept.
+    // A value as the field keeps it: texts (and dates) whole, numbers read exactly (a
+    // text that is no number counts 0), NULL kept.
     QVariant normalized(int field, const QVariant& value) const;
 
 private:

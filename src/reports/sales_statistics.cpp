@@ -24,6 +24,10 @@ ReportTableField Number(const char* name, ReportFieldKind kind, const char* labe
     return {QString::fromLatin1(name), kind, 0, QString::fromUtf8(label), 0, true};
 }
 
+// A barcode column shows a whole EAN-13 (and a little more): a barcode read short
+// names other goods.
+constexpr int kBarcodeShown = 16;
+
 // Copies every result row into the table, columns in field order.
 void CopyRows(Statement& st, ReportTable& table)
 {
@@ -49,7 +53,7 @@ QList<ReportTableField> SalesRankingFields(bool seesProfit)
     profit.visible = seesProfit;
     return {Text("SPBM", 10, "商品编码"),
             Text("SPMC", 20, "商品名称", 15),
-            Text("TXM", 10, "条形码", 8),
+            Text("TXM", 10, "条形码", kBarcodeShown),
             Text("XH", 10, "型号"),
             Text("DW", 10, "单位"),
             Text("SCCJ", 10, "生产厂家", 10),
@@ -150,7 +154,7 @@ void FillSalesTotals(Database& db, ReportTable& table, const QString& column, co
 
 QList<ReportTableField> RentalStatisticsFields()
 {
-    return {Text("SPBM", 10, "商品编码"),   Text("SPMC", 20, "商品名称", 15), Text("TXM", 10, "条形码", 8),
+    return {Text("SPBM", 10, "商品编码"),   Text("SPMC", 20, "商品名称", 15), Text("TXM", 10, "条形码", kBarcodeShown),
             Text("SCPH", 10, "颜色"),       Text("SCPH1", 10, "尺码"),         Text("SL", 10, "数量")};
 }
 

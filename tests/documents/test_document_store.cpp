@@ -194,8 +194,9 @@ TEST_F(DocumentStore, ADocumentApprovedByAnotherTillBeforeTheWriteIsNotSavedOver
         EXPECT_THROW(StoreDocument(database(), tables, head, linesOrNone, false, true), DocumentApprovedElsewhere);
         SetBeforeStoreHook({});
         EXPECT_EQ(scalar(QStringLiteral("SELECT BZ FROM %1 WHERE ID='D1'").arg(q)).toString(), QStringLiteral("旧"));
-        if (!lineTable.isEmpty())
+        if (!lineTable.isEmpty()) {
             EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::quoteIdentifier(lineTable))).toInt(), 0);
+        }
         // The approval's own second save, inside the transaction that wrote the flag, goes through.
         StoreDocument(database(), tables, head, linesOrNone, false, false);
         EXPECT_EQ(scalar(QStringLiteral("SELECT BZ FROM %1 WHERE ID='D1'").arg(q)).toString(), QStringLiteral("新"));

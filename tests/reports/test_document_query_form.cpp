@@ -439,7 +439,9 @@ TEST_F(QueryFormTest, LongListsReadOnAWorkerWithAProgressBarAndAStop)
     EXPECT_EQ(form->DBGridEh1->footerText(QStringLiteral("ZSL")), QStringLiteral("50"));
     form->Edit1->clear();
 
-    // 停止 and Esc break the read off: no half list, the count as before, no message.
+    // 停止 and Esc break the read off: the rows read by then stay, and the count says
+    // whether the list was stopped short (test_list_stop_keeps_rows.cpp holds the stop
+    // at a known row); no message.
     for (const bool byKey : {false, true}) {
         click(*form, QStringLiteral("SpeedButton1"));
         ASSERT_TRUE(form->isReading());
@@ -448,8 +450,11 @@ TEST_F(QueryFormTest, LongListsReadOnAWorkerWithAProgressBarAndAStop)
         else
             click(*form, QStringLiteral("StopButton"));
         WaitForWindowRead(*form);
-        EXPECT_EQ(form->ADOQuery1->rowCount(), 0) << byKey;
-        EXPECT_EQ(count(*form), QStringLiteral("合计:(700条)")) << byKey;
+        const int kept = form->ADOQuery1->rowCount();
+        EXPECT_TRUE(count(*form) == QStringLiteral("合计:(%1条，已停止)").arg(kept) ||
+                    (kept == 700 && count(*form) == QStringLiteral("合计:(700条)")))
+            << byKey << " " << count(*form).toStdString();
+        EXPECT_EQ(form->StoppedLabel->isVisible(), count(*form).contains(QStringLiteral("已停止"))) << byKey;
         EXPECT_TRUE(form->SpeedButton1->isEnabled()) << byKey;
         EXPECT_FALSE(form->ReadBar->isVisible()) << byKey;
         EXPECT_TRUE(form->isVisible()) << byKey;  // Esc stopped the read, it closed nothing

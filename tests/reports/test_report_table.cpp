@@ -2,7 +2,6 @@
 // and what the grid, print and export get.
 #include "db/recordset.h"
 #include "report_table.h"
-#include "text/gbk.h"
 
 #include <algorithm>
 #include <numeric>
@@ -32,44 +31,23 @@ QStringList Column(const ReportTable& t, const char* field)
 
 }  // namespace
 
-TEST(ReportTable, TextsAreCutToTheirByteWidthAtWholeCharacters)
+// A field's width says how wide it shows: at every width a text is kept exactly as
+// given (a code, a barcode, a long name, characters GBK cannot encode, pairs of UTF-16
+// units, a lone half of a pair, blanks at either end).
+TEST(ReportTable, TextsAreKeptWholeWhateverTheirWidth)
 {
-    ReportTable t(Fields());
-    struct Case {
-        QString name;
-        QString kept;
-    } cases[] = {
-        {QStringLiteral("一二三四五六七八九十壹"), QStringLiteral("一二三四五六七八九十")},  // 11 characters: 10 kept
-        {QStringLiteral("a一二三四五六七八九十"), QStringLiteral("a一二三四五六七八九")},    // 21 bytes: no half character
-        {QStringLiteral("short"), QStringLiteral("short")},
-        {QString(""), QString("")},
-    };
-    for (const Case& c : cases) {
-        t.clear();
-        t.append({QStringLiteral("C"), c.name});
-        EXPECT_EQ(t.value(0, QStringLiteral("NAME")).toString(), c.kept) << c.name.toStdString();
-    }
-}
-
-// Texts that surely fit skip the cut; at every width the result must be what the
-// whole-character cut gives, also at the edge (exact fit, odd widths, characters GBK
-// cannot encode, pairs of UTF-16 units, a lone half of a pair).
-TEST(ReportTable, ShortTextsAreKeptExactlyAsTheCutWouldKeepThem)
-{
-    const QString texts[] = {QString(), QStringLiteral("a"), QStringLiteral("abcdefghij"), QStringLiteral("销售出库单"),
-                             QStringLiteral("一二三四五六七八九十"), QStringLiteral("a一二三四五六七八九"),
+    const QString texts[] = {QString(), QStringLiteral("a"), QStringLiteral("abcdefghij"), QStringLiteral("6900000003725"),
+                             QStringLiteral("一二三四五六七八九十壹"), QStringLiteral("a一二三四五六七八九十"),
                              QStringLiteral("000123-张三丰"), QStringLiteral("€ř😀x"), QStringLiteral("一二三四五六七八九十😀"),
                              QStringLiteral("ab😀😀"), QString(QChar(0xD83D)) + QStringLiteral("a"),
                              QStringLiteral("  lead and trail  ")};
-    for (int width : {1, 2, 3, 5, 9, 10, 11, 19, 20, 21, 60}) {
+    for (int width : {0, 1, 2, 3, 5, 9, 10, 11, 19, 20, 21, 60}) {
         ReportTable t({{"T", ReportFieldKind::Text, width, QStringLiteral("T"), 0, true}});
         for (const QString& text : texts) {
-            QString cut = GbkLeft(text, width);
-            if (!text.startsWith(cut))
-                cut.chop(1);
             t.clear();
             t.append({text});
-            EXPECT_EQ(t.value(0, 0).toString(), cut) << width << " " << text.toStdString();
+            EXPECT_EQ(t.value(0, 0).toString(), text) << width << " " << text.toStdString();
+            EXPECT_EQ(t.dataSet()->value(0, QStringLiteral("T")).toString(), text) << width;
         }
     }
 }

@@ -125,7 +125,8 @@ TEST_F(StatisticsTest, RankingGroupsCaseBlindCodesAndGivesEqualValuesConsecutive
     FillSalesRanking(database(), t, kFrom, kTo);
     ASSERT_EQ(t.rowCount(), 3);
     EXPECT_EQ(t.value(0, QStringLiteral("SXSL")).toDouble(), 4.0);
-    EXPECT_EQ(t.value(1, QStringLiteral("SPMC")).toString(), QStringLiteral("一二三四五六七八九十"));
+    // A name past the field's width is kept whole: the width is how wide it shows.
+    EXPECT_EQ(t.value(1, QStringLiteral("SPMC")).toString(), QStringLiteral("一二三四五六七八九十壹"));
     EXPECT_EQ(t.value(2, QStringLiteral("SXSL")).toDouble(), 0.0);
     RankSalesBy(t, QStringLiteral("SXSL"));
     EXPECT_EQ(column(t, "MC"), (QStringList{"1", "2", "3"}));

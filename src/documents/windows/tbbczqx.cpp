@@ -6,6 +6,7 @@
 #include "shell_hooks.h"
 #include "stock_posting.h"
 #include "table_print.h"
+#include "ui/column_widths.h"
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
@@ -139,6 +140,7 @@ void Tbbczqx::SpeedButton1Click()
         grid_->setColumnTitle(QString::fromLatin1(field), QString::fromUtf8(title));
     }
     grid_->setColumns(fields);
+    OpenDocumentNumberColumns(*grid_, {QStringLiteral("ID")});
     for (const char* f : {"TXM", "DW", "YYSH", "SH"})
         grid_->setColumnHidden(QString::fromLatin1(f));
     for (const char* f : {"CBJJ", "YJ", "ZJ", "ZZJ"})

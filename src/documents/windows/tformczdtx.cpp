@@ -2,6 +2,7 @@
 
 #include "data_module.h"
 #include "db/recordset.h"
+#include "ui/column_widths.h"
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
 
@@ -85,6 +86,7 @@ void TFormCZDTX::showBookings(const BookingQuery& query, const QList<QVariantMap
     for (const auto& [field, title] : Titles)
         grid_->setColumnTitle(QString::fromLatin1(field), QString::fromUtf8(title));
     grid_->setColumns(fields);
+    OpenDocumentNumberColumns(*grid_, {QStringLiteral("ID")});
     if (rows.isEmpty()) {
         // Closing deletes the window only later: the next check must make a new one
         // rather than show this one again just before it goes.

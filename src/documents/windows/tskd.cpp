@@ -3,6 +3,7 @@
 #include "data_module.h"
 #include "document_numbering.h"
 #include "picker_tags.h"
+#include "ui/column_widths.h"
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
 #include "windows/pickers.h"
@@ -142,6 +143,7 @@ void SettlementWindow::configureLineGrid(DataGrid& grid)
     if (!receipt_)
         grid.setColumnTitle(QStringLiteral("BCSK"), QStringLiteral("本次付款"));
     grid.setColumns(fields);
+    OpenDocumentNumberColumns(grid, {QStringLiteral("DJ_ID")});
     for (const char* f : {"ZSL", "ZJE", "SS", "QK", "BCSK"})
         grid.setNumberFormat(QString::fromLatin1(f), QStringLiteral("#0.00"));
     grid.setFooterVisible(true);

@@ -20,6 +20,7 @@ struct ReadProgress::Shared {
     std::function<void()> apply;
     std::exception_ptr error;
     bool stopped = false;
+    std::atomic<bool> handOver{false};  // the job's result counts on a stop too
 };
 
 namespace {
@@ -100,6 +101,11 @@ void ReadProgress::check() const
         throw ReadStopped();
 }
 
+void ReadProgress::handOverOnStop()
+{
+    shared_->handOver = true;
+}
+
 BackgroundRead::BackgroundRead(QObject* parent) : QObject(parent) {}
 
 BackgroundRead::~BackgroundRead()
@@ -175,7 +181,8 @@ void BackgroundRead::deliver(quint64 run)
     const std::shared_ptr<ReadProgress::Shared> shared = std::move(shared_);
     running_ = false;
     if (shared->stopped || (shared->stop && !shared->error)) {
-        emit stopped();
+        if (!deliverPartly(*shared))
+            emit stopped();
         emit ended();
         return;
     }
@@ -196,6 +203,23 @@ void BackgroundRead::deliver(quint64 run)
         emit finished();
     }
     emit ended();
+}
+
+// A stopped job that returned what it had read (it asked for that) has it handed over
+// as a finished one's result is; one that threw on the stop has nothing to give.
+bool BackgroundRead::deliverPartly(ReadProgress::Shared& shared)
+{
+    if (shared.stopped || shared.error || !shared.handOver || !shared.apply)
+        return false;
+    try {
+        shared.apply();
+    } catch (...) {
+        error_ = std::current_exception();
+        emit failed(FailureMessage(error_));
+        return true;
+    }
+    emit finishedPartly();
+    return true;
 }
 
 }  // namespace zq

@@ -40,6 +40,11 @@ public:
     bool stopRequested() const;
     // Throws ReadStopped once a stop was asked.
     void check() const;
+    // For a job whose result so far is worth having when stopped (the rows read until
+    // then): once stopRequested() turns true it returns what it has rather than
+    // throwing, and that result is handed over as well, followed by finishedPartly()
+    // in place of stopped().
+    void handOverOnStop();
 
     // What the job and its runner share (the stop, the last percent); opaque here.
     struct Shared;
@@ -88,6 +93,9 @@ signals:
     void progressChanged(int percent);
     void finished();  // the result was handed over
     void stopped();   // a stop ended the job before its result
+    // A stop ended a job that handed over what it had by then (see
+    // ReadProgress::handOverOnStop); the result was handed over.
+    void finishedPartly();
     // The job failed: the data layer's message, or "金额超出范围，无法汇总！" for a sum
     // beyond any real amount.
     void failed(const QString& message);
@@ -97,6 +105,7 @@ signals:
 private:
     friend class ReadProgress;
     void deliver(quint64 run);
+    bool deliverPartly(ReadProgress::Shared& shared);
     void postProgress(quint64 run);
 
     std::shared_ptr<ReadProgress::Shared> shared_;

@@ -481,6 +481,8 @@ RecordSet::ReadRows RecordSet::readQuery(Database& db, const QString& sql, const
         } catch (const DbError&) {
             if (deadline.passed)
                 break;  // the time was up: the rows so far
+            if (every && !every(count))
+                break;  // the caller's stop broke the statement off: the rows so far
             throw;
         }
         read.rows->appendRow(st, columns.source, columns.rowId);

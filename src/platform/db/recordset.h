@@ -95,7 +95,8 @@ public:
     };
     // Prepares and reads every row (at most maxRows when >= 0). every is called after
     // each 1000 rows with the count so far; when it returns false the read stops and
-    // the rows so far come back. firstScreen, when set, is called once with a copy of
+    // the rows so far come back. A statement that fails while every returns false (the
+    // engine interrupted for the caller's stop) gives the rows so far too. firstScreen, when set, is called once with a copy of
     // the first firstRows rows (or of all of them when there are fewer). withinMs > 0
     // breaks the read off (inside a statement too) after that many milliseconds with
     // the rows so far. Throws DbError.

@@ -37,7 +37,10 @@ void ShowReportTable(DataGrid& grid, ReportTable& table)
     for (const ReportTableField& f : table.fields())
         fields << f.name;
     grid.setColumns(fields);
-    const int charWidth = QFontMetrics(grid.font()).averageCharWidth();
+    // A column shown N characters wide holds N digits too (codes, barcodes), which are
+    // wider than the font's average character.
+    const QFontMetrics metrics(grid.font());
+    const int charWidth = qMax(metrics.averageCharWidth(), metrics.horizontalAdvance(QLatin1Char('0')));
     for (const ReportTableField& f : table.fields()) {
         grid.setColumnTitle(f.name, f.label);
         grid.setColumnHidden(f.name, !f.visible);

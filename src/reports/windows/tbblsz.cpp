@@ -61,7 +61,13 @@ Tbblsz::Tbblsz(QWidget* parent) : ReportTableWindow(QStringLiteral("Tbblsz"), QS
     }
     outer_->addLayout(figures);
 
-    ClientDataSet1 = new ReportTable(JournalFields(), this);
+    // The journal's date is a date: printed and exported as one (a date cell a
+    // spreadsheet sorts and filters as a date), while the grid shows the stored text.
+    QList<ReportTableField> fields = JournalFields();
+    for (ReportTableField& f : fields)
+        if (f.name.compare(QStringLiteral("RQ"), Qt::CaseInsensitive) == 0)
+            f.kind = ReportFieldKind::Date;
+    ClientDataSet1 = new ReportTable(fields, this);
     ClientDataSet1->setOrder(QStringLiteral("ID"));
     ShowReportTable(*DBGridEh1, *ClientDataSet1);
 }
