@@ -6,7 +6,9 @@
 
 #include "db/background_read.h"
 #include "db/database.h"
+#include "db/recordset.h"
 #include "grouped_sums.h"
+#include "query_kinds.h"
 #include "sales_statistics.h"
 #include "windows/tbbczghtj.h"
 #include "windows/tbbkchz.h"
@@ -22,8 +24,11 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QRadioButton>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -273,6 +278,90 @@ void AddBackgroundReportEntries(Bench& b)
         e.goal = Goal{2000, 0, 0, {}};
         e.runs = 3;
         b.entries.push_back(e);
+    }
+
+    // ---- another till saving while a long read runs on a shared file (rollback journal)
+    {
+        // A copy of the shop as a shared file: the same pages, the rollback journal.
+        auto sharedFile = std::make_shared<Database::Options>();
+        sharedFile->key = b.key;
+        sharedFile->shared = true;
+        auto prepare = [&b, sharedFile] {
+            if (!sharedFile->path.isEmpty())
+                return;
+            sharedFile->path = b.scratch + QStringLiteral("/shared-shop.db");
+            QFile::remove(sharedFile->path);
+            if (!QFile::copy(b.shopFile, sharedFile->path))
+                throw DbError(QStringLiteral("no copy of the shop for the shared file"));
+            auto db = Database::open(*sharedFile);
+            db->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bench_saves (n INTEGER)"));
+        };
+        const QueryKind* lines = FindQueryKind(QStringLiteral("BB_XSDMXCX"));
+        ListConditions c;
+        c.from = from;
+        c.to = to;
+        struct Way {
+            const char* name;
+            bool inParts;
+        };
+        for (const Way way : {Way{"one read transaction (before)", false}, Way{"read in date parts", true}}) {
+            auto longest = std::make_shared<double>(0);
+            Entry e;
+            e.name = QStringLiteral("a save at another till during the 5-year list %1 on a shared file, %2: "
+                                    "longest wait of the save, ms")
+                         .arg(lines->caption, QLatin1String(way.name));
+            e.program = [prepare, sharedFile, lines, c, longest, inParts = way.inParts](int) {
+                prepare();
+                BackgroundRead read;
+                QEventLoop loop;
+                QObject::connect(&read, &BackgroundRead::ended, &loop, &QEventLoop::quit);
+                std::atomic<bool> reading{true};
+                read.start<qint64>(
+                    *sharedFile,
+                    [lines, c, inParts](Database& worker, ReadProgress& progress) -> qint64 {
+                        if (inParts)
+                            return ReadListRows(worker, *lines, c, progress).rows->rowCount();
+                        const ListStatement whole = BuildListStatement(*lines, c);
+                        return RecordSet::readQuery(worker, whole.sql, whole.params).rows->rowCount();
+                    },
+                    [&reading](qint64&) { reading = false; });
+                // The other till saves every 50 ms while the list is read, each save one
+                // transaction with the program's busy time-out.
+                double most = 0;
+                std::thread till([&] {
+                    auto db = Database::open(*sharedFile);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    for (int n = 0; reading; ++n) {
+                        QElapsedTimer t;
+                        t.start();
+                        try {
+                            db->exec(QStringLiteral("BEGIN IMMEDIATE"));
+                            db->exec(QStringLiteral("INSERT INTO bench_saves (n) VALUES (?)"), {n});
+                            db->exec(QStringLiteral("COMMIT"));
+                        } catch (const DbError& error) {
+                            // The busy time-out ran out: the save failed (counted as its wait).
+                            std::fprintf(stderr, "  the save failed after %.0f ms: %s\n", t.nsecsElapsed() / 1e6,
+                                         qPrintable(error.message()));
+                            db->exec(QStringLiteral("ROLLBACK"));
+                        }
+                        most = std::max(most, t.nsecsElapsed() / 1e6);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    }
+                });
+                if (read.isRunning())
+                    loop.exec();
+                reading = false;
+                till.join();
+                if (read.lastError())
+                    std::rethrow_exception(read.lastError());
+                *longest = most;
+            };
+            e.figure = [longest] { return *longest; };
+            e.goal = way.inParts ? Goal{2000, 0, 0, QStringLiteral("< 2000 ms")} : Goal{0, 0, 0, QStringLiteral("-")};
+            e.runs = 2;
+            e.warmUp = false;
+            b.entries.push_back(e);
+        }
     }
 }
 

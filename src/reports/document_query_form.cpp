@@ -445,9 +445,11 @@ void DocumentQueryForm::SpeedButton1Click()
     firstShown_ = false;
     workerWanted_ = true;
     const QPointer<DocumentQueryForm> self(this);
-    auto read = [sql = statement.sql, params = statement.params, run, self](Database& worker, ReadProgress& progress) {
-        return RecordSet::readQuery(
-            worker, sql, params, [&progress](int) { return !progress.stopRequested(); }, FirstRows,
+    // On a shared file the worker reads a long list in date parts and lets the other
+    // tills save between them (ReadListRows).
+    auto read = [kind = &kind_, conditions = conditions(), run, self](Database& worker, ReadProgress& progress) {
+        return ReadListRows(
+            worker, *kind, conditions, progress, FirstRows,
             [run, self](RecordSet::ReadRows screen) {
                 QMetaObject::invokeMethod(
                     self.data(),

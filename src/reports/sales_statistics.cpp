@@ -1,6 +1,8 @@
 #include "sales_statistics.h"
 
 #include "db/database.h"
+#include "date_parts.h"
+#include "db/background_read.h"
 #include "grouped_sums.h"
 
 #include <stdexcept>
@@ -76,16 +78,53 @@ QString SalesRankingLinesSql()
         "WHERE Z.SH = 'T' AND Z.RQ >= ? AND Z.RQ <= ?");
 }
 
-void FillSalesRanking(Database& db, ReportTable& table, const QDate& from, const QDate& to)
+namespace {
+
+// The ranking's lines summed in date parts, a slice of the read each: the parts come
+// one after the other in the order the one statement reads them (by the sale's date),
+// so every sum adds the same figures in the same order. Nothing when a line would be
+// grouped or added up otherwise.
+std::optional<std::vector<SummedGroup>> SumRankingInParts(Database& db, const QDate& from, const QDate& to,
+                                                          ReadProgress& progress)
+{
+    GroupSums sums(5, 3);
+    DateParts parts(from, to, ReadPartMs);
+    QDate start, before;
+    while (parts.next(&start, &before)) {
+        Statement lines = db.prepare(before.isValid() ? SalesRankingLinesSql().replace(
+                                                            QStringLiteral("Z.RQ <= ?"), QStringLiteral("Z.RQ < ?"))
+                                                      : SalesRankingLinesSql());
+        lines.bindAll({DateText(start), DateText(before.isValid() ? before : to)});
+        if (!sums.add(lines))
+            return std::nullopt;
+        const bool last = parts.isLast();
+        parts.done();
+        if (last)
+            break;
+        progress.report(parts.daysDone(), parts.days());
+        progress.endSlice();
+    }
+    return sums.take();
+}
+
+}  // namespace
+
+void FillSalesRanking(Database& db, ReportTable& table, const QDate& from, const QDate& to, ReadProgress* progress)
 {
     ReportTable::Batch batch(table);
     table.clear();
     table.setOrder(QStringLiteral("SPBM"));
     const QVariantList range{DateText(from), DateText(to)};
     // The lines summed here rather than by the engine's GROUP BY, which sorts every line first.
-    Statement lines = db.prepare(SalesRankingLinesSql());
-    lines.bindAll(range);
-    if (const auto groups = SumGroupsCaseBlind(lines, 5, 3)) {
+    std::optional<std::vector<SummedGroup>> groups;
+    if (progress && from < to) {
+        groups = SumRankingInParts(db, from, to, *progress);
+    } else {
+        Statement lines = db.prepare(SalesRankingLinesSql());
+        lines.bindAll(range);
+        groups = SumGroupsCaseBlind(lines, 5, 3);
+    }
+    if (groups) {
         for (const SummedGroup& g : *groups)
             table.append({g.keys[0], g.keys[1], g.keys[2], g.keys[3], g.keys[4], QVariant(), g.sums[0], g.sums[1],
                           g.sums[2]});
