@@ -9,6 +9,7 @@
 #include "db/recordset.h"
 #include "grouped_sums.h"
 #include "query_kinds.h"
+#include "report_table.h"
 #include "sales_statistics.h"
 #include "windows/tbbczghtj.h"
 #include "windows/tbbkchz.h"
@@ -300,17 +301,37 @@ void AddBackgroundReportEntries(Bench& b)
         ListConditions c;
         c.from = from;
         c.to = to;
+        using Read = std::function<qint64(Database&, ReadProgress&, bool inParts)>;
         struct Way {
-            const char* name;
+            QString name;
             bool inParts;
+            Read read;
         };
-        for (const Way way : {Way{"one read transaction (before)", false}, Way{"read in date parts", true}}) {
+        const Read list = [lines, c](Database& worker, ReadProgress& progress, bool inParts) -> qint64 {
+            if (inParts)
+                return ReadListRows(worker, *lines, c, progress).rows->rowCount();
+            const ListStatement whole = BuildListStatement(*lines, c);
+            return RecordSet::readQuery(worker, whole.sql, whole.params).rows->rowCount();
+        };
+        const Read ranking = [from, to](Database& worker, ReadProgress& progress, bool inParts) -> qint64 {
+            ReportTable table(SalesRankingFields());
+            FillSalesRanking(worker, table, from, to, inParts ? &progress : nullptr);
+            return table.rowCount();
+        };
+        const QString listName = QStringLiteral("the 5-year list ") + lines->caption;
+        const QString rankingName = QStringLiteral("the 5-year sales ranking");
+        const Way ways[] = {
+            {listName + QStringLiteral(", one read transaction (before)"), false, list},
+            {listName + QStringLiteral(", read in date parts"), true, list},
+            {rankingName + QStringLiteral(", one read transaction (before)"), false, ranking},
+            {rankingName + QStringLiteral(", read in date parts"), true, ranking},
+        };
+        for (const Way& way : ways) {
             auto longest = std::make_shared<double>(0);
             Entry e;
-            e.name = QStringLiteral("a save at another till during the 5-year list %1 on a shared file, %2: "
-                                    "longest wait of the save, ms")
-                         .arg(lines->caption, QLatin1String(way.name));
-            e.program = [prepare, sharedFile, lines, c, longest, inParts = way.inParts](int) {
+            e.name = QStringLiteral("a save at another till on a shared file during %1: longest wait of the save, ms")
+                         .arg(way.name);
+            e.program = [prepare, sharedFile, longest, inParts = way.inParts, job = way.read](int) {
                 prepare();
                 BackgroundRead read;
                 QEventLoop loop;
@@ -318,12 +339,7 @@ void AddBackgroundReportEntries(Bench& b)
                 std::atomic<bool> reading{true};
                 read.start<qint64>(
                     *sharedFile,
-                    [lines, c, inParts](Database& worker, ReadProgress& progress) -> qint64 {
-                        if (inParts)
-                            return ReadListRows(worker, *lines, c, progress).rows->rowCount();
-                        const ListStatement whole = BuildListStatement(*lines, c);
-                        return RecordSet::readQuery(worker, whole.sql, whole.params).rows->rowCount();
-                    },
+                    [job, inParts](Database& worker, ReadProgress& progress) { return job(worker, progress, inParts); },
                     [&reading](qint64&) { reading = false; });
                 // The other till saves every 50 ms while the list is read, each save one
                 // transaction with the program's busy time-out.
