@@ -70,12 +70,22 @@ QString SalesRankingSql()
         "GROUP BY M.SPBM, M.SPMC, M.TXM, M.XH, M.DW");
 }
 
-QString SalesRankingLinesSql()
+namespace {
+
+// The ranking's lines from a first day on; the statement ends with the last day's test.
+QString RankingLinesFrom()
 {
     return QStringLiteral(
         "SELECT M.SPBM, M.SPMC, M.TXM, M.XH, M.DW, M.SL, M.JE, M.ML "
         "FROM xsd_zb Z JOIN xsd_mx M ON Z.ID = M.ID "
-        "WHERE Z.SH = 'T' AND Z.RQ >= ? AND Z.RQ <= ?");
+        "WHERE Z.SH = 'T' AND Z.RQ >= ? AND ");
+}
+
+}  // namespace
+
+QString SalesRankingLinesSql()
+{
+    return RankingLinesFrom() + QStringLiteral("Z.RQ <= ?");
 }
 
 namespace {
@@ -91,9 +101,9 @@ std::optional<std::vector<SummedGroup>> SumRankingInParts(Database& db, const QD
     DateParts parts(from, to, ReadPartMs);
     QDate start, before;
     while (parts.next(&start, &before)) {
-        Statement lines = db.prepare(before.isValid() ? SalesRankingLinesSql().replace(
-                                                            QStringLiteral("Z.RQ <= ?"), QStringLiteral("Z.RQ < ?"))
-                                                      : SalesRankingLinesSql());
+        // A part ends before the next one's first day; the last one with `to`.
+        Statement lines =
+            db.prepare(before.isValid() ? RankingLinesFrom() + QStringLiteral("Z.RQ < ?") : SalesRankingLinesSql());
         lines.bindAll({DateText(start), DateText(before.isValid() ? before : to)});
         if (!sums.add(lines))
             return std::nullopt;
@@ -118,6 +128,7 @@ void FillSalesRanking(Database& db, ReportTable& table, const QDate& from, const
     // The lines summed here rather than by the engine's GROUP BY, which sorts every line first.
     std::optional<std::vector<SummedGroup>> groups;
     if (progress && from < to) {
+        // (A line the engine must group, rare enough, leaves the parts for one statement.)
         groups = SumRankingInParts(db, from, to, *progress);
     } else {
         Statement lines = db.prepare(SalesRankingLinesSql());

@@ -15,6 +15,8 @@
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
+#include "report_table.h"
+#include "windows/tbbxsdmxtj.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -80,11 +82,14 @@ protected:
     }
     // The other till's save: one transaction, as a document's 保存 is. Empty when it
     // committed, else the engine's message.
-    QString saveAtTill(const QString& id, const QDate& day)
+    QString saveAtTill(const QString& id, const QDate& day, bool withLine = false)
     {
         try {
             till->exec(QStringLiteral("BEGIN IMMEDIATE"));
             sale(id, day, till.get());
+            if (withLine)
+                till->exec(QStringLiteral("INSERT INTO xsd_mx (ID, SPBM, SPMC, SL, JE, ML) VALUES (?, 'A', '婚纱', 2, 30, 5)"),
+                           {id});
             till->exec(QStringLiteral("COMMIT"));
             return {};
         } catch (const DbError& e) {
@@ -176,6 +181,31 @@ TEST_F(SharedFileReadTest, OnTheLocalFileTheListStaysOneSnapshot)
     EXPECT_EQ(failure.toStdString(), "");
     EXPECT_EQ(shownIds(*form), before);
     EXPECT_EQ(storedIds(QDate(2026, 3, 31), QDate(2026, 3, 31)).size(), 4) << "the sale was saved";
+}
+
+// The sales ranking reads its range in parts as the lists do: the other till saves
+// an approved sale with a line between two parts, and the later part sums it in.
+TEST_F(SharedFileReadTest, AnotherTillSavesWhileTheSalesRankingSums)
+{
+    database().exec(QStringLiteral("INSERT INTO xsd_mx (ID, SPBM, SPMC, SL, JE, ML) SELECT ID, 'A', '婚纱', 1, 10, 2 FROM xsd_zb"));
+    useSharedFile();
+    int boundaries = 0;
+    QString failure = QStringLiteral("no save");
+    ReadProgress::setSliceHook([&] {
+        if (boundaries++ == 0)
+            failure = saveAtTill(QStringLiteral("NEW"), QDate(2026, 3, 31), true);
+    });
+    Tbbxsdmxtj w;
+    w.show();
+    w.DateTimePicker1->setDate(QDate(2026, 1, 1));
+    w.DateTimePicker2->setDate(QDate(2026, 3, 31));
+    clickAndWait(w, QStringLiteral("SpeedButton1"));
+    EXPECT_GE(boundaries, 1);
+    EXPECT_EQ(failure.toStdString(), "");
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    ASSERT_EQ(w.ClientDataSet1->rowCount(), 1);
+    EXPECT_EQ(w.ClientDataSet1->value(0, QStringLiteral("SXSL")).toDouble(), 270 + 2);
+    EXPECT_EQ(w.ClientDataSet1->value(0, QStringLiteral("SXJE")).toDouble(), 2700 + 30);
 }
 
 // The slice API alone, on both files: what a job reads after endSlice() is what was

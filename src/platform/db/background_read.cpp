@@ -48,11 +48,11 @@ public:
         // keeps every commit out until the read transaction ends.
         const QString journal = db_.scalar(QStringLiteral("PRAGMA journal_mode")).toString();
         shared->slicesLetWritersIn = journal.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0;
-        shared->db = &db_;
-        shared_ = shared;
         db_.exec(QStringLiteral("BEGIN"));
         db_.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         sqlite3_progress_handler(db_.handle(), kStepsBetweenChecks, &StopRequested, shared);
+        shared->db = &db_;
+        shared_ = shared;
     }
     ~ReadSnapshot()
     {

@@ -55,8 +55,8 @@ public:
     // True when endSlice() lets writers in (each slice its own snapshot); false on the
     // local file, where the whole job is one snapshot.
     bool slicesLetWritersIn() const;
-    // Tests only: called on the worker at every endSlice(), after the read transaction
-    // ended on a shared file and before the next one begins. Empty to remove it.
+    // Tests only: called on the worker at every endSlice() (on a shared file after the
+    // read transaction ended, before the next one begins). Empty to remove it.
     static void setSliceHook(std::function<void()> hook);
 
     // What the job and its runner share (the stop, the last percent); opaque here.
