@@ -9,8 +9,10 @@
 #include "db/recordset.h"
 #include "grouped_sums.h"
 #include "query_kinds.h"
+#include "money_figures.h"
 #include "report_table.h"
 #include "sales_statistics.h"
+#include "stock_figures.h"
 #include "windows/tbbczghtj.h"
 #include "windows/tbbkchz.h"
 #include "windows/tbblr.h"
@@ -320,11 +322,40 @@ void AddBackgroundReportEntries(Bench& b)
         };
         const QString listName = QStringLiteral("the 5-year list ") + lines->caption;
         const QString rankingName = QStringLiteral("the 5-year sales ranking");
+        // The reads that stay one transaction: a list in another order than its dates,
+        // and the reports whose figures must agree with each other (balances, stock).
+        const QueryKind* rentalLines = FindQueryKind(QStringLiteral("BB_CZGHDMXCX"));
+        ListConditions byRentalDate = c;
+        byRentalDate.basis = QStringLiteral("按租借日期");
+        const Read rentalList = [rentalLines, byRentalDate](Database& worker, ReadProgress& progress, bool) -> qint64 {
+            return ReadListRows(worker, *rentalLines, byRentalDate, progress).rows->rowCount();
+        };
+        const Read journal = [from, to](Database& worker, ReadProgress&, bool) -> qint64 {
+            const qint64 rows = qint64(JournalRows(worker, from, to).size());
+            JournalSums(worker, JournalEpoch(), from.addDays(-1));
+            JournalSums(worker, to.addDays(1), to.addDays(1));
+            return rows;
+        };
+        const Read profit = [from, to](Database& worker, ReadProgress&, bool) -> qint64 {
+            ProfitFigures figures;
+            figures.Compute(worker, from, to);
+            return 1;
+        };
+        const Read movement = [from, to](Database& worker, ReadProgress& progress, bool) -> qint64 {
+            StockMovement m;
+            m.Summarize(worker, from, to, &progress);
+            return 1;
+        };
         const Way ways[] = {
             {listName + QStringLiteral(", one read transaction (before)"), false, list},
             {listName + QStringLiteral(", read in date parts"), true, list},
             {rankingName + QStringLiteral(", one read transaction (before)"), false, ranking},
             {rankingName + QStringLiteral(", read in date parts"), true, ranking},
+            {QStringLiteral("the 5-year list ") + rentalLines->caption + QStringLiteral(" 按租借日期 (one piece)"), false,
+             rentalList},
+            {QStringLiteral("the 5-year cash journal with balances (one piece)"), false, journal},
+            {QStringLiteral("the 5-year profit and cash (one piece)"), false, profit},
+            {QStringLiteral("the 5-year stock movement summary (one piece)"), false, movement},
         };
         for (const Way& way : ways) {
             auto longest = std::make_shared<double>(0);
@@ -373,7 +404,8 @@ void AddBackgroundReportEntries(Bench& b)
                 *longest = most;
             };
             e.figure = [longest] { return *longest; };
-            e.goal = way.inParts ? Goal{2000, 0, 0, QStringLiteral("< 2000 ms")} : Goal{0, 0, 0, QStringLiteral("-")};
+            const bool before = way.name.contains(QLatin1String("(before)"));
+            e.goal = before ? Goal{0, 0, 0, QStringLiteral("-")} : Goal{2000, 0, 0, QStringLiteral("< 2000 ms")};
             e.runs = 2;
             e.warmUp = false;
             b.entries.push_back(e);
