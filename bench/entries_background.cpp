@@ -6,8 +6,13 @@
 
 #include "db/background_read.h"
 #include "db/database.h"
+#include "db/recordset.h"
 #include "grouped_sums.h"
+#include "query_kinds.h"
+#include "money_figures.h"
+#include "report_table.h"
 #include "sales_statistics.h"
+#include "stock_figures.h"
 #include "windows/tbbczghtj.h"
 #include "windows/tbbkchz.h"
 #include "windows/tbblr.h"
@@ -22,8 +27,11 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QRadioButton>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -273,6 +281,135 @@ void AddBackgroundReportEntries(Bench& b)
         e.goal = Goal{2000, 0, 0, {}};
         e.runs = 3;
         b.entries.push_back(e);
+    }
+
+    // ---- another till saving while a long read runs on a shared file (rollback journal)
+    {
+        // A copy of the shop as a shared file: the same pages, the rollback journal.
+        auto sharedFile = std::make_shared<Database::Options>();
+        sharedFile->key = b.key;
+        sharedFile->shared = true;
+        auto prepare = [&b, sharedFile] {
+            if (!sharedFile->path.isEmpty())
+                return;
+            sharedFile->path = b.scratch + QStringLiteral("/shared-shop.db");
+            QFile::remove(sharedFile->path);
+            if (!QFile::copy(b.shopFile, sharedFile->path))
+                throw DbError(QStringLiteral("no copy of the shop for the shared file"));
+            auto db = Database::open(*sharedFile);
+            db->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bench_saves (n INTEGER)"));
+        };
+        const QueryKind* lines = FindQueryKind(QStringLiteral("BB_XSDMXCX"));
+        ListConditions c;
+        c.from = from;
+        c.to = to;
+        using Read = std::function<qint64(Database&, ReadProgress&, bool inParts)>;
+        struct Way {
+            QString name;
+            bool inParts;
+            Read read;
+        };
+        const Read list = [lines, c](Database& worker, ReadProgress& progress, bool inParts) -> qint64 {
+            if (inParts)
+                return ReadListRows(worker, *lines, c, progress).rows->rowCount();
+            const ListStatement whole = BuildListStatement(*lines, c);
+            return RecordSet::readQuery(worker, whole.sql, whole.params).rows->rowCount();
+        };
+        const Read ranking = [from, to](Database& worker, ReadProgress& progress, bool inParts) -> qint64 {
+            ReportTable table(SalesRankingFields());
+            FillSalesRanking(worker, table, from, to, inParts ? &progress : nullptr);
+            return table.rowCount();
+        };
+        const QString listName = QStringLiteral("the 5-year list ") + lines->caption;
+        const QString rankingName = QStringLiteral("the 5-year sales ranking");
+        // The reads that stay one transaction: a list in another order than its dates,
+        // and the reports whose figures must agree with each other (balances, stock).
+        const QueryKind* rentalLines = FindQueryKind(QStringLiteral("BB_CZGHDMXCX"));
+        ListConditions byRentalDate = c;
+        byRentalDate.basis = QStringLiteral("按租借日期");
+        const Read rentalList = [rentalLines, byRentalDate](Database& worker, ReadProgress& progress, bool) -> qint64 {
+            return ReadListRows(worker, *rentalLines, byRentalDate, progress).rows->rowCount();
+        };
+        const Read journal = [from, to](Database& worker, ReadProgress&, bool) -> qint64 {
+            const qint64 rows = qint64(JournalRows(worker, from, to).size());
+            JournalSums(worker, JournalEpoch(), from.addDays(-1));
+            JournalSums(worker, to.addDays(1), to.addDays(1));
+            return rows;
+        };
+        const Read profit = [from, to](Database& worker, ReadProgress&, bool) -> qint64 {
+            ProfitFigures figures;
+            figures.Compute(worker, from, to);
+            return 1;
+        };
+        const Read movement = [from, to](Database& worker, ReadProgress& progress, bool) -> qint64 {
+            StockMovement m;
+            m.Summarize(worker, from, to, &progress);
+            return 1;
+        };
+        const Way ways[] = {
+            {listName + QStringLiteral(", one read transaction (before)"), false, list},
+            {listName + QStringLiteral(", read in date parts"), true, list},
+            {rankingName + QStringLiteral(", one read transaction (before)"), false, ranking},
+            {rankingName + QStringLiteral(", read in date parts"), true, ranking},
+            {QStringLiteral("the 5-year list ") + rentalLines->caption + QStringLiteral(" 按租借日期 (one piece)"), false,
+             rentalList},
+            {QStringLiteral("the 5-year cash journal with balances (one piece)"), false, journal},
+            {QStringLiteral("the 5-year profit and cash (one piece)"), false, profit},
+            {QStringLiteral("the 5-year stock movement summary (one piece)"), false, movement},
+        };
+        for (const Way& way : ways) {
+            auto longest = std::make_shared<double>(0);
+            Entry e;
+            e.name = QStringLiteral("a save at another till on a shared file during %1: longest wait of the save, ms")
+                         .arg(way.name);
+            e.program = [prepare, sharedFile, longest, inParts = way.inParts, job = way.read](int) {
+                prepare();
+                BackgroundRead read;
+                QEventLoop loop;
+                QObject::connect(&read, &BackgroundRead::ended, &loop, &QEventLoop::quit);
+                std::atomic<bool> reading{true};
+                read.start<qint64>(
+                    *sharedFile,
+                    [job, inParts](Database& worker, ReadProgress& progress) { return job(worker, progress, inParts); },
+                    [&reading](qint64&) { reading = false; });
+                // The other till saves every 50 ms while the list is read, each save one
+                // transaction with the program's busy time-out.
+                double most = 0;
+                std::thread till([&] {
+                    auto db = Database::open(*sharedFile);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    for (int n = 0; reading; ++n) {
+                        QElapsedTimer t;
+                        t.start();
+                        try {
+                            db->exec(QStringLiteral("BEGIN IMMEDIATE"));
+                            db->exec(QStringLiteral("INSERT INTO bench_saves (n) VALUES (?)"), {n});
+                            db->exec(QStringLiteral("COMMIT"));
+                        } catch (const DbError& error) {
+                            // The busy time-out ran out: the save failed (counted as its wait).
+                            std::fprintf(stderr, "  the save failed after %.0f ms: %s\n", t.nsecsElapsed() / 1e6,
+                                         qPrintable(error.message()));
+                            db->exec(QStringLiteral("ROLLBACK"));
+                        }
+                        most = std::max(most, t.nsecsElapsed() / 1e6);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    }
+                });
+                if (read.isRunning())
+                    loop.exec();
+                reading = false;
+                till.join();
+                if (read.lastError())
+                    std::rethrow_exception(read.lastError());
+                *longest = most;
+            };
+            e.figure = [longest] { return *longest; };
+            const bool before = way.name.contains(QLatin1String("(before)"));
+            e.goal = before ? Goal{0, 0, 0, QStringLiteral("-")} : Goal{2000, 0, 0, QStringLiteral("< 2000 ms")};
+            e.runs = 2;
+            e.warmUp = false;
+            b.entries.push_back(e);
+        }
     }
 }
 

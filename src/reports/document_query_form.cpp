@@ -462,10 +462,12 @@ void DocumentQueryForm::SpeedButton1Click()
     workerWanted_ = true;
     dropStopped_ = false;
     const QPointer<DocumentQueryForm> self(this);
-    auto read = [sql = statement.sql, params = statement.params, run, self](Database& worker, ReadProgress& progress) {
+    // On a shared file the worker reads a long list in date parts and lets the other
+    // tills save between them (ReadListRows).
+    auto read = [kind = &kind_, conditions = conditions(), run, self](Database& worker, ReadProgress& progress) {
         progress.handOverOnStop();  // a stop keeps the rows read so far
-        return RecordSet::readQuery(
-            worker, sql, params, [&progress](int) { return !progress.stopRequested(); }, FirstRows,
+        return ReadListRows(
+            worker, *kind, conditions, progress, FirstRows,
             [run, self](RecordSet::ReadRows screen) {
                 QMetaObject::invokeMethod(
                     self.data(),

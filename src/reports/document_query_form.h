@@ -7,11 +7,12 @@
 //
 // 汇总 first reads for a moment on the window's own connection: a short list comes
 // whole at once. A long one shows those rows as its first screen and is read whole
-// on a worker thread with a connection of its own, in one snapshot; it comes in one
-// piece when the worker is done. Meanwhile a progress bar runs, 汇总, 打印 and 导出 wait, and
-// "停止" (or Esc) breaks the read off: the rows read by then stay and the window says
-// the list was stopped, how many rows it holds and that its sums are of those rows.
-// The rows are held compactly (see db/recordset_compact.h).
+// on a worker thread with a connection of its own, in one snapshot (on a shared file
+// in date parts, letting the other tills save between them: see ReadListRows); it
+// comes in one piece when the worker is done. Meanwhile a progress bar runs, 汇总,
+// 打印 and 导出 wait, and "停止" (or Esc) breaks the read off: the rows read by then
+// stay and the window says the list was stopped, how many rows it holds and that its
+// sums are of those rows. The rows are held compactly (see db/recordset_compact.h).
 #include "query_kinds.h"
 #include "db/recordset.h"
 #include "report/report_dataset.h"

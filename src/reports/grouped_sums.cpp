@@ -45,12 +45,32 @@ bool Before(const Group& a, const Group& b)
 
 }  // namespace
 
-std::optional<std::vector<SummedGroup>> SumGroupsCaseBlind(Statement& st, int keyColumns, int sumColumns)
-{
+struct GroupSums::State {
+    int keyColumns = 0;
+    int sumColumns = 0;
     std::vector<Group> groups;
     std::unordered_map<std::string, size_t> index;
     std::string key;
-    std::vector<QByteArrayView> texts(static_cast<size_t>(keyColumns));
+    std::vector<QByteArrayView> texts;
+};
+
+GroupSums::GroupSums(int keyColumns, int sumColumns) : state_(std::make_unique<State>())
+{
+    state_->keyColumns = keyColumns;
+    state_->sumColumns = sumColumns;
+    state_->texts.resize(size_t(keyColumns));
+}
+
+GroupSums::~GroupSums() = default;
+
+bool GroupSums::add(Statement& st)
+{
+    const int keyColumns = state_->keyColumns;
+    const int sumColumns = state_->sumColumns;
+    std::vector<Group>& groups = state_->groups;
+    std::unordered_map<std::string, size_t>& index = state_->index;
+    std::string& key = state_->key;
+    std::vector<QByteArrayView>& texts = state_->texts;
     while (st.step()) {
         // The map's key: per column a NULL mark, or a text mark, the length and the folded bytes.
         key.clear();
@@ -62,10 +82,10 @@ std::optional<std::vector<SummedGroup>> SumGroupsCaseBlind(Statement& st, int ke
                 continue;
             }
             if (type != Statement::ValueType::Text)
-                return std::nullopt;
+                return false;
             const QByteArrayView text = st.textBytes(k);
             if (!text.isEmpty() && std::memchr(text.data(), 0, size_t(text.size())))
-                return std::nullopt;
+                return false;
             texts[size_t(k)] = text;
             const qsizetype size = text.size();
             key += '\1';
@@ -96,10 +116,17 @@ std::optional<std::vector<SummedGroup>> SumGroupsCaseBlind(Statement& st, int ke
         }
         for (int s = 0; s < sumColumns; ++s) {
             if (st.type(keyColumns + s) != Statement::ValueType::Real)
-                return std::nullopt;
+                return false;
             g.sums[size_t(s)] += st.realValue(keyColumns + s);
         }
     }
+    return true;
+}
+
+std::vector<SummedGroup> GroupSums::take()
+{
+    const int keyColumns = state_->keyColumns;
+    std::vector<Group>& groups = state_->groups;
     std::vector<size_t> order(groups.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -116,7 +143,17 @@ std::optional<std::vector<SummedGroup>> SumGroupsCaseBlind(Statement& st, int ke
         s.sums = std::move(g.sums);
         out.push_back(std::move(s));
     }
+    groups.clear();
+    state_->index.clear();
     return out;
+}
+
+std::optional<std::vector<SummedGroup>> SumGroupsCaseBlind(Statement& st, int keyColumns, int sumColumns)
+{
+    GroupSums sums(keyColumns, sumColumns);
+    if (!sums.add(st))
+        return std::nullopt;
+    return sums.take();
 }
 
 }  // namespace zq

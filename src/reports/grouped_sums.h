@@ -5,6 +5,7 @@
 // over years of sales lines).
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,5 +25,25 @@ struct SummedGroup {
 // otherwise (a key that is neither text nor NULL or that holds a NUL character, a
 // figure that is not REAL): the caller then lets the engine group. Throws DbError.
 std::optional<std::vector<SummedGroup>> SumGroupsCaseBlind(Statement& st, int keyColumns, int sumColumns);
+
+// The same over the rows of several statements taken one after the other (a range read
+// in consecutive parts): the groups and sums are those of one statement giving all
+// their rows in that order.
+class GroupSums {
+public:
+    GroupSums(int keyColumns, int sumColumns);
+    ~GroupSums();
+    GroupSums(const GroupSums&) = delete;
+    GroupSums& operator=(const GroupSums&) = delete;
+    // Reads every row of `st`; false where SumGroupsCaseBlind returns nothing (the
+    // groups are then of no use). Throws DbError.
+    bool add(Statement& st);
+    // The groups in the engine's GROUP BY order; the sums are then empty.
+    std::vector<SummedGroup> take();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace zq

@@ -1,5 +1,7 @@
 #include "query_kinds.h"
 
+#include "date_parts.h"
+
 #include <QHash>
 
 namespace zq {
@@ -92,6 +94,11 @@ void AddRentalFlag(QString& sql, QVariantList& params, const QString& column, co
 
 void AddRange(QString& sql, QVariantList& params, const QString& column, const ListConditions& c)
 {
+    if (c.before.isValid()) {
+        sql += QStringLiteral("%1 >= ? AND %1 < ?").arg(column);
+        params << ListDateText(c.from) << ListDateText(c.before);
+        return;
+    }
     sql += column + QStringLiteral(" BETWEEN ? AND ?");
     params << ListDateText(c.from) << ListDateText(c.to);
 }
@@ -148,6 +155,7 @@ ListStatement HeaderList(const QueryKind& kind, const ListConditions& c)
             s.sql += QStringLiteral(" AND QK <= 0");
     }
     s.sql += QStringLiteral(" ORDER BY RQ, ID");
+    s.partsKeepOrder = true;
     return s;
 }
 
@@ -159,6 +167,7 @@ ListStatement RentalList(const QueryKind& kind, const ListConditions& c)
     if (!AddRentalConditions(s, kind, c, QString()))
         return {};
     s.sql += QStringLiteral(" ORDER BY RQ, ID");
+    s.partsKeepOrder = BasisColumn(c.basis) == QLatin1String("RQ");
     return s;
 }
 
@@ -182,6 +191,7 @@ ListStatement ApprovedLines(const QueryKind& kind, const ListConditions& c)
     s.sql += QStringLiteral(" AND ");
     AddRange(s.sql, s.params, QStringLiteral("z.RQ"), c);
     s.sql += QStringLiteral(" ORDER BY ") + kind.lineOrder;
+    s.partsKeepOrder = kind.lineOrder.startsWith(QLatin1String("z.RQ,"));
     return s;
 }
 
@@ -199,6 +209,7 @@ ListStatement RentalLines(const QueryKind& kind, const ListConditions& c)
         s.params << c.category;
     }
     s.sql += QStringLiteral(" ORDER BY z.RQ, x.ID, x.rowid");
+    s.partsKeepOrder = BasisColumn(c.basis) == QLatin1String("RQ");
     return s;
 }
 
@@ -424,6 +435,56 @@ ListStatement BuildListStatement(const QString& menuItem, const ListConditions& 
 {
     const QueryKind* kind = FindQueryKind(menuItem);
     return kind ? BuildListStatement(*kind, conditions) : ListStatement{};
+}
+
+RecordSet::ReadRows ReadListRows(Database& db, const QueryKind& kind, const ListConditions& conditions,
+                                 ReadProgress& progress, int firstRows,
+                                 const std::function<void(RecordSet::ReadRows)>& firstScreen)
+{
+    const ListStatement whole = BuildListStatement(kind, conditions);
+    auto goOn = [&progress](int) { return !progress.stopRequested(); };
+    // A list in another order would have to be sorted again after its parts; those
+    // lists are the short ones (lines of purchases, returns and settlements, rentals by
+    // a date other than the order's) and are read in one piece.
+    if (!whole.partsKeepOrder || !whole.isValid() || conditions.from >= conditions.to)
+        return RecordSet::readQuery(db, whole.sql, whole.params, goOn, firstRows, firstScreen);
+
+    bool screenGiven = !firstScreen;
+    auto screen = [&](RecordSet::ReadRows rows) {
+        if (screenGiven || !rows.rows || rows.rows->rowCount() == 0)
+            return;
+        screenGiven = true;
+        rows.sql = whole.sql;
+        rows.params = whole.params;
+        firstScreen(std::move(rows));
+    };
+    RecordSet::ReadRows all;
+    DateParts parts(conditions.from, conditions.to, ReadPartMs);
+    ListConditions part = conditions;
+    while (parts.next(&part.from, &part.before)) {
+        const ListStatement s = BuildListStatement(kind, part);
+        RecordSet::ReadRows rows = RecordSet::readQuery(db, s.sql, s.params, goOn, screenGiven ? 0 : firstRows,
+                                                        screenGiven ? std::function<void(RecordSet::ReadRows)>() : screen,
+                                                        0, all.rows);
+        all.fields = rows.fields;
+        all.declaredTypes = rows.declaredTypes;
+        all.rows = rows.rows;
+        if (!rows.complete || progress.stopRequested())
+            break;  // stopped: the rows so far
+        all.complete = parts.isLast();
+        parts.done();
+        if (all.complete)
+            break;
+        progress.report(parts.daysDone(), parts.days());
+        try {
+            progress.endSlice();
+        } catch (const ReadStopped&) {
+            break;  // a stop at the boundary keeps the parts read
+        }
+    }
+    all.sql = whole.sql;
+    all.params = whole.params;
+    return all;
 }
 
 QStringList SalesLineFilterColumns(const QString& choice)

@@ -3,10 +3,14 @@
 // window shows and offers) and the statements they run, built as SQL text with
 // bound values. No widgets here: the statement builders are tested alone and the
 // benchmarks call them directly.
+#include "db/background_read.h"
+#include "db/recordset.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <vector>
 
 namespace zq {
@@ -16,6 +20,9 @@ namespace zq {
 struct ListStatement {
     QString sql;
     QVariantList params;
+    // The rows come ordered first by the date the range is on: the range read in
+    // consecutive parts gives the same rows in the same order.
+    bool partsKeepOrder = false;
     bool isValid() const { return !sql.isEmpty(); }
 };
 
@@ -30,6 +37,9 @@ struct ListConditions {
     QString rental = QStringLiteral("全部");       // "租借状态：" ComboBox2 (rentals)
     QString giveBack = QStringLiteral("全部");     // "归还状态：" ComboBox3 (rentals)
     QString category = QStringLiteral("全部");     // Edit2: category code, "全部" for every one
+    // When valid, the range ends before this day instead of at `to` (one part of a
+    // longer range: the parts then meet without a gap, whatever the stored dates hold).
+    QDate before;
 };
 
 // Which state boxes the condition bar shows.
@@ -91,6 +101,18 @@ const QueryKind* FindQueryKind(const QString& menuItemOrClass);
 // The statement of 汇总 for the conditions.
 ListStatement BuildListStatement(const QueryKind& kind, const ListConditions& conditions);
 ListStatement BuildListStatement(const QString& menuItem, const ListConditions& conditions);
+
+// Reads the list's rows for the conditions on a background read's connection, as
+// one statement would (the same rows in the same order; the statement text kept is
+// the whole range's). A list ordered by its range's date is read in consecutive date
+// parts, each a slice of the read (ReadProgress::endSlice), sized to take about
+// ReadPartMs each (date_parts.h): on a shared file a till saving waits for one part
+// at most, not for the list. firstScreen, when set, gets the first rows of the first part that has
+// any (at most firstRows). A stop ends the read with the rows so far (complete false).
+// Throws DbError.
+RecordSet::ReadRows ReadListRows(Database& db, const QueryKind& kind, const ListConditions& conditions,
+                                 ReadProgress& progress, int firstRows = 0,
+                                 const std::function<void(RecordSet::ReadRows)>& firstScreen = {});
 
 // The column chooser of the sales lines: which fields the filter text is tested on
 // ("全部" five of them; an unknown choice none, which lets every row through).

@@ -1,6 +1,8 @@
 #include "sales_statistics.h"
 
 #include "db/database.h"
+#include "date_parts.h"
+#include "db/background_read.h"
 #include "grouped_sums.h"
 
 #include <stdexcept>
@@ -72,24 +74,72 @@ QString SalesRankingSql()
         "GROUP BY M.SPBM, M.SPMC, M.TXM, M.XH, M.DW");
 }
 
-QString SalesRankingLinesSql()
+namespace {
+
+// The ranking's lines from a first day on; the statement ends with the last day's test.
+QString RankingLinesFrom()
 {
     return QStringLiteral(
         "SELECT M.SPBM, M.SPMC, M.TXM, M.XH, M.DW, M.SL, M.JE, M.ML "
         "FROM xsd_zb Z JOIN xsd_mx M ON Z.ID = M.ID "
-        "WHERE Z.SH = 'T' AND Z.RQ >= ? AND Z.RQ <= ?");
+        "WHERE Z.SH = 'T' AND Z.RQ >= ? AND ");
 }
 
-void FillSalesRanking(Database& db, ReportTable& table, const QDate& from, const QDate& to)
+}  // namespace
+
+QString SalesRankingLinesSql()
+{
+    return RankingLinesFrom() + QStringLiteral("Z.RQ <= ?");
+}
+
+namespace {
+
+// The ranking's lines summed in date parts, a slice of the read each: the parts come
+// one after the other in the order the one statement reads them (by the sale's date),
+// so every sum adds the same figures in the same order. Nothing when a line would be
+// grouped or added up otherwise.
+std::optional<std::vector<SummedGroup>> SumRankingInParts(Database& db, const QDate& from, const QDate& to,
+                                                          ReadProgress& progress)
+{
+    GroupSums sums(5, 3);
+    DateParts parts(from, to, ReadPartMs);
+    QDate start, before;
+    while (parts.next(&start, &before)) {
+        // A part ends before the next one's first day; the last one with `to`.
+        Statement lines =
+            db.prepare(before.isValid() ? RankingLinesFrom() + QStringLiteral("Z.RQ < ?") : SalesRankingLinesSql());
+        lines.bindAll({DateText(start), DateText(before.isValid() ? before : to)});
+        if (!sums.add(lines))
+            return std::nullopt;
+        const bool last = parts.isLast();
+        parts.done();
+        if (last)
+            break;
+        progress.report(parts.daysDone(), parts.days());
+        progress.endSlice();
+    }
+    return sums.take();
+}
+
+}  // namespace
+
+void FillSalesRanking(Database& db, ReportTable& table, const QDate& from, const QDate& to, ReadProgress* progress)
 {
     ReportTable::Batch batch(table);
     table.clear();
     table.setOrder(QStringLiteral("SPBM"));
     const QVariantList range{DateText(from), DateText(to)};
     // The lines summed here rather than by the engine's GROUP BY, which sorts every line first.
-    Statement lines = db.prepare(SalesRankingLinesSql());
-    lines.bindAll(range);
-    if (const auto groups = SumGroupsCaseBlind(lines, 5, 3)) {
+    std::optional<std::vector<SummedGroup>> groups;
+    if (progress && from < to) {
+        // (A line the engine must group, rare enough, leaves the parts for one statement.)
+        groups = SumRankingInParts(db, from, to, *progress);
+    } else {
+        Statement lines = db.prepare(SalesRankingLinesSql());
+        lines.bindAll(range);
+        groups = SumGroupsCaseBlind(lines, 5, 3);
+    }
+    if (groups) {
         for (const SummedGroup& g : *groups)
             table.append({g.keys[0], g.keys[1], g.keys[2], g.keys[3], g.keys[4], QVariant(), g.sums[0], g.sums[1],
                           g.sums[2]});

@@ -9,6 +9,7 @@
 namespace zq {
 
 class Database;
+class ReadProgress;
 
 // ---- sales ranking
 
@@ -21,8 +22,11 @@ QString SalesRankingSql();
 // groups, figures and order) and lets the engine group only lines it would add up otherwise.
 QString SalesRankingLinesSql();
 // Empties the table, orders it by SPBM and appends one row per group of approved sales
-// dated from..to (both ends included); the ranks stay empty. Throws DbError.
-void FillSalesRanking(Database& db, ReportTable& table, const QDate& from, const QDate& to);
+// dated from..to (both ends included); the ranks stay empty. With `progress` (a
+// background read) a long range is read in date parts, each a slice of the read, and
+// summed as the one statement sums. Throws DbError (ReadStopped on a stop).
+void FillSalesRanking(Database& db, ReportTable& table, const QDate& from, const QDate& to,
+                      ReadProgress* progress = nullptr);
 // Ranks by one measure (SXSL, SXJE or SXML): ascending by it, the last row gets 1,
 // the one before 2, ...; then the table is ordered by MC.
 void RankSalesBy(ReportTable& table, const QString& measureField);

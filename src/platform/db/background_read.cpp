@@ -6,6 +6,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 
 namespace zq {
@@ -21,6 +22,10 @@ struct ReadProgress::Shared {
     std::exception_ptr error;
     bool stopped = false;
     std::atomic<bool> handOver{false};  // the job's result counts on a stop too
+    // The job's connection while its read transaction is open (slices end it there),
+    // and whether ending it lets writers in (not on a WAL file).
+    Database* db = nullptr;
+    bool slicesLetWritersIn = false;
 };
 
 namespace {
@@ -40,12 +45,19 @@ class ReadSnapshot {
 public:
     explicit ReadSnapshot(Database& db, ReadProgress::Shared* shared) : db_(db)
     {
+        // Under WAL a reader holds no writer up; under the rollback journal its lock
+        // keeps every commit out until the read transaction ends.
+        const QString journal = db_.scalar(QStringLiteral("PRAGMA journal_mode")).toString();
+        shared->slicesLetWritersIn = journal.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0;
         db_.exec(QStringLiteral("BEGIN"));
         db_.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         sqlite3_progress_handler(db_.handle(), kStepsBetweenChecks, &StopRequested, shared);
+        shared->db = &db_;
+        shared_ = shared;
     }
     ~ReadSnapshot()
     {
+        shared_->db = nullptr;
         sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr);
         sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -54,7 +66,11 @@ public:
 
 private:
     Database& db_;
+    ReadProgress::Shared* shared_ = nullptr;
 };
+
+std::mutex sliceHookMutex;
+std::function<void()> sliceHook;
 
 QString FailureMessage(const std::exception_ptr& error)
 {
@@ -104,6 +120,39 @@ void ReadProgress::check() const
 void ReadProgress::handOverOnStop()
 {
     shared_->handOver = true;
+}
+
+void ReadProgress::endSlice()
+{
+    check();
+    Database* db = shared_->db;
+    const bool letGo = db && shared_->slicesLetWritersIn;
+    // Letting the shared lock go is enough: a till waiting to commit holds the lock
+    // that keeps new readers out, so it commits before the next slice's first read,
+    // which waits for it within the busy time-out.
+    if (letGo)
+        db->exec(QStringLiteral("ROLLBACK"));
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(sliceHookMutex);
+        hook = sliceHook;
+    }
+    if (hook)
+        hook();
+    if (letGo)
+        db->exec(QStringLiteral("BEGIN"));
+    check();
+}
+
+bool ReadProgress::slicesLetWritersIn() const
+{
+    return shared_->db && shared_->slicesLetWritersIn;
+}
+
+void ReadProgress::setSliceHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(sliceHookMutex);
+    sliceHook = std::move(hook);
 }
 
 BackgroundRead::BackgroundRead(QObject* parent) : QObject(parent) {}

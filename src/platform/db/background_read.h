@@ -6,6 +6,12 @@
 // a stop ends it at the engine's next step; the result is handed to the thread that
 // started the job, which alone touches windows.
 //
+// On a shared file (rollback journal) a reader keeps every other till from
+// committing, so a long job reads in slices and marks the end of each with
+// endSlice(): there the read transaction ends, a till waiting to commit goes first,
+// and the next slice reads in a new transaction. On the local file (WAL) readers
+// never hold a writer up and endSlice() changes nothing: the job stays one snapshot.
+//
 //     read_->start<Rows>(db().options(),
 //         [from, to](Database& db, ReadProgress& progress) { return ReadRows(db, from, to, progress); },
 //         [this](Rows& rows) { show(rows); });
@@ -45,6 +51,18 @@ public:
     // throwing, and that result is handed over as well, followed by finishedPartly()
     // in place of stopped().
     void handOverOnStop();
+
+    // The end of one slice of a long read (see the top of this file). On a shared file
+    // the next slice may see what other tills committed meanwhile; the job must then
+    // read what each slice needs within the slice. Throws ReadStopped once a stop was
+    // asked, DbError when the connection fails.
+    void endSlice();
+    // True when endSlice() lets writers in (each slice its own snapshot); false on the
+    // local file, where the whole job is one snapshot.
+    bool slicesLetWritersIn() const;
+    // Tests only: called on the worker at every endSlice() (on a shared file after the
+    // read transaction ended, before the next one begins). Empty to remove it.
+    static void setSliceHook(std::function<void()> hook);
 
     // What the job and its runner share (the stop, the last percent); opaque here.
     struct Shared;

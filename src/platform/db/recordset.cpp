@@ -445,7 +445,8 @@ private:
 
 RecordSet::ReadRows RecordSet::readQuery(Database& db, const QString& sql, const QVariantList& params,
                                          const std::function<bool(int rows)>& every, int firstRows,
-                                         const std::function<void(ReadRows)>& firstScreen, int withinMs)
+                                         const std::function<void(ReadRows)>& firstScreen, int withinMs,
+                                         std::shared_ptr<CompactRows> into)
 {
     Deadline deadline;
     deadline.ms = withinMs;
@@ -460,7 +461,7 @@ RecordSet::ReadRows RecordSet::readQuery(Database& db, const QString& sql, const
         read.declaredTypes << columns.declared[f];
     }
     const int width = int(columns.fields.size());
-    read.rows = std::make_shared<CompactRows>(width, columns.rowId >= 0);
+    read.rows = into ? std::move(into) : std::make_shared<CompactRows>(width, columns.rowId >= 0);
     // The first screen's rows go into a store of their own as well, handed out once.
     std::shared_ptr<CompactRows> first;
     if (firstScreen)

@@ -99,10 +99,12 @@ public:
     // engine interrupted for the caller's stop) gives the rows so far too. firstScreen, when set, is called once with a copy of
     // the first firstRows rows (or of all of them when there are fewer). withinMs > 0
     // breaks the read off (inside a statement too) after that many milliseconds with
-    // the rows so far. Throws DbError.
+    // the rows so far. `into`, when set, is the store of an earlier read of the same
+    // columns (another part of one list): the rows are appended to it. Throws DbError.
     static ReadRows readQuery(Database& db, const QString& sql, const QVariantList& params,
                               const std::function<bool(int rows)>& every = {}, int firstRows = 0,
-                              const std::function<void(ReadRows)>& firstScreen = {}, int withinMs = 0);
+                              const std::function<void(ReadRows)>& firstScreen = {}, int withinMs = 0,
+                              std::shared_ptr<CompactRows> into = {});
     // Shows rows read by readQuery() as a read-only query (no statement stays open).
     void openReadRows(ReadRows rows);
     // Loaded rows kept compactly (the default) or each as a list of values (the way

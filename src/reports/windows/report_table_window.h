@@ -63,7 +63,8 @@ protected:
     bool runBusy(const std::function<void()>& work, QList<QWidget*> waiting);
     bool isBusy() const { return busy_; }
 
-    // Runs `read` on a worker with its own connection (one snapshot), the progress bar
+    // Runs `read` on a worker with its own connection (one snapshot; on a shared file a
+    // read may end slices between parts, see ReadProgress::endSlice), the progress bar
     // and "停止" showing and the waiting controls disabled; `show` then puts its result
     // in the window. A failure is said as runBusy says it; a stop leaves the window as
     // it was. False when nothing started (a read already runs).

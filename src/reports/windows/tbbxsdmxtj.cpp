@@ -56,7 +56,9 @@ void Tbbxsdmxtj::SpeedButton1Click()
 {
     const QDate from = DateTimePicker1->date(), to = DateTimePicker2->date();
     fillInBackground(
-        *ClientDataSet1, [from, to](Database& db, ReportTable& table, ReadProgress&) { FillSalesRanking(db, table, from, to); },
+        *ClientDataSet1, [from, to](Database& db, ReportTable& table, ReadProgress& progress) {
+            FillSalesRanking(db, table, from, to, &progress);
+        },
         {SpeedButton1, SpeedButton3, SpeedButton4, RadioButton1, RadioButton2, RadioButton3}, {},
         [this] { ClientDataSet1->clear(); });
 }
