@@ -33,8 +33,8 @@ public:
     // The one connection; throws DbError when no database is open.
     Database& db();
     bool connected() const { return db_ != nullptr; }
-    // Each of these first stops the worker reads and closes their kept connections
-    // (StopAllReads), so that nothing but the connection in hand holds the shop's file.
+    // Replacing, taking or closing the connection first stops the worker reads and
+    // closes their kept connections (StopAllReads): nothing else holds the shop's file.
     void setDatabase(std::unique_ptr<Database> db);
     std::unique_ptr<Database> takeDatabase();
     void closeDatabase();
