@@ -51,7 +51,8 @@ void AddDurabilityEntries(Bench& b)
     e.name = QStringLiteral("approve / cancel a 3-line purchase receipt on a shared file: synchronous FULL (floor) vs EXTRA");
     e.floor = [run, fullOnly](int) { run(*fullOnly); };
     e.program = [run, program](int) { run(*program); };
-    e.goal = Goal{0, 1.0, 2.0, QStringLiteral("< FULL + 2 ms")};
+    // One more sync (of the folder) per commit: the commit's own syncs stay the larger part.
+    e.goal = Goal{0, 1.5, 1.0, QStringLiteral("< 1.5 x FULL + 1 ms")};
     e.runs = 20;
     b.entries.push_back(e);
 }
