@@ -97,6 +97,8 @@ void AddBusinessEntries(Bench& bench);
 // The reports through their windows (time to the result, longest wait of the window
 // thread) and the ways of reading the five-year sales ranking.
 void AddBackgroundReportEntries(Bench& bench);
+// A confirmed write on a shared file: the sync that keeps it through a power cut.
+void AddDurabilityEntries(Bench& bench);
 // The long lists' memory, pauses of the window thread and pickers.
 void AddCompactListEntries(Bench& bench);
 // The child process of a list memory entry: `bench_run --list-memory-child CLASS FROM TO`.

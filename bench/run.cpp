@@ -505,6 +505,7 @@ int main(int argc, char* argv[])
     AddBusinessEntries(bench);
     AddBackgroundReportEntries(bench);
     AddCompactListEntries(bench);
+    AddDurabilityEntries(bench);
 
     for (const Entry& e : bench.entries) {
         if (!wanted(e.name))

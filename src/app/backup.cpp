@@ -2,6 +2,7 @@
 
 #include "company_record.h"
 #include "data_module.h"
+#include "db/background_read.h"
 #include "db/database.h"
 #include "schema_upgrade.h"
 #include "shell/owner_files.h"
@@ -278,6 +279,8 @@ void RestoreDatabaseFrom(const QString& source, const std::function<void(Restore
 
 void CompactDatabase(Database& database, bool repair)
 {
+    // The compact rewrites every page: no worker read may hold the file meanwhile.
+    StopAllReads();
     if (repair) {
         const QString check = database.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
         if (check != QLatin1String("ok"))

@@ -33,6 +33,8 @@ public:
     // The one connection; throws DbError when no database is open.
     Database& db();
     bool connected() const { return db_ != nullptr; }
+    // Replacing, taking or closing the connection first stops the worker reads and
+    // closes their kept connections (StopAllReads): nothing else holds the shop's file.
     void setDatabase(std::unique_ptr<Database> db);
     std::unique_ptr<Database> takeDatabase();
     void closeDatabase();
@@ -45,7 +47,10 @@ public:
     // Back to the state of a fresh start (tests).
     void reset();
 
+    ~DataModule();
+
 private:
+    DataModule() = default;
     std::unique_ptr<Database> db_;
 };
 

@@ -63,12 +63,25 @@ QString RecoverInterruptedRestore(const QString& path, const QString& key)
         return {};
     const QString incoming = path + QStringLiteral(".restore");
     const QString previous = path + QStringLiteral(".bak");
-    // The copy was checked before the old file was moved aside: the operator asked for it.
+    // The database is missing beside the kept one only when a restore was cut short
+    // between moving the old file aside and renaming its copy in: that copy was checked
+    // before, and the operator asked for it. A copy without the kept file never began
+    // replacing anything (one cut short while it was written, or left from long ago):
+    // it never becomes the shop.
+    if (!QFileInfo::exists(previous))
+        return {};
     if (QFileInfo::exists(incoming) && OpensAsShop(incoming, key) && MoveInto(incoming, path))
         return incoming;
-    if (QFileInfo::exists(previous) && OpensAsShop(previous, key) && MoveInto(previous, path))
+    if (OpensAsShop(previous, key) && MoveInto(previous, path))
         return previous;
     return {};
+}
+
+void RemoveRestoreLeftovers(const QString& path)
+{
+    for (const QString& file : {path + QStringLiteral(".restore"), path + QStringLiteral(".bak")})
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(suffix));
 }
 
 QStringList DatabaseLeftovers(const QString& folder)
@@ -107,6 +120,7 @@ std::unique_ptr<Database> OpenShopDatabase()
         RecoverInterruptedRestore(options.path, options.key);
         db = Database::open(options);
         BringUpToDate(*db);
+        RemoveRestoreLeftovers(options.path);
     } else {
         options.path = LocalDatabasePath();
         RestrictShopFiles();
@@ -114,6 +128,7 @@ std::unique_ptr<Database> OpenShopDatabase()
         if (QFileInfo::exists(options.path)) {
             db = Database::open(options);
             BringUpToDate(*db);
+            RemoveRestoreLeftovers(options.path);
         } else {
             // A missing database beside anything of one is a shop whose file was lost or
             // moved: a new, empty shop there would soon be backed up over the real one.

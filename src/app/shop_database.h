@@ -22,10 +22,16 @@ QString LocalDatabasePath();
 
 // A restore puts the chosen copy beside the database as "<db>.restore", keeps the
 // database as "<db>.bak" and then renames the copy over the database. When the
-// database is missing (a restore of an older build cut short between its two
-// renames), the copy is put in place when it opens with `key` as a shop, else the
-// kept database. Returns what was put in place (empty when nothing was done).
+// database is missing beside the kept one (a restore of an older build cut short
+// between its two renames), the copy is put in place when it opens with `key` as a
+// shop, else the kept database. A copy without the kept database is never put in
+// place. Returns what was put in place (empty when nothing was done).
 QString RecoverInterruptedRestore(const QString& path, const QString& key);
+
+// Removes what a restore cut short leaves beside the database `path` (its copy
+// "<db>.restore" and the kept "<db>.bak", with their journals); called once the
+// database itself has opened.
+void RemoveRestoreLeftovers(const QString& path);
 
 // The files of the database's folder, other than the shipped placeholder, that
 // show a database was there (any file: the folder holds nothing else).

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +74,15 @@ protected:
                    ? database().scalar(QStringLiteral("SELECT count(*) FROM notes")).toInt()
                    : 0;
     }
+    // The files of a restore (its copy, the kept database, their journals) in data/.
+    QStringList restoreLeftovers() const
+    {
+        QStringList found;
+        for (const QString& name : QDir(home->file(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden))
+            if (name.startsWith(QStringLiteral("data.db.restore")) || name.startsWith(QStringLiteral("data.db.bak")))
+                found << name;
+        return found;
+    }
     Database::Options options;
 };
 
@@ -105,6 +116,8 @@ TEST_F(ShopFileTest, RestoreKilledAfterEachStepLeavesAShop)
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the restore did not reach its step";
         EXPECT_EQ(notesAtNextStart(), c.notes);
         EXPECT_EQ(database().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        // Nothing of the restore stays beside the shop once it has opened.
+        EXPECT_EQ(restoreLeftovers(), QStringList());
     }
 }
 
@@ -119,6 +132,7 @@ TEST_F(ShopFileTest, MissingDatabaseBesideARestoreIsFinishedOrUndone)
     put(current(), previous);
     EXPECT_EQ(notesAtNextStart(), 1);
     EXPECT_FALSE(QFileInfo::exists(incoming));
+    EXPECT_FALSE(QFileInfo::exists(previous));
 
     // Only the kept file: it comes back.
     clearData();
@@ -130,7 +144,67 @@ TEST_F(ShopFileTest, MissingDatabaseBesideARestoreIsFinishedOrUndone)
     writeAll(incoming, QByteArray(8192, 'x'));
     put(current(), previous);
     EXPECT_EQ(notesAtNextStart(), 2);
-    EXPECT_TRUE(QFileInfo::exists(incoming)) << "nothing is deleted at start";
+    // Once the shop has opened, the broken copy is of no use to anyone.
+    EXPECT_FALSE(QFileInfo::exists(incoming));
+}
+
+// A copy beside a missing database without the kept file never began replacing it (a
+// restore killed while copying, a copy left from long ago): it is not the shop.
+TEST_F(ShopFileTest, ACopyWithoutTheKeptDatabaseNeverBecomesTheShop)
+{
+    const QString incoming = data(QStringLiteral("data.db.restore"));
+    clearData();
+    put(restored(), incoming);
+    QString error;
+    EXPECT_EQ(notesAtNextStart(&error), -1);
+    EXPECT_TRUE(error.contains(QStringLiteral("data.db.restore"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(live()));
+    EXPECT_TRUE(QFileInfo::exists(incoming)) << "the only copy left is not thrown away";
+}
+
+// What a restore killed at any moment leaves beside a whole database goes at the next
+// start; beside a database that does not open, it stays for whoever mends the shop.
+TEST_F(ShopFileTest, ARestoresLeftoversGoOnceTheShopOpens)
+{
+    const QString incoming = data(QStringLiteral("data.db.restore"));
+    const QString previous = data(QStringLiteral("data.db.bak"));
+    const QByteArray half = [this] {
+        QFile file(restored());
+        return file.open(QIODevice::ReadOnly) ? file.read(file.size() / 2) : QByteArray();
+    }();
+    const struct {
+        const char* left;
+        std::function<void()> make;
+    } cases[] = {
+        {"a copy cut short while written", [&] { writeAll(incoming, half); }},
+        {"a whole copy with its journal", [&] {
+             put(restored(), incoming);
+             writeAll(incoming + QStringLiteral("-journal"), "x");
+         }},
+        {"the kept database", [&] { put(current(), previous); }},
+        {"both", [&] {
+             put(restored(), incoming);
+             put(current(), previous);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        clearData();
+        put(current(), live());
+        writeAll(data(QStringLiteral("data.db.v3.bak")), "an upgrade's copy");
+        c.make();
+        EXPECT_EQ(notesAtNextStart(), 2);
+        EXPECT_EQ(restoreLeftovers(), QStringList());
+        EXPECT_TRUE(QFileInfo::exists(data(QStringLiteral("data.db.v3.bak"))));
+    }
+    // The database does not open: nothing beside it is touched.
+    dm().closeDatabase();
+    clearData();
+    writeAll(live(), QByteArray(8192, 'x'));
+    put(restored(), incoming);
+    put(current(), previous);
+    EXPECT_EQ(notesAtNextStart(), -1);
+    EXPECT_EQ(restoreLeftovers(), (QStringList{QStringLiteral("data.db.bak"), QStringLiteral("data.db.restore")}));
 }
 
 TEST_F(ShopFileTest, NoNewShopBesideWhatIsLeftOfOne)

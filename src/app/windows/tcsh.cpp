@@ -1,6 +1,7 @@
 #include "windows/tcsh.h"
 
 #include "data_module.h"
+#include "db/background_read.h"
 #include "maintenance_scripts.h"
 #include "ui/dialogs.h"
 
@@ -87,6 +88,7 @@ void TCSH::run(QListWidget* list, const QString& success)
     for (int i = 0; i < list->count(); ++i)
         lines << list->item(i)->text();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    StopAllReads();  // a list read across the emptying would show the shop as it was
     const QList<bool> done = RunScriptLines(db(), lines);
     int failed = 0;
     for (int i = 0; i < done.size(); ++i) {

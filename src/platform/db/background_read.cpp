@@ -7,6 +7,8 @@
 #include <QThread>
 #include <algorithm>
 #include <mutex>
+#include <set>
+#include <vector>
 #include <stdexcept>
 
 namespace zq {
@@ -38,6 +40,19 @@ int StopRequested(void* shared)
 }
 
 constexpr int kStepsBetweenChecks = 1000;
+
+// Every BackgroundRead alive, so that the shop's file can be let go of by all of them.
+std::mutex& ReadsLock()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+std::set<BackgroundRead*>& AllReads()
+{
+    static auto* reads = new std::set<BackgroundRead*>;
+    return *reads;
+}
 
 // The read transaction of a job: deferred (a plain BEGIN takes no write lock), the
 // snapshot fixed by its first read, ended by a rollback, as nothing was written.
@@ -155,15 +170,45 @@ void ReadProgress::setSliceHook(std::function<void()> hook)
     sliceHook = std::move(hook);
 }
 
-BackgroundRead::BackgroundRead(QObject* parent) : QObject(parent) {}
+BackgroundRead::BackgroundRead(QObject* parent) : QObject(parent)
+{
+    std::lock_guard lock(ReadsLock());
+    AllReads().insert(this);
+}
 
 BackgroundRead::~BackgroundRead()
 {
+    {
+        std::lock_guard lock(ReadsLock());
+        AllReads().erase(this);
+    }
     if (thread_) {
         shared_->stop = true;
         thread_->wait();
         delete thread_;
     }
+}
+
+void BackgroundRead::stopAndWait()
+{
+    if (!thread_)
+        return;
+    if (shared_)
+        shared_->stop = true;
+    thread_->wait();
+}
+
+void StopAllReads()
+{
+    std::vector<BackgroundRead*> reads;
+    {
+        std::lock_guard lock(ReadsLock());
+        reads.assign(AllReads().begin(), AllReads().end());
+    }
+    for (BackgroundRead* read : reads)
+        read->stopAndWait();
+    // A worker keeps its connection as it ends: the pool is emptied after the last one.
+    DropReadConnections();
 }
 
 bool BackgroundRead::startJob(const Database::Options& options, Job job)

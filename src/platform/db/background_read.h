@@ -122,6 +122,9 @@ signals:
 
 private:
     friend class ReadProgress;
+    friend void StopAllReads();
+    // Asks the job to stop and waits for its worker to end (the result still comes as stopped()).
+    void stopAndWait();
     void deliver(quint64 run);
     bool deliverPartly(ReadProgress::Shared& shared);
     void postProgress(quint64 run);
@@ -132,5 +135,11 @@ private:
     quint64 run_ = 0;
     std::exception_ptr error_;
 };
+
+// Stops every running read of the program, waits for its worker, and closes the
+// connections kept for later reads: afterwards only the program's own connection
+// holds the shop's file, which may then be replaced or closed. Call on the thread
+// that started the reads; each window hears of its read as stopped.
+void StopAllReads();
 
 }  // namespace zq

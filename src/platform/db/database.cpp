@@ -120,12 +120,19 @@ QString unwritableNeighbours(const QString& path)
     return {};
 }
 
+// "<text>：<path>": a text that ends its sentence gives up the full stop to the colon.
+QString namingFile(QString text, const QString& path)
+{
+    while (text.endsWith(QStringLiteral("。")))
+        text.chop(1);
+    return text + QStringLiteral("：") + path;
+}
+
 // An open that failed: the engine's reason, the file, and what lies beside it.
 DbError openFailure(const QString& text, const QString& path, int code)
 {
     const QString neighbours = unwritableNeighbours(path);
-    return DbError(text + QStringLiteral("：") + path + (neighbours.isEmpty() ? QString() : QLatin1Char('\n') + neighbours),
-                   code);
+    return DbError(namingFile(text, path) + (neighbours.isEmpty() ? QString() : QLatin1Char('\n') + neighbours), code);
 }
 
 // Binds UTF-8 text; an empty text stays an empty text (a null pointer would bind NULL).
@@ -417,7 +424,7 @@ std::unique_ptr<Database> Database::open(const Options& options)
         throw DbError(QStringLiteral("数据库文件不存在：") + options.path, SQLITE_CANTOPEN);
     // An empty file (a copy broken off, a full disk) would quietly become a new, empty database.
     if (QFileInfo(options.path).isFile() && QFileInfo(options.path).size() == 0)
-        throw DbError(errorText(nullptr, SQLITE_NOTADB) + QStringLiteral("：") + options.path, SQLITE_NOTADB);
+        throw DbError(namingFile(errorText(nullptr, SQLITE_NOTADB), options.path), SQLITE_NOTADB);
     sqlite3* handle = openHandle(options, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     std::unique_ptr<Database> db(new Database(handle, options));
     // Reading the schema is the first moment the key is tried.
@@ -425,6 +432,7 @@ std::unique_ptr<Database> Database::open(const Options& options)
         db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         const QString mode = options.shared ? QStringLiteral("DELETE") : QStringLiteral("WAL");
         db->scalar(QStringLiteral("PRAGMA journal_mode=") + mode);
+        db->keepCommitsThroughPowerLoss();
     } catch (const DbError& e) {
         throw openFailure(e.message(), options.path, e.code());
     }
@@ -443,7 +451,18 @@ std::unique_ptr<Database> Database::create(const Options& options)
     db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     if (!options.shared)
         db->scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
+    db->keepCommitsThroughPowerLoss();
     return db;
+}
+
+void Database::keepCommitsThroughPowerLoss()
+{
+    // With the rollback journal a commit is the journal's removal, and a removal is on
+    // the disk only once the folder is: EXTRA syncs the folder after it, else a power
+    // cut brings the journal back and the next open rolls the confirmed work back.
+    // With the log (WAL) FULL syncs the log at every commit, and the folder of a new
+    // log file at its first sync.
+    exec(options_.shared ? QStringLiteral("PRAGMA synchronous=EXTRA") : QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
 Statement Database::prepare(const QString& sql)
@@ -534,6 +553,15 @@ void Database::afterRollback(std::function<void()> fn)
 QString Database::quoteIdentifier(const QString& name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+bool Database::fileReplaced()
+{
+    // The engine compares the file it holds with what the path names now.
+    int moved = 0;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return true;  // cannot tell: not a connection to hand on
+    return moved != 0;
 }
 
 bool Database::tableExists(const QString& table)

@@ -131,6 +131,10 @@ public:
     // when the outermost one commits. Ignored when no transaction is open.
     void afterRollback(std::function<void()> fn);
 
+    // The file the connection has open is no longer the one its path names (renamed
+    // over by a restore, or removed).
+    bool fileReplaced();
+
     bool tableExists(const QString& table);
     QStringList columnNames(const QString& table);
     // An identifier as SQL text in double quotes ("a""b").
@@ -140,6 +144,8 @@ private:
     friend class Transaction;
     friend class Statement;
     explicit Database(sqlite3* db, Options options);
+    // The sync level by which a commit the program reports done survives a power cut.
+    void keepCommitsThroughPowerLoss();
     void begin();
     void commit();
     void rollback();

@@ -1,7 +1,6 @@
 #include "db/read_connections.h"
 
 #include <sqlcipher/sqlite3.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <mutex>
@@ -14,24 +13,8 @@ namespace {
 constexpr size_t kKept = 2;
 constexpr auto kIdleLimit = std::chrono::minutes(5);
 
-struct FileId {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const FileId&) const = default;
-};
-
-bool IdOf(const QString& path, FileId& id)
-{
-    struct stat st {};
-    if (::stat(path.toLocal8Bit().constData(), &st) != 0)
-        return false;
-    id = {st.st_dev, st.st_ino};
-    return true;
-}
-
 struct Kept {
     std::unique_ptr<Database> db;
-    FileId file;
     std::chrono::steady_clock::time_point since;
 };
 
@@ -40,24 +23,24 @@ bool SameOptions(const Database::Options& a, const Database::Options& b)
     return a.path == b.path && a.key == b.key && a.shared == b.shared && a.busyTimeoutMs == b.busyTimeoutMs;
 }
 
+// Both live until the process ends: the program's connection may be closed from a
+// static destructor, after whatever was made later is gone.
 std::mutex& Lock()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::vector<Kept>& Pool()
 {
-    static std::vector<Kept> pool;
-    return pool;
+    static auto* pool = new std::vector<Kept>;
+    return *pool;
 }
 
 }  // namespace
 
 std::unique_ptr<Database> TakeReadConnection(const Database::Options& options)
 {
-    FileId now;
-    const bool known = IdOf(options.path, now);
     std::vector<Kept> stale;
     std::unique_ptr<Database> found;
     {
@@ -65,8 +48,12 @@ std::unique_ptr<Database> TakeReadConnection(const Database::Options& options)
         auto& pool = Pool();
         const auto t = std::chrono::steady_clock::now();
         for (auto it = pool.begin(); it != pool.end();) {
-            const bool fits = known && it->file == now && SameOptions(it->db->options(), options);
-            if (t - it->since > kIdleLimit || (!fits && it->db->options().path == options.path)) {
+            const bool samePath = it->db->options().path == options.path;
+            // The file a connection holds, not what its path names now: a restore renames
+            // a new file over the path, and a connection on the old one reads the shop as
+            // it was before.
+            const bool fits = SameOptions(it->db->options(), options) && !it->db->fileReplaced();
+            if (t - it->since > kIdleLimit || (samePath && !fits)) {
                 stale.push_back(std::move(*it));  // closed outside the lock
                 it = pool.erase(it);
             } else if (fits && !found) {
@@ -84,11 +71,9 @@ std::unique_ptr<Database> TakeReadConnection(const Database::Options& options)
 
 void KeepReadConnection(std::unique_ptr<Database> db)
 {
-    if (!db || db->transactionDepth() != 0 || sqlite3_get_autocommit(db->handle()) == 0)
+    if (!db || db->transactionDepth() != 0 || sqlite3_get_autocommit(db->handle()) == 0 || db->fileReplaced())
         return;
     Kept k;
-    if (!IdOf(db->path(), k.file))
-        return;
     k.db = std::move(db);
     k.since = std::chrono::steady_clock::now();
     std::vector<Kept> out;
