@@ -13,6 +13,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -75,26 +78,85 @@ QString existingFolder(const QString& name)
     return QFileInfo(path).isDir() ? path : QString();
 }
 
-// Copies the connected shop into the attached, still nameless copy "zq_backup". The
-// copy is of no use until it has been checked and renamed, so it keeps no journal
-// and waits for no disk while it is written: the export (a statement per table and
-// index) runs in one transaction, which only reads the shop, and the caller syncs
-// the finished file once.
-void exportInOneGo(Database& db)
-{
-    db.exec(QStringLiteral("PRAGMA zq_backup.journal_mode = OFF"));
-    db.exec(QStringLiteral("PRAGMA zq_backup.synchronous = OFF"));
-    db.exec(QStringLiteral("BEGIN"));
-    try {
-        db.scalar(QStringLiteral("SELECT sqlcipher_export('zq_backup')"));
-        db.exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            db.exec(QStringLiteral("ROLLBACK"));
-        } catch (const DbError&) {
-        }
-        throw;
+// The copy is made page by page through the engine's online backup, in steps. Between
+// two steps the shop's file is free: on a shared file a till that waits to save gets
+// in after at most one step (its pending lock keeps the next step out until it has
+// committed). A step is a few megabytes: a few milliseconds of copying, and few
+// enough steps that they cost nothing beside the copy.
+constexpr qint64 kBytesPerStep = qint64(4) << 20;
+// Another connection writing the file between two steps makes the engine start the
+// copy over. Each start over doubles the step, and after this many the rest goes in
+// one step, so that a backup finishes under a steady trickle of saves (those saves
+// then wait for that one step).
+constexpr int kStartsOverBeforeOneStep = 4;
+
+class OnlineBackup {
+public:
+    OnlineBackup(Database& source, Database& copy)
+        : backup_(sqlite3_backup_init(copy.handle(), "main", source.handle(), "main"))
+    {
+        if (!backup_)
+            throw EngineError(copy.handle(), sqlite3_errcode(copy.handle()));
     }
+    ~OnlineBackup()
+    {
+        if (backup_)
+            sqlite3_backup_finish(backup_);
+    }
+    OnlineBackup(const OnlineBackup&) = delete;
+    OnlineBackup& operator=(const OnlineBackup&) = delete;
+    sqlite3_backup* get() const { return backup_; }
+    void finish()
+    {
+        const int rc = sqlite3_backup_finish(backup_);
+        backup_ = nullptr;
+        if (rc != SQLITE_OK)
+            throw EngineError(nullptr, rc);
+    }
+
+private:
+    sqlite3_backup* backup_;
+};
+
+// Copies every page of the connected shop into `copy`, a new, empty file under the
+// same key. The copy is of no use until it has been checked and renamed, so it keeps
+// no journal and waits for no disk while it is written; the caller syncs it once.
+void copyPages(Database& db, Database& copy, const BackupProgress& progress)
+{
+    const qint64 pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    // Pages are copied as they lie, encrypted again under the copy's key: both files
+    // must have the same page layout.
+    if (pageSize <= 0 || copy.scalar(QStringLiteral("PRAGMA page_size")).toLongLong() != pageSize)
+        throw DbError(QStringLiteral("备份文件的页面大小与数据库不同，无法复制。"));
+    copy.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
+    copy.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    OnlineBackup backup(db, copy);
+    int pages = int(std::max<qint64>(1, kBytesPerStep / pageSize));
+    int startsOver = 0;
+    qint64 done = 0;
+    for (;;) {
+        const int rc = sqlite3_backup_step(backup.get(), startsOver >= kStartsOverBeforeOneStep ? -1 : pages);
+        const qint64 total = sqlite3_backup_pagecount(backup.get());
+        const qint64 now = total - sqlite3_backup_remaining(backup.get());
+        if (rc == SQLITE_DONE) {
+            if (progress)
+                progress(total, total);
+            break;
+        }
+        if (rc != SQLITE_OK)
+            throw EngineError(nullptr, rc);
+        if (now < done + pages) {  // started over
+            ++startsOver;
+            pages *= 2;
+        }
+        done = now;
+        if (progress)
+            progress(done, total);
+    }
+    backup.finish();
+    // A copy of a file with a write-ahead log says so in its header; the copy is a
+    // single file, written as one with a rollback journal.
+    copy.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
 }
 
 }  // namespace
@@ -110,7 +172,7 @@ void RemoveStaleBackupParts(const QString& folder)
             QFile::remove(dir.filePath(name));
 }
 
-void BackupDatabaseTo(Database& db, const QString& target)
+void BackupDatabaseTo(Database& db, const QString& target, const BackupProgress& progress)
 {
     if (db.transactionDepth() > 0)
         throw DbError(QStringLiteral("复制数据库时不能有未完成的事务。"));
@@ -123,21 +185,10 @@ void BackupDatabaseTo(Database& db, const QString& target)
     RemoveStaleBackupParts(info.absolutePath());  // left by a backup killed while writing
     const QString key = db.options().key;
     try {
-        // An attached file is opened the way the connection was, and a database
-        // opened at start (not made fresh) may not create files: the copy's file
-        // is made first, empty and under the key, and then attached.
-        Database::create(checkOptions(temp, key));
-        db.exec(QStringLiteral("ATTACH DATABASE ? AS zq_backup KEY ?"), {temp, key});
-        try {
-            exportInOneGo(db);
-        } catch (...) {
-            try {
-                db.exec(QStringLiteral("DETACH DATABASE zq_backup"));
-            } catch (const DbError&) {
-            }
-            throw;
+        {
+            auto copy = Database::create(checkOptions(temp, key));
+            copyPages(db, *copy, progress);
         }
-        db.exec(QStringLiteral("DETACH DATABASE zq_backup"));
         if (!SyncToDisk(temp))
             throw DbError(QStringLiteral("无法写入文件：") + temp);
         {
@@ -171,12 +222,13 @@ QString CompanyBackupFolder(Database& db)
     }
 }
 
-void WeekdayBackupTo(Database& db)
+void WeekdayBackupTo(Database& db, const BackupProgress& progress)
 {
     QString folder = CompanyBackupFolder(db);
     if (folder.isEmpty())
         folder = ResolvePath(QStringLiteral("Backup"));
-    BackupDatabaseTo(db, folder + QLatin1Char('/') + weekdayName(Clock::instance().today()) + QStringLiteral(".bak"));
+    BackupDatabaseTo(db, folder + QLatin1Char('/') + weekdayName(Clock::instance().today()) + QStringLiteral(".bak"),
+                     progress);
 }
 
 void CheckRestoreSource(const QString& file, const QString& key)
