@@ -78,18 +78,156 @@ QString existingFolder(const QString& name)
     return QFileInfo(path).isDir() ? path : QString();
 }
 
-// The copy is made page by page through the engine's online backup, in steps. Between
-// two steps the shop's file is free: on a shared file a till that waits to save gets
-// in after at most one step (its pending lock keeps the next step out until it has
-// committed). A step is a few megabytes: a few milliseconds of copying, and few
-// enough steps that they cost nothing beside the copy.
+// The copy is the shop's file as it lies: its pages, encrypted under the shop's key
+// (whose salt the file carries, so the copy opens with the same key), read through
+// the engine's own handle of the file while a read transaction holds one state of it.
+// Nothing is decrypted or encrypted again, so the copy costs what copying the bytes
+// costs. It is read in steps of a few megabytes, and on a shared file the read
+// transaction ends between two steps: a till that waits to save gets in after at most
+// one step (its pending lock keeps the next step out until it has committed).
 constexpr qint64 kBytesPerStep = qint64(4) << 20;
-// Another connection writing the file between two steps makes the engine start the
-// copy over. Each start over doubles the step, and after this many the rest goes in
-// one step, so that a backup finishes under a steady trickle of saves (those saves
-// then wait for that one step).
-constexpr int kStartsOverBeforeOneStep = 4;
+// A save of another connection between two steps starts the copy over (the file
+// changed). After this many starts over the rest is read in one step, so that a
+// backup finishes under a steady trickle of saves; those saves then wait for that
+// one step, a fraction of a second even on a large shop.
+constexpr int kStartsOverBeforeOneStep = 3;
 
+// A read transaction of `reader`, ended on leaving the scope.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database& reader) : reader_(reader)
+    {
+        reader_.exec(QStringLiteral("BEGIN"));
+        try {
+            version_ = reader_.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();  // takes the read lock
+        } catch (...) {
+            end();
+            throw;
+        }
+    }
+    ~ReadTransaction() { end(); }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+    // Changes whenever another connection has committed since the last look.
+    qint64 version() const { return version_; }
+
+private:
+    void end()
+    {
+        try {
+            reader_.exec(QStringLiteral("COMMIT"));
+        } catch (const DbError&) {
+        }
+    }
+    Database& reader_;
+    qint64 version_ = 0;
+};
+
+DbError writeFailure(const QFile& out)
+{
+    if (out.error() == QFileDevice::ResourceError)
+        return DbError(QStringLiteral("磁盘已满，无法写入文件：") + out.fileName());
+    return DbError(QStringLiteral("无法写入文件：") + out.fileName());
+}
+
+// Reads the shop file's bytes through the engine's handle, writes them to `out`.
+void copyBytes(Database& reader, QFile& out, qint64 from, qint64 length, QByteArray& buffer)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(reader.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        throw DbError(QStringLiteral("无法读取数据库文件。"));
+    for (qint64 at = from; at < from + length;) {
+        const int n = int(std::min<qint64>(buffer.size(), from + length - at));
+        const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
+        if (rc != SQLITE_OK)
+            throw EngineError(nullptr, rc);
+        if (!out.seek(at) || out.write(buffer.constData(), n) != n)
+            throw writeFailure(out);
+        at += n;
+    }
+}
+
+// The size of the database in the state the reader's transaction holds.
+qint64 databaseBytes(Database& reader)
+{
+    return reader.scalar(QStringLiteral("PRAGMA page_count")).toLongLong() *
+           reader.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+}
+
+// Copies the shop's file as it lies to `temp` (a new file). False when the file
+// cannot be copied so: a write-ahead log that cannot be emptied into the file
+// first (a list still reading an older state); the caller then copies through
+// the engine.
+bool copyFileAsItLies(Database& db, const QString& temp, const BackupProgress& progress)
+{
+    auto reader = Database::open(db.options());
+    const qint64 pageSize = reader->scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    const bool logged = reader->scalar(QStringLiteral("PRAGMA journal_mode")).toString() == QLatin1String("wal");
+    if (logged) {
+        // Everything the log holds goes into the file, and the log is emptied. A reader
+        // that then finds the log empty reads the file alone, and while it reads, the
+        // file stays as it is: only a checkpoint writes it, and none runs under such a
+        // reader (the program's own saves meanwhile go to the log).
+        Statement checkpoint = reader->prepare(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        if (!checkpoint.step() || checkpoint.value(0).toInt() != 0)
+            return false;
+    }
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw writeFailure(out);
+    QByteArray buffer(int(kBytesPerStep), Qt::Uninitialized);
+    const auto report = [&progress, pageSize](qint64 done, qint64 total) {
+        if (progress)
+            progress(done / pageSize, total / pageSize);
+    };
+    if (logged) {
+        // A log reader never keeps a writer out: one transaction for the whole copy.
+        ReadTransaction state(*reader);
+        if (QFileInfo(db.path() + QStringLiteral("-wal")).size() > 0)
+            return false;  // a save came in between
+        const qint64 total = databaseBytes(*reader);
+        for (qint64 done = 0; done < total;) {
+            const qint64 step = std::min(kBytesPerStep, total - done);
+            copyBytes(*reader, out, done, step, buffer);
+            done += step;
+            if (done < total)
+                report(done, total);
+        }
+        if (!out.resize(total))
+            throw writeFailure(out);
+        report(total, total);
+        return true;
+    }
+    qint64 done = 0;
+    qint64 version = 0;
+    int startsOver = 0;
+    for (;;) {
+        qint64 total = 0;
+        {
+            ReadTransaction state(*reader);
+            if (done > 0 && state.version() != version) {  // another connection saved: start over
+                done = 0;
+                ++startsOver;
+            }
+            version = state.version();
+            total = databaseBytes(*reader);
+            const qint64 step = startsOver >= kStartsOverBeforeOneStep ? total - done : std::min(kBytesPerStep, total - done);
+            copyBytes(*reader, out, done, step, buffer);
+            done += step;
+        }
+        if (done >= total) {
+            if (!out.resize(total))
+                throw writeFailure(out);
+            report(total, total);
+            return true;
+        }
+        report(done, total);
+    }
+}
+
+// Where the file cannot be copied as it lies, the engine copies it page by page
+// (its online backup, decrypting and encrypting every page again), in the same steps.
 class OnlineBackup {
 public:
     OnlineBackup(Database& source, Database& copy)
@@ -121,7 +259,7 @@ private:
 // Copies every page of the connected shop into `copy`, a new, empty file under the
 // same key. The copy is of no use until it has been checked and renamed, so it keeps
 // no journal and waits for no disk while it is written; the caller syncs it once.
-void copyPages(Database& db, Database& copy, const BackupProgress& progress)
+void copyThroughEngine(Database& db, Database& copy, const BackupProgress& progress)
 {
     const qint64 pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
     // Pages are copied as they lie, encrypted again under the copy's key: both files
@@ -132,7 +270,7 @@ void copyPages(Database& db, Database& copy, const BackupProgress& progress)
     copy.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     OnlineBackup backup(db, copy);
     int pages = int(std::max<qint64>(1, kBytesPerStep / pageSize));
-    int startsOver = 0;
+    int startsOver = 0;  // each start over doubles the step
     qint64 done = 0;
     for (;;) {
         const int rc = sqlite3_backup_step(backup.get(), startsOver >= kStartsOverBeforeOneStep ? -1 : pages);
@@ -154,9 +292,6 @@ void copyPages(Database& db, Database& copy, const BackupProgress& progress)
             progress(done, total);
     }
     backup.finish();
-    // A copy of a file with a write-ahead log says so in its header; the copy is a
-    // single file, written as one with a rollback journal.
-    copy.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
 }
 
 }  // namespace
@@ -185,18 +320,21 @@ void BackupDatabaseTo(Database& db, const QString& target, const BackupProgress&
     RemoveStaleBackupParts(info.absolutePath());  // left by a backup killed while writing
     const QString key = db.options().key;
     try {
-        {
+        if (!copyFileAsItLies(db, temp, progress)) {
+            removeWithSidecars(temp);
             auto copy = Database::create(checkOptions(temp, key));
-            copyPages(db, *copy, progress);
+            copyThroughEngine(db, *copy, progress);
         }
-        if (!SyncToDisk(temp))
-            throw DbError(QStringLiteral("无法写入文件：") + temp);
         {
+            // Opened as a single file with a rollback journal (a copy of a file with a
+            // write-ahead log says so in its header until then), and checked.
             auto copy = Database::open(checkOptions(temp, key));
             const QString check = copy->scalar(QStringLiteral("PRAGMA quick_check")).toString();
             if (check != QLatin1String("ok"))
                 throw DbError(QStringLiteral("备份文件检查未通过：") + check);
         }
+        if (!SyncToDisk(temp))
+            throw DbError(QStringLiteral("无法写入文件：") + temp);
         renameOver(temp, target);
         SyncToDisk(info.absolutePath());  // the new name survives a power cut
     } catch (...) {
