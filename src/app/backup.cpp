@@ -16,7 +16,11 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace zq {
@@ -294,6 +298,59 @@ void copyThroughEngine(Database& db, Database& copy, const BackupProgress& progr
     backup.finish();
 }
 
+// Checks the finished copy and writes it through to the disk. The check reads the
+// whole copy, seconds on a large shop: when the caller shows progress, it runs on a
+// thread of its own while the caller's thread calls `meanwhile` every few
+// milliseconds, so that the windows keep painting.
+void checkAndSync(const QString& temp, const QString& key, const std::function<void()>& meanwhile)
+{
+    const auto work = [&temp, &key] {
+        {
+            // Opened as a single file with a rollback journal (a copy of a file with a
+            // write-ahead log says so in its header until then), and checked.
+            auto copy = Database::open(checkOptions(temp, key));
+            const QString check = copy->scalar(QStringLiteral("PRAGMA quick_check")).toString();
+            if (check != QLatin1String("ok"))
+                throw DbError(QStringLiteral("备份文件检查未通过：") + check);
+        }
+        if (!SyncToDisk(temp))
+            throw DbError(QStringLiteral("无法写入文件：") + temp);
+    };
+    if (!meanwhile) {
+        work();
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(mutex);
+        finished = true;
+        ended.notify_one();
+    });
+    try {
+        std::unique_lock lock(mutex);
+        while (!finished) {
+            lock.unlock();
+            meanwhile();
+            lock.lock();
+            ended.wait_for(lock, std::chrono::milliseconds(30), [&finished] { return finished; });
+        }
+    } catch (...) {
+        worker.join();
+        throw;
+    }
+    worker.join();
+    if (error)
+        std::rethrow_exception(error);
+}
+
 }  // namespace
 
 void RemoveStaleBackupParts(const QString& folder)
@@ -320,21 +377,22 @@ void BackupDatabaseTo(Database& db, const QString& target, const BackupProgress&
     RemoveStaleBackupParts(info.absolutePath());  // left by a backup killed while writing
     const QString key = db.options().key;
     try {
-        if (!copyFileAsItLies(db, temp, progress)) {
+        qint64 pages = 0;
+        BackupProgress report;
+        if (progress)
+            report = [&pages, &progress](qint64 done, qint64 total) {
+                pages = total;
+                progress(done, total);
+            };
+        if (!copyFileAsItLies(db, temp, report)) {
             removeWithSidecars(temp);
             auto copy = Database::create(checkOptions(temp, key));
-            copyThroughEngine(db, *copy, progress);
+            copyThroughEngine(db, *copy, report);
         }
-        {
-            // Opened as a single file with a rollback journal (a copy of a file with a
-            // write-ahead log says so in its header until then), and checked.
-            auto copy = Database::open(checkOptions(temp, key));
-            const QString check = copy->scalar(QStringLiteral("PRAGMA quick_check")).toString();
-            if (check != QLatin1String("ok"))
-                throw DbError(QStringLiteral("备份文件检查未通过：") + check);
-        }
-        if (!SyncToDisk(temp))
-            throw DbError(QStringLiteral("无法写入文件：") + temp);
+        std::function<void()> meanwhile;
+        if (progress)
+            meanwhile = [&pages, &progress] { progress(pages, pages); };
+        checkAndSync(temp, key, meanwhile);
         renameOver(temp, target);
         SyncToDisk(info.absolutePath());  // the new name survives a power cut
     } catch (...) {

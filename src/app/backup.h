@@ -14,8 +14,9 @@ namespace zq {
 class Database;
 
 // How far a backup has come: the pages copied of the pages the database has. Called
-// between the steps of the copy (the database is free for other tills then), and
-// with done == total once the copy is whole, before it is checked.
+// on the caller's thread between the steps of the copy (the database is free for
+// other tills then), and with done == total, every few milliseconds, while the whole
+// copy is checked and written through to the disk (before it replaces the older one).
 using BackupProgress = std::function<void(qint64 done, qint64 total)>;
 
 // Writes a checked, encrypted copy of the database to `target` (replacing it

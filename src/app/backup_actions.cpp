@@ -36,9 +36,10 @@ public:
 };
 
 // A backup of a large shop takes seconds: a modal bar shows how far the copy has come,
-// and the windows behind it repaint between the steps of the copy (the question just
-// answered goes away). Nothing else can be used meanwhile, and the bar has no cancel:
-// the copy is short, and the older backup stays whole until the new one replaces it.
+// and the windows behind it repaint between the steps of the copy and while the copy
+// is checked (the question just answered goes away). Nothing else can be used
+// meanwhile, and the bar has no cancel: the copy is short, and the older backup stays
+// whole until the new one replaces it.
 class BackupProgressBox : public QProgressDialog {
 public:
     explicit BackupProgressBox(QWidget* parent)

@@ -96,12 +96,19 @@ TEST_F(BackupCopyTest, ACopyOfTheLiveShopOpensWithTheKeyAndHoldsEveryRow)
 
     const QString target = backupFile(QStringLiteral("copy.bak"));
     Progress progress;
-    BackupDatabaseTo(database(), target, progress.callback());
+    bool wholeBeforeInPlace = false;  // the check is reported too, before the copy takes its name
+    BackupDatabaseTo(database(), target, [&](qint64 done, qint64 total) {
+        progress.calls.append({done, total});
+        if (done == total && !QFileInfo::exists(target))
+            wholeBeforeInPlace = true;
+    });
+    EXPECT_TRUE(wholeBeforeInPlace);
 
     // Reported step by step, never backwards, ending whole.
     ASSERT_GE(progress.calls.size(), 3);
     for (int i = 1; i < progress.calls.size(); ++i)
-        EXPECT_GT(progress.calls[i].first, progress.calls[i - 1].first);
+        EXPECT_GE(progress.calls[i].first, progress.calls[i - 1].first);
+    EXPECT_LT(progress.calls.first().first, progress.calls.first().second);
     EXPECT_EQ(progress.calls.last().first, progress.calls.last().second);
     EXPECT_EQ(progress.calls.last().second, scalar(QStringLiteral("PRAGMA page_count")).toLongLong());
 
