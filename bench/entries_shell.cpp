@@ -17,7 +17,10 @@
 #include <QFile>
 #include <sqlcipher/sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace zq::bench {
 
@@ -104,29 +107,9 @@ void AddShellEntries(Bench& b)
     b.addQuery(QStringLiteral("customer picker: every customer"), QStringLiteral("select * from bm_kh order by bm asc"),
                {}, Goal{300, 1.3, 50.0, {}});
 
-    // Backup: the program's checked copy against the raw export it is built on.
-    {
-        const QString target = b.scratch + QStringLiteral("/backup.bak");
-        const QString rawTarget = b.scratch + QStringLiteral("/raw.bak");
-        Entry e;
-        e.name = QStringLiteral("backup (checked copy) vs raw sqlcipher_export");
-        e.before = [target, rawTarget](int) {
-            RemoveFiles(target);
-            RemoveFiles(rawTarget);
-        };
-        e.floor = [&b, rawTarget](int) {
-            b.raw->exec(QStringLiteral("ATTACH DATABASE ? AS bak KEY ?"), {rawTarget, b.key});
-            b.raw->exec(QStringLiteral("SELECT sqlcipher_export('bak')"));
-            b.raw->exec(QStringLiteral("DETACH DATABASE bak"));
-        };
-        e.program = [&b, target](int) { BackupDatabaseTo(*b.db, target); };
-        e.goal = Goal{0, 2.0, 0, QStringLiteral("< 2 x raw export")};
-        e.runs = 3;
-        e.warmUp = false;
-        b.entries.push_back(e);
-    }
     // Backups of a new shop's small file and of the large shop against the least any
-    // copy costs: the file copied as it lies and synced once.
+    // checked copy costs: the file copied as it lies, synced once, and the same quick
+    // check of the copy that the backup runs.
     {
         const QString smallShop = b.scratch + QStringLiteral("/small.db");
         RemoveFiles(smallShop);
@@ -137,12 +120,10 @@ void AddShellEntries(Bench& b)
             QString file;
             Goal goal;
         } shops[] = {
-            {QStringLiteral("backup of a new shop's file vs plain copy + one sync"), small, smallShop,
+            {QStringLiteral("backup of a new shop's file vs plain copy + one sync + check"), small, smallShop,
              Goal{300, 0, 0, QStringLiteral("< 300 ms")}},
-            // Every page is decrypted, written again under the key and every index rebuilt:
-            // the engine's own export is most of it, far more than copying the bytes.
-            {QStringLiteral("backup of the large shop vs plain copy + one sync"), nullptr, b.shopFile,
-             Goal{12000, 0, 0, QStringLiteral("< 12 s")}},
+            {QStringLiteral("backup of the large shop vs plain copy + one sync + check"), nullptr, b.shopFile,
+             Goal{0, 1.5, 0, {}}},
         };
         for (const auto& shop : shops) {
             const QString target = b.scratch + QStringLiteral("/timed.bak");
@@ -153,9 +134,12 @@ void AddShellEntries(Bench& b)
                 RemoveFiles(target);
                 RemoveFiles(plain);
             };
-            e.floor = [file = shop.file, plain](int) {
+            e.floor = [&b, file = shop.file, plain](int) {
                 if (!QFile::copy(file, plain) || !SyncToDisk(plain))
                     throw DbError(QStringLiteral("plain copy failed"));
+                RawConnection copy(plain, b.key);
+                if (copy.row(QStringLiteral("PRAGMA quick_check")).value(0).toString() != QLatin1String("ok"))
+                    throw DbError(QStringLiteral("plain copy does not pass its check"));
             };
             e.program = [&b, db = shop.db, target](int) { BackupDatabaseTo(db ? *db : *b.db, target); };
             e.goal = shop.goal;
@@ -163,6 +147,77 @@ void AddShellEntries(Bench& b)
             e.warmUp = false;
             b.entries.push_back(e);
         }
+    }
+    // Another till of a shared file saving once every 100 ms while the large shop is
+    // backed up: the longest a save waits. The backup copies in steps and lets the
+    // file go between them, so a save waits at most about one step.
+    {
+        const QString shared = b.scratch + QStringLiteral("/shared.db");
+        const QString target = b.scratch + QStringLiteral("/shared.bak");
+        auto longestWait = std::make_shared<double>(0);
+        auto saves = std::make_shared<int>(0);
+        auto source = std::make_shared<std::unique_ptr<Database>>();
+        Entry e;
+        e.name = QStringLiteral("backup of the large shared shop: longest save of another till meanwhile");
+        e.before = [&b, shared, target, source](int) {
+            source->reset();
+            RemoveFiles(shared);
+            RemoveFiles(target);
+            if (!QFile::copy(b.shopFile, shared))
+                throw DbError(QStringLiteral("cannot copy the shop"));
+            Database::Options options;
+            options.path = shared;
+            options.key = b.key;
+            options.shared = true;
+            *source = Database::open(options);
+            (*source)->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bench_saves (id INTEGER PRIMARY KEY, at REAL)"));
+        };
+        e.program = [&b, shared, target, source, longestWait, saves](int) {
+            std::atomic<bool> stop{false};
+            *longestWait = 0;
+            *saves = 0;
+            std::exception_ptr failed;
+            std::thread till([&] {
+                try {
+                    Database::Options options;
+                    options.path = shared;
+                    options.key = b.key;
+                    options.shared = true;
+                    auto db = Database::open(options);
+                    while (!stop) {
+                        const auto t = std::chrono::steady_clock::now();
+                        db->exec(QStringLiteral("INSERT INTO bench_saves (at) VALUES (?)"), {double(*saves)});
+                        const std::chrono::duration<double, std::milli> waited = std::chrono::steady_clock::now() - t;
+                        *longestWait = std::max(*longestWait, waited.count());
+                        ++*saves;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    }
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+            });
+            try {
+                BackupDatabaseTo(**source, target);
+            } catch (...) {
+                stop = true;
+                till.join();
+                throw;
+            }
+            stop = true;
+            till.join();
+            if (failed)
+                std::rethrow_exception(failed);
+        };
+        e.figure = [longestWait] { return *longestWait; };
+        e.after = [source, shared, target] {
+            source->reset();
+            RemoveFiles(shared);
+            RemoveFiles(target);
+        };
+        e.goal = Goal{2000, 0, 0, QStringLiteral("< 2 s")};
+        e.runs = 2;
+        e.warmUp = false;
+        b.entries.push_back(e);
     }
     {
         Entry e;

@@ -14,7 +14,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace zq {
@@ -76,26 +83,273 @@ QString existingFolder(const QString& name)
     return QFileInfo(path).isDir() ? path : QString();
 }
 
-// Copies the connected shop into the attached, still nameless copy "zq_backup". The
-// copy is of no use until it has been checked and renamed, so it keeps no journal
-// and waits for no disk while it is written: the export (a statement per table and
-// index) runs in one transaction, which only reads the shop, and the caller syncs
-// the finished file once.
-void exportInOneGo(Database& db)
-{
-    db.exec(QStringLiteral("PRAGMA zq_backup.journal_mode = OFF"));
-    db.exec(QStringLiteral("PRAGMA zq_backup.synchronous = OFF"));
-    db.exec(QStringLiteral("BEGIN"));
-    try {
-        db.scalar(QStringLiteral("SELECT sqlcipher_export('zq_backup')"));
-        db.exec(QStringLiteral("COMMIT"));
-    } catch (...) {
+// The copy is the shop's file as it lies: its pages, encrypted under the shop's key
+// (whose salt the file carries, so the copy opens with the same key), read through
+// the engine's own handle of the file while a read transaction holds one state of it.
+// Nothing is decrypted or encrypted again, so the copy costs what copying the bytes
+// costs. It is read in steps of a few megabytes, and on a shared file the read
+// transaction ends between two steps: a till that waits to save gets in after at most
+// one step (its pending lock keeps the next step out until it has committed).
+constexpr qint64 kBytesPerStep = qint64(4) << 20;
+// A save of another connection between two steps starts the copy over (the file
+// changed). After this many starts over the rest is read in one step, so that a
+// backup finishes under a steady trickle of saves; those saves then wait for that
+// one step, a fraction of a second even on a large shop.
+constexpr int kStartsOverBeforeOneStep = 3;
+
+// A read transaction of `reader`, ended on leaving the scope.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database& reader) : reader_(reader)
+    {
+        reader_.exec(QStringLiteral("BEGIN"));
         try {
-            db.exec(QStringLiteral("ROLLBACK"));
+            version_ = reader_.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();  // takes the read lock
+        } catch (...) {
+            end();
+            throw;
+        }
+    }
+    ~ReadTransaction() { end(); }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+    // Changes whenever another connection has committed since the last look.
+    qint64 version() const { return version_; }
+
+private:
+    void end()
+    {
+        try {
+            reader_.exec(QStringLiteral("COMMIT"));
         } catch (const DbError&) {
         }
+    }
+    Database& reader_;
+    qint64 version_ = 0;
+};
+
+DbError writeFailure(const QFile& out)
+{
+    if (out.error() == QFileDevice::ResourceError)
+        return DbError(QStringLiteral("磁盘已满，无法写入文件：") + out.fileName());
+    return DbError(QStringLiteral("无法写入文件：") + out.fileName());
+}
+
+// Reads the shop file's bytes through the engine's handle, writes them to `out`.
+void copyBytes(Database& reader, QFile& out, qint64 from, qint64 length, QByteArray& buffer)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(reader.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        throw DbError(QStringLiteral("无法读取数据库文件。"));
+    for (qint64 at = from; at < from + length;) {
+        const int n = int(std::min<qint64>(buffer.size(), from + length - at));
+        const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
+        if (rc != SQLITE_OK)
+            throw EngineError(nullptr, rc);
+        if (!out.seek(at) || out.write(buffer.constData(), n) != n)
+            throw writeFailure(out);
+        at += n;
+    }
+}
+
+// The size of the database in the state the reader's transaction holds.
+qint64 databaseBytes(Database& reader)
+{
+    return reader.scalar(QStringLiteral("PRAGMA page_count")).toLongLong() *
+           reader.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+}
+
+// Copies the shop's file as it lies to `temp` (a new file). False when the file
+// cannot be copied so: a write-ahead log that cannot be emptied into the file
+// first (a list still reading an older state); the caller then copies through
+// the engine.
+bool copyFileAsItLies(Database& db, const QString& temp, const BackupProgress& progress)
+{
+    auto reader = Database::open(db.options());
+    const qint64 pageSize = reader->scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    const bool logged = reader->scalar(QStringLiteral("PRAGMA journal_mode")).toString() == QLatin1String("wal");
+    if (logged) {
+        // Everything the log holds goes into the file, and the log is emptied. A reader
+        // that then finds the log empty reads the file alone, and while it reads, the
+        // file stays as it is: only a checkpoint writes it, and none runs under such a
+        // reader (the program's own saves meanwhile go to the log).
+        Statement checkpoint = reader->prepare(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        if (!checkpoint.step() || checkpoint.value(0).toInt() != 0)
+            return false;
+    }
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw writeFailure(out);
+    QByteArray buffer(int(kBytesPerStep), Qt::Uninitialized);
+    const auto report = [&progress, pageSize](qint64 done, qint64 total) {
+        if (progress)
+            progress(done / pageSize, total / pageSize);
+    };
+    if (logged) {
+        // A log reader never keeps a writer out: one transaction for the whole copy.
+        ReadTransaction state(*reader);
+        if (QFileInfo(db.path() + QStringLiteral("-wal")).size() > 0)
+            return false;  // a save came in between
+        const qint64 total = databaseBytes(*reader);
+        for (qint64 done = 0; done < total;) {
+            const qint64 step = std::min(kBytesPerStep, total - done);
+            copyBytes(*reader, out, done, step, buffer);
+            done += step;
+            if (done < total)
+                report(done, total);
+        }
+        if (!out.resize(total))
+            throw writeFailure(out);
+        report(total, total);
+        return true;
+    }
+    qint64 done = 0;
+    qint64 version = 0;
+    int startsOver = 0;
+    for (;;) {
+        qint64 total = 0;
+        {
+            ReadTransaction state(*reader);
+            if (done > 0 && state.version() != version) {  // another connection saved: start over
+                done = 0;
+                ++startsOver;
+            }
+            version = state.version();
+            total = databaseBytes(*reader);
+            const qint64 step = startsOver >= kStartsOverBeforeOneStep ? total - done : std::min(kBytesPerStep, total - done);
+            copyBytes(*reader, out, done, step, buffer);
+            done += step;
+        }
+        if (done >= total) {
+            if (!out.resize(total))
+                throw writeFailure(out);
+            report(total, total);
+            return true;
+        }
+        report(done, total);
+    }
+}
+
+// Where the file cannot be copied as it lies, the engine copies it page by page
+// (its online backup, decrypting and encrypting every page again), in the same steps.
+class OnlineBackup {
+public:
+    OnlineBackup(Database& source, Database& copy)
+        : backup_(sqlite3_backup_init(copy.handle(), "main", source.handle(), "main"))
+    {
+        if (!backup_)
+            throw EngineError(copy.handle(), sqlite3_errcode(copy.handle()));
+    }
+    ~OnlineBackup()
+    {
+        if (backup_)
+            sqlite3_backup_finish(backup_);
+    }
+    OnlineBackup(const OnlineBackup&) = delete;
+    OnlineBackup& operator=(const OnlineBackup&) = delete;
+    sqlite3_backup* get() const { return backup_; }
+    void finish()
+    {
+        const int rc = sqlite3_backup_finish(backup_);
+        backup_ = nullptr;
+        if (rc != SQLITE_OK)
+            throw EngineError(nullptr, rc);
+    }
+
+private:
+    sqlite3_backup* backup_;
+};
+
+// Copies every page of the connected shop into `copy`, a new, empty file under the
+// same key. The copy is of no use until it has been checked and renamed, so it keeps
+// no journal and waits for no disk while it is written; the caller syncs it once.
+void copyThroughEngine(Database& db, Database& copy, const BackupProgress& progress)
+{
+    const qint64 pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    // Pages are copied as they lie, encrypted again under the copy's key: both files
+    // must have the same page layout.
+    if (pageSize <= 0 || copy.scalar(QStringLiteral("PRAGMA page_size")).toLongLong() != pageSize)
+        throw DbError(QStringLiteral("备份文件的页面大小与数据库不同，无法复制。"));
+    copy.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
+    copy.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    OnlineBackup backup(db, copy);
+    int pages = int(std::max<qint64>(1, kBytesPerStep / pageSize));
+    int startsOver = 0;  // each start over doubles the step
+    qint64 done = 0;
+    for (;;) {
+        const int rc = sqlite3_backup_step(backup.get(), startsOver >= kStartsOverBeforeOneStep ? -1 : pages);
+        const qint64 total = sqlite3_backup_pagecount(backup.get());
+        const qint64 now = total - sqlite3_backup_remaining(backup.get());
+        if (rc == SQLITE_DONE) {
+            if (progress)
+                progress(total, total);
+            break;
+        }
+        if (rc != SQLITE_OK)
+            throw EngineError(nullptr, rc);
+        if (now < done + pages) {  // started over
+            ++startsOver;
+            pages *= 2;
+        }
+        done = now;
+        if (progress)
+            progress(done, total);
+    }
+    backup.finish();
+}
+
+// Checks the finished copy and writes it through to the disk. The check reads the
+// whole copy, seconds on a large shop: when the caller shows progress, it runs on a
+// thread of its own while the caller's thread calls `meanwhile` every few
+// milliseconds, so that the windows keep painting.
+void checkAndSync(const QString& temp, const QString& key, const std::function<void()>& meanwhile)
+{
+    const auto work = [&temp, &key] {
+        {
+            // Opened as a single file with a rollback journal (a copy of a file with a
+            // write-ahead log says so in its header until then), and checked.
+            auto copy = Database::open(checkOptions(temp, key));
+            const QString check = copy->scalar(QStringLiteral("PRAGMA quick_check")).toString();
+            if (check != QLatin1String("ok"))
+                throw DbError(QStringLiteral("备份文件检查未通过：") + check);
+        }
+        if (!SyncToDisk(temp))
+            throw DbError(QStringLiteral("无法写入文件：") + temp);
+    };
+    if (!meanwhile) {
+        work();
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(mutex);
+        finished = true;
+        ended.notify_one();
+    });
+    try {
+        std::unique_lock lock(mutex);
+        while (!finished) {
+            lock.unlock();
+            meanwhile();
+            lock.lock();
+            ended.wait_for(lock, std::chrono::milliseconds(30), [&finished] { return finished; });
+        }
+    } catch (...) {
+        worker.join();
         throw;
     }
+    worker.join();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 }  // namespace
@@ -111,7 +365,7 @@ void RemoveStaleBackupParts(const QString& folder)
             QFile::remove(dir.filePath(name));
 }
 
-void BackupDatabaseTo(Database& db, const QString& target)
+void BackupDatabaseTo(Database& db, const QString& target, const BackupProgress& progress)
 {
     if (db.transactionDepth() > 0)
         throw DbError(QStringLiteral("复制数据库时不能有未完成的事务。"));
@@ -124,29 +378,22 @@ void BackupDatabaseTo(Database& db, const QString& target)
     RemoveStaleBackupParts(info.absolutePath());  // left by a backup killed while writing
     const QString key = db.options().key;
     try {
-        // An attached file is opened the way the connection was, and a database
-        // opened at start (not made fresh) may not create files: the copy's file
-        // is made first, empty and under the key, and then attached.
-        Database::create(checkOptions(temp, key));
-        db.exec(QStringLiteral("ATTACH DATABASE ? AS zq_backup KEY ?"), {temp, key});
-        try {
-            exportInOneGo(db);
-        } catch (...) {
-            try {
-                db.exec(QStringLiteral("DETACH DATABASE zq_backup"));
-            } catch (const DbError&) {
-            }
-            throw;
+        qint64 pages = 0;
+        BackupProgress report;
+        if (progress)
+            report = [&pages, &progress](qint64 done, qint64 total) {
+                pages = total;
+                progress(done, total);
+            };
+        if (!copyFileAsItLies(db, temp, report)) {
+            removeWithSidecars(temp);
+            auto copy = Database::create(checkOptions(temp, key));
+            copyThroughEngine(db, *copy, report);
         }
-        db.exec(QStringLiteral("DETACH DATABASE zq_backup"));
-        if (!SyncToDisk(temp))
-            throw DbError(QStringLiteral("无法写入文件：") + temp);
-        {
-            auto copy = Database::open(checkOptions(temp, key));
-            const QString check = copy->scalar(QStringLiteral("PRAGMA quick_check")).toString();
-            if (check != QLatin1String("ok"))
-                throw DbError(QStringLiteral("备份文件检查未通过：") + check);
-        }
+        std::function<void()> meanwhile;
+        if (progress)
+            meanwhile = [&pages, &progress] { progress(pages, pages); };
+        checkAndSync(temp, key, meanwhile);
         renameOver(temp, target);
         SyncToDisk(info.absolutePath());  // the new name survives a power cut
     } catch (...) {
@@ -172,12 +419,13 @@ QString CompanyBackupFolder(Database& db)
     }
 }
 
-void WeekdayBackupTo(Database& db)
+void WeekdayBackupTo(Database& db, const BackupProgress& progress)
 {
     QString folder = CompanyBackupFolder(db);
     if (folder.isEmpty())
         folder = ResolvePath(QStringLiteral("Backup"));
-    BackupDatabaseTo(db, folder + QLatin1Char('/') + weekdayName(Clock::instance().today()) + QStringLiteral(".bak"));
+    BackupDatabaseTo(db, folder + QLatin1Char('/') + weekdayName(Clock::instance().today()) + QStringLiteral(".bak"),
+                     progress);
 }
 
 void CheckRestoreSource(const QString& file, const QString& key)

@@ -13,9 +13,15 @@ namespace zq {
 
 class Database;
 
+// How far a backup has come: the pages copied of the pages the database has. Called
+// on the caller's thread between the steps of the copy (the database is free for
+// other tills then), and with done == total, every few milliseconds, while the whole
+// copy is checked and written through to the disk (before it replaces the older one).
+using BackupProgress = std::function<void(qint64 done, qint64 total)>;
+
 // Writes a checked, encrypted copy of the database to `target` (replacing it
-// only once the new copy has passed its check). Throws DbError.
-void BackupDatabaseTo(Database& db, const QString& target);
+// only once the new copy has been synced and has passed its check). Throws DbError.
+void BackupDatabaseTo(Database& db, const QString& target, const BackupProgress& progress = {});
 // Brings an older shop database up to date (schema_upgrade.h), first copying it
 // to `backupCopyPath` (when not empty) as BackupDatabaseTo does.
 void UpgradeSchema(Database& db, const QString& backupCopyPath);
@@ -25,7 +31,7 @@ void RemoveStaleBackupParts(const QString& folder);
 // The backup folder: bm_gsxx.BF when that folder exists, else empty.
 QString CompanyBackupFolder(Database& db);
 // The weekday copy ("星期日.bak" ... "星期六.bak"); throws DbError.
-void WeekdayBackupTo(Database& db);
+void WeekdayBackupTo(Database& db, const BackupProgress& progress = {});
 // Checks that `file` is a database of this shop with the program's key: opens
 // it, runs the integrity check and reads its schema version. Throws DbError.
 void CheckRestoreSource(const QString& file, const QString& key);

@@ -7,8 +7,13 @@
 #include "shell/program_dir.h"
 #include "ui/dialogs.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QProgressDialog>
+
+#include <algorithm>
 
 namespace zq {
 
@@ -30,6 +35,46 @@ public:
     ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
 };
 
+// A backup of a large shop takes seconds: a modal bar shows how far the copy has come,
+// and the windows behind it repaint between the steps of the copy and while the copy
+// is checked (the question just answered goes away). Nothing else can be used
+// meanwhile, and the bar has no cancel: the copy is short, and the older backup stays
+// whole until the new one replaces it.
+class BackupProgressBox : public QProgressDialog {
+public:
+    explicit BackupProgressBox(QWidget* parent)
+        : QProgressDialog(QStringLiteral("正在备份数据库，请稍候…"), QString(), 0, kSteps, parent)
+    {
+        setObjectName(QStringLiteral("BackupProgress"));
+        setWindowTitle(kTip);
+        setWindowModality(Qt::ApplicationModal);
+        setCancelButton(nullptr);
+        setAutoClose(false);
+        setAutoReset(false);
+        setMinimumDuration(0);
+        setValue(0);
+        show();
+        QCoreApplication::processEvents();
+    }
+    BackupProgress callback()
+    {
+        return [this](qint64 done, qint64 total) {
+            if (total > 0)
+                setValue(int(std::min(done, total) * kSteps / total));
+            if (done >= total)
+                setLabelText(QStringLiteral("正在检查备份文件，请稍候…"));
+            QCoreApplication::processEvents();
+        };
+    }
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+
+private:
+    static constexpr int kSteps = 1000;  // the bar's range: the pages of a large shop pass an int's
+};
+
 }  // namespace
 
 bool CloseBackupQuestion(QWidget* parent)
@@ -47,7 +92,8 @@ bool CloseBackupQuestion(QWidget* parent)
                 folder = ResolvePath(QStringLiteral("backup"));
             }
             BusyCursor busy;
-            BackupDatabaseTo(db(), folder + QLatin1Char('/') + name);
+            BackupProgressBox progress(parent);
+            BackupDatabaseTo(db(), folder + QLatin1Char('/') + name, progress.callback());
         } catch (const DbError& e) {
             dialogs().message(parent, kTip, QStringLiteral("备份失败！") + reasonLine(e), MsgIcon::Error);
         }
@@ -61,7 +107,8 @@ void WeekdayBackup(QWidget* parent)
         return;
     try {
         BusyCursor busy;
-        WeekdayBackupTo(db());
+        BackupProgressBox progress(parent);
+        WeekdayBackupTo(db(), progress.callback());
     } catch (const DbError& e) {
         dialogs().message(parent, kTip, QStringLiteral("备份失败，请重试！") + reasonLine(e), MsgIcon::Error);
     }
@@ -77,9 +124,11 @@ void BackupMenuAction(QWidget* parent)
         return;
     try {
         BusyCursor busy;
+        BackupProgressBox progress(parent);
         // The dialog's type adds ".bak" only to a name that does not end in it already.
         const bool named = name.endsWith(QStringLiteral(".bak"), Qt::CaseInsensitive);
-        BackupDatabaseTo(db(), named ? name : name + QStringLiteral(".bak"));
+        BackupDatabaseTo(db(), named ? name : name + QStringLiteral(".bak"), progress.callback());
+        progress.hide();
         dialogs().message(parent, kTip, QStringLiteral("备份成功！"));
     } catch (const DbError& e) {
         dialogs().message(parent, kTip, QStringLiteral("备份失败，请重试！") + reasonLine(e), MsgIcon::Error);

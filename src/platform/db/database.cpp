@@ -710,4 +710,9 @@ Decimal MoneyValue(const QVariant& value, const QString& column)
     }
 }
 
+DbError EngineError(sqlite3* db, int rc)
+{
+    return DbError(errorText(db, rc), rc);
+}
+
 }  // namespace zq

@@ -181,4 +181,9 @@ private:
 // rolls back and tells the operator why.
 Decimal MoneyValue(const QVariant& value, const QString& column);
 
+// The failure of a call made on a connection's handle directly (the online backup),
+// in the shop's words as every other failure of this layer; `db` may be null when
+// the result code alone says what failed.
+DbError EngineError(sqlite3* db, int rc);
+
 }  // namespace zq
