@@ -54,6 +54,7 @@ OptionalDateEdit* makeDate(QWidget* parent, const char* name)
 {
     auto* d = new OptionalDateEdit(parent);
     d->setObjectName(QString::fromLatin1(name));
+    MakeDateBox(d->dateEdit());  // a year outside 1900-2099 is refused
     return d;
 }
 
@@ -163,6 +164,7 @@ void TTJKH::buildUi()
     DateTimePicker3->setObjectName(QStringLiteral("DateTimePicker3"));
     DateTimePicker3->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker3->setCalendarPopup(true);
+    MakeDateBox(DateTimePicker3);
     KHBM = makeEdit(this, "KHBM");
     KHMC = makeEdit(this, "KHMC");
     // The introducer comes from the customer picker only, so code and name always belong together.

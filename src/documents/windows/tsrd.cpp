@@ -155,6 +155,9 @@ bool TSRD::amountExit()
 
 bool TSRD::saveChecks()
 {
+    // An amount below the cent or a wrong year still being typed is refused once, by its box.
+    if (!BoxesHoldValidEntries(this))
+        return false;
     if (item_->text().isEmpty()) {
         dialogs().message(this, Caption, QStringLiteral("请输入项目名称!"), MsgIcon::Information);
         return false;
