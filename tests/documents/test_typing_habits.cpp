@@ -438,15 +438,24 @@ TEST_F(TypingHabitsTest, TheExitCommitsTheTypingBeforeItDecidesWhetherToAsk)
         EXPECT_TRUE(!w || !w->isVisible());
         delete w.data();
     }
-    // Loaded and left alone: 退出 asks nothing.
-    TZCD w;
-    showAndActivate(w);
-    child<QLineEdit>(w, "Edit_ID")->setText(QStringLiteral("2026011400000001"));
-    child<QLineEdit>(w, "ZCD_JE")->setFocus(Qt::TabFocusReason);
-    dialogs->clear();
-    click(w, QStringLiteral("SpeedButton3"));
-    EXPECT_TRUE(dialogs->shown().isEmpty());
-    EXPECT_FALSE(w.isVisible());
+    // Loaded and left alone, or typed and saved with the focus still in the box: 退出
+    // asks nothing.
+    for (const bool typeAndSave : {false, true}) {
+        SCOPED_TRACE(typeAndSave ? "typed and saved" : "left alone");
+        TZCD w;
+        showAndActivate(w);
+        child<QLineEdit>(w, "Edit_ID")->setText(QStringLiteral("2026011400000001"));
+        child<QLineEdit>(w, "ZCD_JE")->setFocus(Qt::TabFocusReason);
+        if (typeAndSave) {
+            typeKeys(QStringLiteral("90"));
+            click(w, QStringLiteral("SpeedButton2"));
+        }
+        dialogs->clear();
+        click(w, QStringLiteral("SpeedButton3"));
+        EXPECT_TRUE(dialogs->shown().isEmpty());
+        EXPECT_FALSE(w.isVisible());
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT JE FROM zcd_zb")).toDouble(), 90.0);
 }
 
 }  // namespace zq::test

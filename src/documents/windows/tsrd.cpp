@@ -165,6 +165,14 @@ bool TSRD::saveChecks()
     return storeAmount();
 }
 
+void TSRD::afterSave()
+{
+    dirtyFlag_ = false;
+    // The amount or memo still holding the focus was saved with the rest: 退出 does not
+    // count it as typing left in the box.
+    TypingSaved(this);
+}
+
 bool TSRD::hasUnsavedChanges() const
 {
     // An empty number box has nothing to keep.

@@ -134,8 +134,10 @@ protected:
     {
         // Only while the box still has the focus: the order's own rule may have sent it on.
         if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason
-            && QApplication::focusWidget() == watched)
+            && QApplication::focusWidget() == watched) {
             FocusNextControl(static_cast<QWidget*>(watched));
+            return true;  // passed over: the box neither selects nor shows anything of the visit
+        }
         return false;
     }
 };
@@ -363,6 +365,8 @@ protected:
         // FocusIn: a box entered holds nothing typed yet.
         if (focus->reason() != Qt::ActiveWindowFocusReason && focus->reason() != Qt::PopupFocusReason)
             typedIn_ = nullptr;
+        // Tab or Enter from another control of the window went round to a box that heads
+        // the order (from the last box, through a tool bar that takes the focus).
         if (w->property(kNeverReturn).toBool() && focus->reason() == Qt::TabFocusReason && tabbedFrom_
             && tabbedFrom_ != w && !tabbedFrom_->property(kNeverReturn).toBool()
             && focusScope(tabbedFrom_) == focusScope(w) && QApplication::focusWidget() == w) {
@@ -388,6 +392,11 @@ protected:
 public:
     // The control the operator typed into since it got the focus, if any.
     QWidget* typedIn() const { return typedIn_; }
+    void forgetTypingIn(QWidget* window)
+    {
+        if (typedIn_ && window->isAncestorOf(typedIn_))
+            typedIn_ = nullptr;
+    }
 
 private:
     static bool typesText(const QEvent* event)
@@ -482,6 +491,11 @@ bool BoxesHoldValidEntries(QWidget* window)
             return false;
     }
     return true;
+}
+
+void TypingSaved(QWidget* window)
+{
+    EntryGuard::instance().forgetTypingIn(window);
 }
 
 bool CommitTyping(QWidget* window, QWidget** left)

@@ -35,8 +35,8 @@ void FocusNextControl(QWidget* from);
 // Tab and Enter pass over the box: the focus they bring goes on to the next control
 // (a number box that loads documents). Shift+Tab and a click still reach it.
 void PassOverByTab(QWidget* box);
-// Tab and Enter from a later control of the window never come back into the box (the
-// number and the date that head a document): where the order wraps round to it, the
+// Tab and Enter from the other controls of the window never come back into the box (the
+// number and the date that head a document): where the order goes round to it, the
 // focus goes on to the first control after such boxes. Tab from one of them to the
 // next (the number to the date), Shift+Tab and a click still reach it.
 void TabNeverReturnsTo(QWidget* box);
@@ -107,5 +107,8 @@ bool BoxesHoldValidEntries(QWidget* window);
 // focus is back in it, the refusal said why). `left` gets the box that was left, so the
 // focus can go back into it when the window stays open.
 bool CommitTyping(QWidget* window, QWidget** left = nullptr);
+// What was typed into the window's focused box so far is saved: an exit leaves the box
+// (CommitTyping) only for typing after this.
+void TypingSaved(QWidget* window);
 
 }  // namespace zq
