@@ -298,6 +298,19 @@ TEST_F(TypingHabitsTest, ADateBoxRefusesAYearOutsideTheShopsCenturies)
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("审核成功！"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT RQ || SH FROM czd_zb WHERE ID=?"), {id}).toString(),
               QStringLiteral("2025-01-15T"));
+
+    // A recharge stored with such a year before: its approval is refused until the date
+    // is put right, so the money never lies outside every day's cash.
+    database().exec(QStringLiteral("INSERT INTO czd_zb (ID, KHBM, KH, RQ, JE, ZS, ZJE, ZSJF, SH) "
+                                   "VALUES ('2026011500000009', '1001', '赵六', '7026-12-13', 50, 0, 50, 0, 'F')"));
+    child<QLineEdit>(w, "Edit_ID")->setText(QStringLiteral("2026011500000009"));
+    ASSERT_EQ(date->date(), QDate(7026, 12, 13));
+    dialogs->clear();
+    click(w, QStringLiteral("BitBtn1"));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("请输入正确的日期，年份须在1900至2099之间！")});
+    EXPECT_EQ(focusName(), QStringLiteral("RQ"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SH FROM czd_zb WHERE ID='2026011500000009'")).toString(), QStringLiteral("F"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ZHYE FROM bm_kh WHERE BM='1001'")).toDouble(), 500.0);
 }
 
 // The customer or supplier the program put into the code box is replaced by what is

@@ -480,6 +480,11 @@ void MakeDateBox(QDateEdit* box)
     box->setProperty(kDateBox, true);
     if (shopYear(box->date()))
         box->setProperty(kKeptDate, box->date());
+    // A date the program shows (a document loaded) is the one a refusal goes back to.
+    QObject::connect(box, &QDateEdit::dateChanged, box, [box](const QDate& date) {
+        if (!box->hasFocus() && shopYear(date))
+            box->setProperty(kKeptDate, date);
+    });
 }
 
 bool BoxesHoldValidEntries(QWidget* window)
