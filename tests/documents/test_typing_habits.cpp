@@ -360,6 +360,19 @@ TEST_F(TypingHabitsTest, AClickIntoAFilledCodeBoxSelectsItSoTypingReplacesIt)
         typeKeys(QStringLiteral("1001"));
         EXPECT_EQ(code->text(), QStringLiteral("1001"));
     }
+    {
+        // 添加会员's proposed member code.
+        TTJKH dialog;
+        AddMemberCallerTag = QStringLiteral("TXSD");
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_FALSE(dialog.Edit_BM->text().isEmpty());
+        clickEnd(dialog.Edit_BM);
+        typeKeys(QStringLiteral("2001"));
+        EXPECT_EQ(dialog.Edit_BM->text(), QStringLiteral("2001"));
+        AddMemberCallerTag.clear();
+    }
 }
 
 // A click on a part of a date, then digits: that part takes them (the vouchers', the

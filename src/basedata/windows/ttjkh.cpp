@@ -210,7 +210,8 @@ void TTJKH::buildUi()
     const QRegularExpression digitsAndPoints(QStringLiteral("[0-9.]*"));
     Edit_ZK->setValidator(new QRegularExpressionValidator(digitsAndPoints, Edit_ZK));
     Edit_LJ->setValidator(new QRegularExpressionValidator(digitsAndPoints, Edit_LJ));
-    for (QLineEdit* e : {Edit_ZK, Edit_LJ})
+    // The proposed code and points, like the factor and the age, are replaced by typing.
+    for (QLineEdit* e : {Edit_ZK, Edit_LJ, Edit_BM, JF})
         SelectFilledTextOnEntry(e);
 
     layout->addWidget(basic);
