@@ -215,6 +215,7 @@ const char* const kEntering = "zqEntering";
 const char* const kNeverReturn = "zqTabNeverReturns";
 const char* const kDateBox = "zqDateBox";
 const char* const kKeptDate = "zqKeptDate";
+
 // The focus goes back into a box that refused its entry.
 void takeFocusBack(QWidget* box)
 {
@@ -351,8 +352,8 @@ protected:
         }
         const auto* focus = static_cast<QFocusEvent*>(event);
         if (type == QEvent::FocusOut) {
-            if (focus->reason() == Qt::TabFocusReason || focus->reason() == Qt::BacktabFocusReason)
-                tabbedFrom_ = w;
+            const bool byTab = focus->reason() == Qt::TabFocusReason || focus->reason() == Qt::BacktabFocusReason;
+            tabbedFrom_ = byTab ? w : nullptr;
             if (!LeavesForAnotherControl(focus))
                 return false;
             // Refused: the box keeps the focus, so nothing saw it go.
