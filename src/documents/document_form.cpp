@@ -213,11 +213,16 @@ void DocumentForm::buildControls()
     });
     // Tab and Enter pass over the number box: a key there would load another document.
     PassOverByTab(numberBox_);
+    // The number and the date head the order: Tab and Enter never wrap back into them.
+    TabNeverReturnsTo(numberBox_);
+    SelectFilledTextOnEntry(numberBox_);
 
     dateBox_ = new QDateEdit(this);
     dateBox_->setObjectName(voucher ? QStringLiteral("RQ") : QStringLiteral("DBDateTimeEditEh2"));
     dateBox_->setDisplayFormat(DateFormat);
     dateBox_->setCalendarPopup(true);
+    MakeDateBox(dateBox_);
+    TabNeverReturnsTo(dateBox_);
     headerGrid_->addWidget(HeaderCaption(this, QStringLiteral("日期：")), 0, 2);
     headerGrid_->addWidget(dateBox_, 0, 3);
     bindDate(dateBox_, QStringLiteral("RQ"));
@@ -254,6 +259,8 @@ void DocumentForm::buildControls()
         partnerPicker_ = new QToolButton(this);
         partnerPicker_->setObjectName(QStringLiteral("khxz"));
         partnerPicker_->setText(QStringLiteral("..."));
+        // The proposed customer or supplier is replaced by what is typed, after a click too.
+        SelectFilledTextOnEntry(partnerCode_);
         auto* box = new QHBoxLayout;
         box->addWidget(partnerCode_);
         box->addWidget(partnerPicker_);
@@ -271,6 +278,8 @@ void DocumentForm::buildControls()
     memoBox_ = new QPlainTextEdit(this);
     memoBox_->setObjectName(QStringLiteral("DBMemo1"));
     memoBox_->setFixedHeight(memoBox_->fontMetrics().height() * 2 + 12);
+    // Tab leaves the memo for the next control; Enter starts a new line in it.
+    memoBox_->setTabChangesFocus(true);
     if (voucher) {
         // Below the voucher's own rows (1 to 7), across the width.
         headerGrid_->addWidget(HeaderCaption(this, QStringLiteral("备注：")), 8, 0);
@@ -795,8 +804,9 @@ bool DocumentForm::SaveDocument()
         dialogs().message(this, Caption, QStringLiteral("保存失败！"), MsgIcon::Information);
         return false;
     }
-    // An amount below the cent still in the box being typed into is refused, not stored.
-    if (!MoneyBoxesHoldCents(this))
+    // An amount below the cent or a date beyond 1900-2099 still in the box being typed
+    // into is refused, not stored.
+    if (!BoxesHoldValidEntries(this))
         return false;
     // The value still in an open cell editor belongs to the line.
     if (grid_)
@@ -1411,8 +1421,20 @@ bool DocumentForm::confirmClose()
 
 void DocumentForm::closeEvent(QCloseEvent* event)
 {
+    // What is being typed counts before the window decides whether to ask: the box is
+    // left (its rule marks the typing unsaved) and the open cell goes into its line.
+    QWidget* typedIn = nullptr;
+    if (!CommitTyping(this, &typedIn)) {
+        event->ignore();  // the box refused its text and said why
+        return;
+    }
+    const QPointer<QWidget> box = typedIn;
+    if (grid_)
+        grid_->commitEdit();
     if (hasUnsavedChanges() && !confirmClose()) {
         event->ignore();
+        if (box)
+            box->setFocus(Qt::OtherFocusReason);
         return;
     }
     event->accept();

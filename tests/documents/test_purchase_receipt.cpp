@@ -330,9 +330,11 @@ TEST_F(PurchaseReceiptTest, APaidAmountTypedAfterAClickReplacesTheProposalAndKee
     EXPECT_EQ(paid->text(), QStringLiteral("30.005"));
     w->scanBox()->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("请输入正确的金额！"));
-    EXPECT_EQ(paid->text(), QStringLiteral("100.00"));  // what the box held when it was entered
+    // What the box held before the clerk entered it: empty, not the proposed total, which a
+    // Tab would record as paid in full; the whole amount stays owed.
+    EXPECT_EQ(paid->text(), QString());
     EXPECT_EQ(QApplication::focusWidget(), paid);
-    EXPECT_EQ(text(*w, "WF"), QStringLiteral("0.00"));
+    EXPECT_EQ(text(*w, "WF"), QStringLiteral("100.00"));
     // Typed again and left: taken, and shown as money.
     QTest::keyClicks(paid, QStringLiteral("30"));
     w->scanBox()->setFocus(Qt::MouseFocusReason);

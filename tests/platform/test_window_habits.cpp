@@ -228,3 +228,101 @@ TEST(WindowHabits, ABoxCountsAsLeftOnlyForAnotherControlOfItsWindow)
 }
 
 }  // namespace zq
+
+namespace zq::test {
+namespace {
+
+// A window's own rule on leaving a box, as the document windows install it: it counts
+// the leavings it saw and proposes a figure when the box is entered empty.
+class LeavingRule : public QObject {
+public:
+    explicit LeavingRule(QLineEdit* box) : box_(box) { box->installEventFilter(this); }
+    int left = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut && LeavesForAnotherControl(static_cast<QFocusEvent*>(event)))
+            ++left;
+        if (event->type() == QEvent::FocusIn && EntersFromAnotherControl(static_cast<QFocusEvent*>(event), box_)
+            && box_->text().isEmpty())
+            box_->setText(QStringLiteral("9800.00"));
+        return false;
+    }
+
+private:
+    QLineEdit* box_;
+};
+
+}  // namespace
+
+// 10.005 left by Tab: one refusal, before the window's own leaving rule, which never sees
+// the entry; the box gets back what it held before it was entered (empty), not the
+// figure the window proposed on the entry, and the proposal does not come back with the
+// focus.
+TEST(WindowHabits, AMoneyBoxRefusesOnceAndGivesBackWhatItHeldBeforeTheEntry)
+{
+    FakeDialogs dialogs;
+    QWidget w;
+    auto* layout = new QVBoxLayout(&w);
+    auto* paid = new QLineEdit(&w);
+    auto* next = new QLineEdit(&w);
+    layout->addWidget(paid);
+    layout->addWidget(next);
+    MakeMoneyBox(paid);
+    LeavingRule rule(paid);
+    showAndActivate(w);
+
+    next->setFocus(Qt::MouseFocusReason);
+    rule.left = 0;
+    paid->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(paid->selectedText(), QStringLiteral("9800.00"));
+    QTest::keyClicks(paid, QStringLiteral("10.005"));
+    QTest::keyClick(paid, Qt::Key_Tab);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("请输入正确的金额！")});
+    EXPECT_EQ(rule.left, 0);
+    EXPECT_EQ(QApplication::focusWidget(), paid);
+    EXPECT_EQ(paid->text(), QString());
+    // Accepted typing passes on to the window's rule and shows as money.
+    QTest::keyClicks(paid, QStringLiteral("30"));
+    QTest::keyClick(paid, Qt::Key_Tab);
+    EXPECT_EQ(rule.left, 1);
+    EXPECT_EQ(paid->text(), QStringLiteral("30.00"));
+    EXPECT_EQ(QApplication::focusWidget(), next);
+    EXPECT_EQ(dialogs.texts().size(), 1);
+}
+
+// Tab and Enter go round the window past the number and date that head it; from the
+// number Tab still reaches the date.
+TEST(WindowHabits, TabAndEnterNeverGoRoundIntoTheBoxesThatHeadTheWindow)
+{
+    QWidget w;
+    auto* layout = new QVBoxLayout(&w);
+    QLineEdit* boxes[4];
+    for (int i = 0; i < 4; ++i) {
+        boxes[i] = new QLineEdit(&w);
+        boxes[i]->setObjectName(QStringLiteral("box%1").arg(i));
+        layout->addWidget(boxes[i]);
+    }
+    TabNeverReturnsTo(boxes[0]);
+    TabNeverReturnsTo(boxes[1]);
+    InstallEnterMovesFocus(&w);
+    showAndActivate(w);
+
+    boxes[0]->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(boxes[0], Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), boxes[1]);
+    QStringList visited;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), i % 2 ? Qt::Key_Return : Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, (QStringList{QStringLiteral("box2"), QStringLiteral("box3"), QStringLiteral("box2"),
+                                    QStringLiteral("box3"), QStringLiteral("box2"), QStringLiteral("box3")}));
+    // Shift+Tab still goes back into them.
+    boxes[2]->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(boxes[2], Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), boxes[1]);
+}
+
+}  // namespace zq::test

@@ -54,6 +54,7 @@ OptionalDateEdit* makeDate(QWidget* parent, const char* name)
 {
     auto* d = new OptionalDateEdit(parent);
     d->setObjectName(QString::fromLatin1(name));
+    MakeDateBox(d->dateEdit());  // a year outside 1900-2099 is refused
     return d;
 }
 
@@ -163,6 +164,7 @@ void TTJKH::buildUi()
     DateTimePicker3->setObjectName(QStringLiteral("DateTimePicker3"));
     DateTimePicker3->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker3->setCalendarPopup(true);
+    MakeDateBox(DateTimePicker3);
     KHBM = makeEdit(this, "KHBM");
     KHMC = makeEdit(this, "KHMC");
     // The introducer comes from the customer picker only, so code and name always belong together.
@@ -208,7 +210,8 @@ void TTJKH::buildUi()
     const QRegularExpression digitsAndPoints(QStringLiteral("[0-9.]*"));
     Edit_ZK->setValidator(new QRegularExpressionValidator(digitsAndPoints, Edit_ZK));
     Edit_LJ->setValidator(new QRegularExpressionValidator(digitsAndPoints, Edit_LJ));
-    for (QLineEdit* e : {Edit_ZK, Edit_LJ})
+    // The proposed code and points, like the factor and the age, are replaced by typing.
+    for (QLineEdit* e : {Edit_ZK, Edit_LJ, Edit_BM, JF})
         SelectFilledTextOnEntry(e);
 
     layout->addWidget(basic);

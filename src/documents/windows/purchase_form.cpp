@@ -7,6 +7,7 @@
 #include "ui/dialogs.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,8 +76,9 @@ bool PurchaseForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == partnerCodeBox() && event->type() == QEvent::FocusOut)
         supplierLeft();
-    else if (watched == paid && event->type() == QEvent::FocusIn)
-        paidEntered();
+    else if (watched == paid && event->type() == QEvent::FocusIn
+             && EntersFromAnotherControl(static_cast<QFocusEvent*>(event), paid))
+        paidEntered();  // not again when a refused amount takes the focus back
     return DocumentForm::eventFilter(watched, event);
 }
 

@@ -9,11 +9,13 @@
 #include "windows/voucher_shape.h"
 #include "windows/pickers.h"
 
+#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 namespace zq {
@@ -77,6 +79,8 @@ TCZD::TCZD(QWidget* parent) : DocumentForm(Kind(), parent)
     MakeMoneyBox(amount_, MoneyShown::AsTyped);
     MakeMoneyBox(bonus_, MoneyShown::AsTyped);
     SelectFilledTextOnEntry(points_);
+    // A loaded or chosen customer's code is replaced by what is typed, after a click too.
+    SelectFilledTextOnEntry(code_);
     const QList<std::tuple<const char*, QLineEdit*, bool, int, int>> figures = {
         {"金额：", amount_, true, 2, 0},  {"赠送：", bonus_, true, 2, 2},  {"总金额：", total_, true, 3, 0},
         {"余额：", balance_, false, 3, 2}, {"赠送积分：", points_, false, 4, 0}, {"剩余积分：", left_, false, 4, 2},
@@ -92,6 +96,16 @@ TCZD::TCZD(QWidget* parent) : DocumentForm(Kind(), parent)
             grid->addWidget(edit, row, column + 1);
         }
     }
+
+    // Tab and Enter go 客户, 金额, 赠送, 赠送积分, 备注 and never wrap back into 单号 or
+    // 日期; the customer's "..." is for the mouse, so an amount typed after Enter on the
+    // customer lands in 金额.
+    picker_->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(dateBox(), code_);
+    setTabOrder(code_, amount_);
+    setTabOrder(amount_, bonus_);
+    setTabOrder(bonus_, points_);
+    setTabOrder(points_, memoBox());
 
     connect(picker_, &QToolButton::clicked, this, &TCZD::xmxzClick);
     // The name box is never typed into: whatever writes it (a look-up, a choice in the
@@ -266,6 +280,9 @@ void TCZD::xmxzClick()
 
 bool TCZD::saveChecks()
 {
+    // An amount below the cent or a wrong year still being typed is refused once, by its box.
+    if (!BoxesHoldValidEntries(this))
+        return false;
     if (code_->text().isEmpty()) {
         dialogs().message(this, Caption, QStringLiteral("请输入姓名!"), MsgIcon::Information);
         return false;

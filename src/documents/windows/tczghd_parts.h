@@ -4,6 +4,7 @@
 // Included by those files only.
 #include "db/value_kinds.h"
 #include "money/decimal.h"
+#include "ui/window_habits.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -34,6 +35,7 @@ inline QDateEdit* makeDateBox(QWidget* parent, const char* name)
     d->setDisplayFormat(DateFormat);
     d->setCalendarPopup(true);
     d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("2026-01-15")) + 48);
+    MakeDateBox(d);  // a year outside 1900-2099 is refused
     return d;
 }
 

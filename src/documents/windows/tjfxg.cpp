@@ -51,6 +51,7 @@ TJFXG::TJFXG(QWidget* parent) : QWidget(parent)
     RQ->setDisplayFormat(DateFormat);
     RQ->setCalendarPopup(true);
     RQ->setDate(Clock::instance().today());
+    MakeDateBox(RQ);  // a year outside 1900-2099 is refused
     Label_ID = new QLabel(QStringLiteral("单号："), this);
     Label_ID->hide();
     Edit_ID = box("Edit_ID", true);

@@ -155,11 +155,22 @@ bool TSRD::amountExit()
 
 bool TSRD::saveChecks()
 {
+    // An amount below the cent or a wrong year still being typed is refused once, by its box.
+    if (!BoxesHoldValidEntries(this))
+        return false;
     if (item_->text().isEmpty()) {
         dialogs().message(this, Caption, QStringLiteral("请输入项目名称!"), MsgIcon::Information);
         return false;
     }
     return storeAmount();
+}
+
+void TSRD::afterSave()
+{
+    dirtyFlag_ = false;
+    // The amount or memo still holding the focus was saved with the rest: 退出 does not
+    // count it as typing left in the box.
+    TypingSaved(this);
 }
 
 bool TSRD::hasUnsavedChanges() const

@@ -26,7 +26,7 @@ protected:
     bool isNewDocument() override;
     void afterLoad() override;
     bool saveChecks() override;
-    void afterSave() override { dirtyFlag_ = false; }
+    void afterSave() override;
     void refreshExtraControls(bool approved) override;
     bool hasUnsavedChanges() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;

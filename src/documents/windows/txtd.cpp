@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -197,8 +198,9 @@ void Txtd::refreshExtraControls(bool approved)
 
 bool Txtd::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && watched == SS)
-        refundEntered();
+    if (event->type() == QEvent::FocusIn && watched == SS
+        && EntersFromAnotherControl(static_cast<QFocusEvent*>(event), SS))
+        refundEntered();  // not again when a refused amount takes the focus back
     if (event->type() == QEvent::FocusOut && watched == partnerCodeBox() && partnerCodeBox()->isModified() &&
         !partnerCodeBox()->text().trimmed().isEmpty()) {
         partnerCodeBox()->setModified(false);

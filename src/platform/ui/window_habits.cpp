@@ -5,14 +5,19 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
@@ -22,6 +27,9 @@ namespace zq {
 namespace {
 
 const char* const kOwnEnter = "zqKeepOwnEnter";
+const char* const kTakingBack = "zqTakingBack";
+// Installs the one application-wide filter of the entry habits (below).
+void installEntryGuard();
 
 bool ownsEnter(const QWidget* w)
 {
@@ -98,6 +106,7 @@ bool IsPlusKey(const QKeyEvent* event)
 void InstallEnterMovesFocus(QWidget* window)
 {
     EnterFilter::instance().add(window);
+    installEntryGuard();
 }
 
 void KeepOwnEnter(QWidget* control)
@@ -123,8 +132,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason)
+        // Only while the box still has the focus: the order's own rule may have sent it on.
+        if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason
+            && QApplication::focusWidget() == watched) {
             FocusNextControl(static_cast<QWidget*>(watched));
+            return true;  // passed over: the box neither selects nor shows anything of the visit
+        }
         return false;
     }
 };
@@ -184,7 +197,13 @@ bool LeavesForAnotherControl(const QFocusEvent* event)
     return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
 }
 
-// ---- money and number boxes ----------------------------------------------------
+bool EntersFromAnotherControl(const QFocusEvent* event, const QWidget* box)
+{
+    return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason
+           && !box->property(kTakingBack).toBool();
+}
+
+// ---- money, number and date boxes ------------------------------------------------
 
 namespace {
 
@@ -192,6 +211,28 @@ const char* const kSelectOnRelease = "zqSelectOnRelease";
 const char* const kMoneyBox = "zqMoneyBox";
 const char* const kKeptAmount = "zqKeptAmount";
 const char* const kTwoDecimals = "zqTwoDecimals";
+const char* const kEntering = "zqEntering";
+const char* const kNeverReturn = "zqTabNeverReturns";
+const char* const kDateBox = "zqDateBox";
+const char* const kKeptDate = "zqKeptDate";
+
+// The focus goes back into a box that refused its entry.
+void takeFocusBack(QWidget* box)
+{
+    box->setProperty(kTakingBack, true);
+    box->setFocus(Qt::OtherFocusReason);
+    box->setProperty(kTakingBack, false);
+}
+
+bool isMoneyBox(const QObject* o)
+{
+    return o->property(kMoneyBox).toBool();
+}
+
+bool shopYear(const QDate& date)
+{
+    return date.isValid() && date.year() >= 1900 && date.year() <= 2099;
+}
 
 // Selects a program-filled box's text on entry; for a click, once the click's own caret
 // placement is done (a drag that selected part of the text is left alone).
@@ -221,48 +262,182 @@ protected:
     }
 };
 
-// Refuses an amount below the cent in a box being left for another control.
-class MoneyGuard : public QObject {
+// False (after the message, with the kept amount back in the box) when the box holds
+// an amount below the cent.
+// An accepted amount the operator typed is shown with two decimals ("5000" becomes
+// "5000.00"), where the box shows money that way.
+bool refuseBelowCent(QLineEdit* box)
+{
+    if (!HasMoreThanCents(box->text())) {
+        if (box->isModified() && box->property(kTwoDecimals).toBool() && !box->text().trimmed().isEmpty()) {
+            if (const std::optional<Decimal> amount = Decimal::parse(box->text()))
+                box->setText(FormatMoney(*amount));
+        }
+        box->setProperty(kKeptAmount, box->text());
+        return true;
+    }
+    dialogs().message(box->window(), QStringLiteral("提示"), QStringLiteral("请输入正确的金额！"), MsgIcon::Information);
+    box->setText(box->property(kKeptAmount).toString());
+    takeFocusBack(box);
+    box->selectAll();
+    return false;
+}
+
+// False (after the message, the date held on entry back in the box) when the box holds
+// a year outside 1900-2099.
+bool refuseDate(QDateEdit* box)
+{
+    if (shopYear(box->date()))
+        return true;
+    dialogs().message(box->window(), QStringLiteral("提示"), QString::fromUtf8(DateRefusalText), MsgIcon::Information);
+    const QDate kept = box->property(kKeptDate).toDate();
+    if (shopYear(kept))
+        box->setDate(kept);
+    takeFocusBack(box);
+    box->setSelectedSection(QDateTimeEdit::YearSection);
+    return false;
+}
+
+// Where Tab and Enter go past the boxes that head the order.
+void focusPastHeadBoxes(QWidget* from)
+{
+    QWidget* top = from->window();
+    QWidget* scope = focusScope(from);
+    for (QWidget* next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
+        if (next->window() != top || !next->isVisibleTo(top) || !next->isEnabled()
+            || !(next->focusPolicy() & Qt::TabFocus) || next->focusProxy() || !scope->isAncestorOf(next)
+            || next->property(kNeverReturn).toBool())
+            continue;
+        next->setFocus(Qt::TabFocusReason);
+        return;
+    }
+}
+
+// One application-wide filter sees a box's focus events before the box's own filters and
+// its window's: the amount a refusal goes back to is taken before a window proposes one
+// on the entry, and an entry it refuses never reaches the window's leaving rule, which
+// would refuse it a second time.
+class EntryGuard : public QObject {
 public:
-    using QObject::QObject;
+    static EntryGuard& instance()
+    {
+        static EntryGuard* guard = [] {
+            auto* g = new EntryGuard;
+            qApp->installEventFilter(g);
+            return g;
+        }();
+        return *guard;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* box = static_cast<QLineEdit*>(watched);
-        // The amount the box holds as the operator enters it is the one a refusal goes back to.
-        if (event->type() == QEvent::FocusIn && !HasMoreThanCents(box->text()))
-            box->setProperty(kKeptAmount, box->text());
-        else if (event->type() == QEvent::FocusOut && LeavesForAnotherControl(static_cast<QFocusEvent*>(event)))
-            return !refuseBelowCent(box);  // refused: the box keeps the focus, so it never saw it go
+        const QEvent::Type type = event->type();
+        if (type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::MouseButtonRelease
+            && type != QEvent::KeyPress && type != QEvent::InputMethod)
+            return false;
+        if (!watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (type == QEvent::MouseButtonRelease) {
+            mouseReleased(w, static_cast<QMouseEvent*>(event));
+            return false;
+        }
+        if (type == QEvent::KeyPress || type == QEvent::InputMethod) {
+            if (isMoneyBox(w))
+                w->setProperty(kEntering, false);  // the operator types: the entry is over
+            if (w == QApplication::focusWidget() && typesText(event))
+                typedIn_ = w;
+            return false;
+        }
+        const auto* focus = static_cast<QFocusEvent*>(event);
+        if (type == QEvent::FocusOut) {
+            const bool byTab = focus->reason() == Qt::TabFocusReason || focus->reason() == Qt::BacktabFocusReason;
+            tabbedFrom_ = byTab ? w : nullptr;
+            if (!LeavesForAnotherControl(focus))
+                return false;
+            // Refused: the box keeps the focus, so nothing saw it go.
+            if (isMoneyBox(w))
+                return !refuseBelowCent(static_cast<QLineEdit*>(w));
+            if (w->property(kDateBox).toBool())
+                return !refuseDate(static_cast<QDateEdit*>(w));
+            return false;
+        }
+        // FocusIn: a box entered holds nothing typed yet.
+        if (focus->reason() != Qt::ActiveWindowFocusReason && focus->reason() != Qt::PopupFocusReason)
+            typedIn_ = nullptr;
+        // Tab or Enter from another control of the window went round to a box that heads
+        // the order (from the last box, through a tool bar that takes the focus).
+        if (w->property(kNeverReturn).toBool() && focus->reason() == Qt::TabFocusReason && tabbedFrom_
+            && tabbedFrom_ != w && !tabbedFrom_->property(kNeverReturn).toBool()
+            && focusScope(tabbedFrom_) == focusScope(w) && QApplication::focusWidget() == w) {
+            focusPastHeadBoxes(w);
+            return true;
+        }
+        if (isMoneyBox(w)) {
+            auto* box = static_cast<QLineEdit*>(w);
+            // What the box holds as the operator enters it is what a refusal goes back to;
+            // what the window puts in while it is being entered is only a proposal.
+            if (!HasMoreThanCents(box->text()))
+                box->setProperty(kKeptAmount, box->text());
+            box->setProperty(kEntering, true);
+            QTimer::singleShot(0, box, [box] { box->setProperty(kEntering, false); });
+        } else if (w->property(kDateBox).toBool()) {
+            auto* box = static_cast<QDateEdit*>(w);
+            if (shopYear(box->date()))
+                box->setProperty(kKeptDate, box->date());
+        }
         return false;
     }
 
 public:
-    // False (after the message, with the kept amount back in the box) when the box holds
-    // an amount below the cent.
-    // An accepted amount the operator typed is shown with two decimals ("5000" becomes
-    // "5000.00"), where the box shows money that way.
-    static bool refuseBelowCent(QLineEdit* box)
+    // The control the operator typed into since it got the focus, if any.
+    QWidget* typedIn() const { return typedIn_; }
+    void forgetTypingIn(QWidget* window)
     {
-        if (!HasMoreThanCents(box->text())) {
-            if (box->isModified() && box->property(kTwoDecimals).toBool() && !box->text().trimmed().isEmpty()) {
-                if (const std::optional<Decimal> amount = Decimal::parse(box->text()))
-                    box->setText(FormatMoney(*amount));
-            }
-            box->setProperty(kKeptAmount, box->text());
-            return true;
-        }
-        dialogs().message(box->window(), QStringLiteral("提示"), QStringLiteral("请输入正确的金额！"),
-                          MsgIcon::Information);
-        box->setText(box->property(kKeptAmount).toString());
-        box->setFocus(Qt::OtherFocusReason);
-        box->selectAll();
-        return false;
+        if (typedIn_ && window->isAncestorOf(typedIn_))
+            typedIn_ = nullptr;
     }
+
+private:
+    static bool typesText(const QEvent* event)
+    {
+        if (event->type() == QEvent::InputMethod)
+            return !static_cast<const QInputMethodEvent*>(event)->commitString().isEmpty();
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        return !key->text().isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete
+               || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut);
+    }
+
+    // A click into a date box (any in the program) selects the part under the mouse, so
+    // that typed digits replace it instead of being refused beside it.
+    static void mouseReleased(QWidget* w, const QMouseEvent* event)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        auto* box = edit ? qobject_cast<QDateTimeEdit*>(edit->parentWidget()) : nullptr;
+        if (!box || event->button() != Qt::LeftButton || edit->hasSelectedText() || box->isReadOnly()
+            || !box->hasFocus())
+            return;
+        if (box->currentSection() != QDateTimeEdit::NoSection)
+            box->setSelectedSection(box->currentSection());
+    }
+
+    QPointer<QWidget> tabbedFrom_;
+    QPointer<QWidget> typedIn_;
 };
 
+void installEntryGuard()
+{
+    EntryGuard::instance();
+}
+
 }  // namespace
+
+void TabNeverReturnsTo(QWidget* box)
+{
+    EntryGuard::instance();
+    box->setProperty(kNeverReturn, true);
+}
 
 void SelectFilledTextOnEntry(QLineEdit* box)
 {
@@ -274,26 +449,76 @@ void SelectFilledTextOnEntry(QLineEdit* box)
 
 void MakeMoneyBox(QLineEdit* box, MoneyShown shown)
 {
-    if (box->property(kMoneyBox).toBool())
+    if (isMoneyBox(box))
         return;
+    EntryGuard::instance();
     box->setProperty(kMoneyBox, true);
     box->setProperty(kTwoDecimals, shown == MoneyShown::TwoDecimals);
     box->setProperty(kKeptAmount, HasMoreThanCents(box->text()) ? QString() : box->text());
-    // What the program puts into the box is the amount a refusal goes back to.
+    // What the program puts into the box is the amount a refusal goes back to, unless it
+    // proposes it as the box is entered.
     QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString& text) {
-        if (!box->isModified() && !HasMoreThanCents(text))
+        if (!box->isModified() && !box->property(kEntering).toBool() && !HasMoreThanCents(text))
             box->setProperty(kKeptAmount, text);
     });
-    box->installEventFilter(new MoneyGuard(box));
     SelectFilledTextOnEntry(box);
 }
 
 bool MoneyBoxesHoldCents(QWidget* window)
 {
     for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
-        if (box->property(kMoneyBox).toBool() && box->isEnabled() && !MoneyGuard::refuseBelowCent(box))
+        if (isMoneyBox(box) && box->isEnabled() && !refuseBelowCent(box))
             return false;
     }
+    return true;
+}
+
+const char* const DateRefusalText = "请输入正确的日期，年份须在1900至2099之间！";
+
+void MakeDateBox(QDateEdit* box)
+{
+    EntryGuard::instance();
+    box->setProperty(kDateBox, true);
+    if (shopYear(box->date()))
+        box->setProperty(kKeptDate, box->date());
+    // A date the program shows (a document loaded) is the one a refusal goes back to.
+    QObject::connect(box, &QDateEdit::dateChanged, box, [box](const QDate& date) {
+        if (!box->hasFocus() && shopYear(date))
+            box->setProperty(kKeptDate, date);
+    });
+}
+
+bool BoxesHoldValidEntries(QWidget* window)
+{
+    if (!MoneyBoxesHoldCents(window))
+        return false;
+    for (QDateEdit* box : window->findChildren<QDateEdit*>()) {
+        if (box->property(kDateBox).toBool() && box->isEnabled() && !refuseDate(box))
+            return false;
+    }
+    return true;
+}
+
+void TypingSaved(QWidget* window)
+{
+    EntryGuard::instance().forgetTypingIn(window);
+}
+
+bool CommitTyping(QWidget* window, QWidget** left)
+{
+    if (left)
+        *left = nullptr;
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !window->isAncestorOf(focused) || EntryGuard::instance().typedIn() != focused)
+        return true;  // nothing is being typed: a box merely holding the focus is not left
+    // The window itself takes the focus for a moment: the box is left as by a click
+    // elsewhere, and its leaving rule runs.
+    const QPointer<QWidget> box = focused;
+    window->setFocus(Qt::OtherFocusReason);
+    if (box && QApplication::focusWidget() == box)
+        return false;
+    if (left)
+        *left = box;
     return true;
 }
 
