@@ -789,10 +789,11 @@ void DocumentForm::focusLineGrid(const QString& field)
     grid_->view()->setFocus();
 }
 
-bool DocumentForm::SaveDocument()
+bool DocumentForm::SaveDocument(const QString& failureText)
 {
+    const QString failed = failureText.isEmpty() ? QStringLiteral("保存失败！") : failureText;
     if (!header_.isOpen() || header_.rowCount() != 1) {
-        dialogs().message(this, Caption, QStringLiteral("保存失败！"), MsgIcon::Information);
+        dialogs().message(this, Caption, failed, MsgIcon::Information);
         return false;
     }
     // An amount below the cent still in the box being typed into is refused, not stored.
@@ -805,7 +806,7 @@ bool DocumentForm::SaveDocument()
         if (lines_.isOpen() && !lines_.post())
             return false;  // the line's own check said why
     } catch (const std::exception& e) {
-        dialogs().message(this, Caption, withReason(QStringLiteral("保存失败！"), e), MsgIcon::Information);
+        dialogs().message(this, Caption, withReason(failed, e), MsgIcon::Information);
         return false;
     }
     loading_ = true;
@@ -830,7 +831,7 @@ bool DocumentForm::SaveDocument()
     } catch (const std::exception& e) {
         loading_ = false;
         updateTotals();
-        dialogs().message(this, Caption, withReason(QStringLiteral("保存失败！"), e), MsgIcon::Information);
+        dialogs().message(this, Caption, withReason(failed, e), MsgIcon::Information);
         return false;
     }
     loading_ = false;
@@ -840,9 +841,9 @@ bool DocumentForm::SaveDocument()
     return true;
 }
 
-bool DocumentForm::saveBeforeStep()
+bool DocumentForm::saveBeforeStep(const QString& failureText)
 {
-    return SaveDocument() && !lastSaveRenumbered_;
+    return SaveDocument(failureText) && !lastSaveRenumbered_;
 }
 
 void DocumentForm::saveClicked()
@@ -902,7 +903,11 @@ bool DocumentForm::runApprovalStep(const ApprovalStep& step)
     }
     if (!approvalChecks(step.approve))
         return false;
-    if (!saveBeforeStep())
+    const QString failure = !step.failureText.isEmpty() ? step.failureText
+                            : step.approve              ? QStringLiteral("审核通过失败！")
+                                                        : QStringLiteral("取消审核失败！");
+    // The save is the step's first part: its failure is the step's.
+    if (!saveBeforeStep(failure))
         return false;
 
     const QString doc = number();
@@ -925,9 +930,6 @@ bool DocumentForm::runApprovalStep(const ApprovalStep& step)
         loading_ = false;
         // Flag, buttons and lines as they are stored.
         loadNumber(doc);
-        const QString failure = !step.failureText.isEmpty() ? step.failureText
-                                : step.approve              ? QStringLiteral("审核通过失败！")
-                                                            : QStringLiteral("取消审核失败！");
         // A rule that names its own message (which posting failed) is shown as it is.
         const bool own = dynamic_cast<const ApprovalFailure*>(&e) != nullptr ||
                          dynamic_cast<const AccountShort*>(&e) != nullptr;

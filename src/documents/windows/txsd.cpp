@@ -604,7 +604,7 @@ void Txsd::BitBtn2Click()
 {
     if (!header().isOpen() || state().approved)
         return;
-    if (!saveChecks() || !saveBeforeStep())
+    if (!saveChecks() || !saveBeforeStep(QStringLiteral("结账失败！")))
         return;
     CheckoutCallerTag = QStringLiteral("THT");
     QString due;
