@@ -293,8 +293,14 @@ void Txsd::ShowCustomerAccount()
             balance = Decimal::fromVariant(c.value(QStringLiteral("ZHYE")));
             arrears = Decimal::fromVariant(c.value(QStringLiteral("ZHQK")));
         }
-    } catch (const std::exception&) {
-        // A row that cannot be read shows nothing owed.
+    } catch (const std::exception& e) {
+        // An account that could not be read shows no figure (not "nothing owed"); the
+        // reason is said.
+        E_zhye->clear();
+        E_zhqk->clear();
+        dialogs().message(this, Caption, QStringLiteral("读取客户账户失败！\n") + QString::fromUtf8(e.what()),
+                          MsgIcon::Warning);
+        return;
     }
     E_zhye->setText(FormatMoney(balance));
     E_zhqk->setText(FormatMoney(arrears));
