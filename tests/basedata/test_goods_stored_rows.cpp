@@ -2,6 +2,7 @@
 // 退出 asks about nothing; only a row still being typed brings the close question.
 // And its money columns show two places like every other money figure.
 #include "windows/category_tree_widget.h"
+#include "windows/tbm_kh.h"
 #include "windows/tformsp.h"
 
 #include "support/fake_dialogs.h"
@@ -117,6 +118,24 @@ TEST_F(GoodsStoredRowsTest, DepositAndRentShowTwoPlacesBesideThePrices)
     EXPECT_EQ(shown(0, "LSJ"), QStringLiteral("3999.50"));
     EXPECT_EQ(shown(1, "YJ"), QStringLiteral("0.00"));
     EXPECT_EQ(shown(1, "ZJ"), QStringLiteral("0.00"));
+}
+
+// The members list shows the account figures the same way (points stay whole numbers).
+TEST_F(GoodsStoredRowsTest, MembersAccountFiguresShowTwoPlaces)
+{
+    database().exec(QStringLiteral("INSERT INTO bm_kh (BM, MC, LJXF, ZHYE, ZHQK, ZJF) VALUES "
+                                   "('0001', '张三', 1520, 0, 2300.5, 152)"));
+    TBM_KH members;
+    members.show();
+    DataGrid& grid = *members.grid();
+    ASSERT_EQ(members.recordSet()->rowCount(), 1);
+    const auto shownAt = [&grid](const char* field) {
+        return grid.model()->index(0, grid.columnOf(QString::fromLatin1(field))).data(Qt::DisplayRole).toString().toStdString();
+    };
+    EXPECT_EQ(shownAt("LJXF"), "1520.00");
+    EXPECT_EQ(shownAt("ZHYE"), "0.00");
+    EXPECT_EQ(shownAt("ZHQK"), "2300.50");
+    EXPECT_EQ(shownAt("ZJF"), "152");
 }
 
 }  // namespace
