@@ -95,8 +95,10 @@ void PurchaseForm::supplierLeft()
         found = s.step();
         if (found)
             name = s.value(0);
-    } catch (const std::exception&) {
-        found = false;
+    } catch (const std::exception& e) {
+        // Not read is not "not there": the code stays for another try.
+        dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
+        return;
     }
     if (found) {
         setHeaderValue(kind().partnerNameField(), name.toString());

@@ -138,7 +138,13 @@ void TCZD::refreshCustomerFigures()
             setBoxText(left_, VoucherAmountText(c->SYJF));
             return;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Figures that could not be read are no figures: the boxes stay empty and say why.
+        setBoxText(balance_, QString());
+        setBoxText(left_, QString());
+        dialogs().message(this, Caption, QStringLiteral("读取客户余额和积分失败！\n") + QString::fromUtf8(e.what()),
+                          MsgIcon::Warning);
+        return;
     }
     setBoxText(balance_, QString());
     setBoxText(left_, QString());

@@ -218,8 +218,12 @@ void SettlementWindow::showPartnerBalance()
     try {
         if (!code.isEmpty())
             partner = FindSettlementPartner(db(), settlement_, code);
-    } catch (const std::exception&) {
-        partner.reset();
+    } catch (const std::exception& e) {
+        // A balance that could not be read is no figure: the box stays empty and says why.
+        balanceBox_->clear();
+        dialogs().message(this, Caption, QStringLiteral("读取预存款失败！\n") + QString::fromUtf8(e.what()),
+                          MsgIcon::Warning);
+        return;
     }
     balanceBox_->setText(partner ? partner->balance.toString(2) : QString());
 }

@@ -1,0 +1,125 @@
+// Reads that fail are told as what they are: a supplier that could not be looked up
+// is not "not there", and a balance or points that could not be read are no figure
+// (an empty box would pass for "none" without a word). The table read is broken for
+// the moment of the read: it stands for a file that cannot be read just then.
+#include "windows/tbm_kh.h"
+#include "windows/tczd.h"
+#include "windows/tjfxg.h"
+#include "windows/trkd.h"
+#include "windows/tskd.h"
+
+#include "support/dialogs_test.h"
+#include "support/widget_find.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace zq::test {
+
+namespace {
+
+class FailedReadsTest : public DialogsTest {
+protected:
+    void SetUp() override
+    {
+        DialogsTest::SetUp();
+        database().exec(QStringLiteral("INSERT INTO bm_kh (BM, MC, ZJF, DXJF, SYJF, ZHYE) VALUES "
+                                       "('0001', '张三', 500, 200, 300, 880)"));
+    }
+    // While alive, every read of the table fails as a read of an unreadable file does.
+    class BrokenTable {
+    public:
+        BrokenTable(Database& db, const QString& table) : db_(db), table_(table)
+        {
+            db_.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_kept").arg(table_));
+            db_.exec(QStringLiteral("CREATE VIEW %1 AS SELECT * FROM %1_gone").arg(table_));
+        }
+        ~BrokenTable()
+        {
+            db_.exec(QStringLiteral("DROP VIEW %1").arg(table_));
+            db_.exec(QStringLiteral("ALTER TABLE %1_kept RENAME TO %1").arg(table_));
+        }
+
+    private:
+        Database& db_;
+        QString table_;
+    };
+    QLineEdit* box(QWidget& w, const char* name) { return child<QLineEdit>(w, name); }
+    void expectToldAs(const QString& headline)
+    {
+        ASSERT_EQ(dialogs->shown().size(), 1) << dialogs->lastText().toStdString();
+        EXPECT_TRUE(dialogs->lastText().startsWith(headline)) << dialogs->lastText().toStdString();
+        EXPECT_GT(dialogs->lastText().size(), headline.size()) << "the reason is said";
+    }
+};
+
+}  // namespace
+
+TEST_F(FailedReadsTest, ASupplierThatCouldNotBeLookedUpIsNotCalledMissing)
+{
+    Trkd w;
+    showAndActivate(w);
+    click(w, QStringLiteral("SpeedButton2"));  // 新增
+    QLineEdit* code = box(w, "KHBM");
+    code->setFocus();
+    code->selectAll();
+    dialogs->clear();
+    {
+        BrokenTable broken(database(), QStringLiteral("bm_ghs"));
+        QTest::keyClicks(code, QStringLiteral("001"));
+        QTest::keyClick(code, Qt::Key_Tab);
+    }
+    ASSERT_EQ(dialogs->shown().size(), 1);
+    EXPECT_NE(dialogs->lastText(), QStringLiteral("您所输入的编码不存在！"));
+    EXPECT_EQ(code->text(), QStringLiteral("001"));
+}
+
+TEST_F(FailedReadsTest, BalanceAndPointsThatCouldNotBeReadAreSaidSo)
+{
+    database().exec(QStringLiteral("INSERT INTO czd_zb (ID, KHBM, KH, RQ, JE, ZJE) VALUES "
+                                   "('2026011500000001', '0001', '张三', '2026-01-15', 100, 100)"));
+    database().exec(QStringLiteral("INSERT INTO skd_zb (ID, KHBM, KHMC, RQ) VALUES "
+                                   "('2026011500000001', '0001', '张三', '2026-01-15')"));
+    {
+        SCOPED_TRACE("充值单");
+        TCZD w;
+        showAndActivate(w);
+        dialogs->clear();
+        {
+            BrokenTable broken(database(), QStringLiteral("bm_kh"));
+            w.openNumber(QStringLiteral("2026011500000001"));
+        }
+        expectToldAs(QStringLiteral("读取客户余额和积分失败！\n"));
+        EXPECT_EQ(box(w, "TYE")->text(), QString());
+        EXPECT_EQ(box(w, "TSYJF")->text(), QString());
+    }
+    {
+        SCOPED_TRACE("收款单");
+        SettlementWindow w(true);
+        showAndActivate(w);
+        dialogs->clear();
+        {
+            BrokenTable broken(database(), QStringLiteral("bm_kh"));
+            w.openNumber(QStringLiteral("2026011500000001"));
+        }
+        expectToldAs(QStringLiteral("读取预存款失败！\n"));
+        EXPECT_EQ(box(w, "TYE")->text(), QString());
+    }
+    {
+        SCOPED_TRACE("积分调整");
+        PointsEditMemberCode = QStringLiteral("0001");
+        dialogs->clear();
+        TJFXG w;
+        {
+            BrokenTable broken(database(), QStringLiteral("bm_kh"));
+            showAndActivate(w);
+            QTRY_VERIFY(!box(w, "Edit_ID")->text().isEmpty());
+        }
+        expectToldAs(QStringLiteral("读取会员积分失败！\n"));
+        EXPECT_EQ(box(w, "SYJF")->text(), QString());
+        PointsEditMemberCode.clear();
+    }
+}
+
+}  // namespace zq::test
