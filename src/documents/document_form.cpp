@@ -407,6 +407,11 @@ void DocumentForm::bindText(QLineEdit* box, const QString& field)
     connect(box, &QLineEdit::textChanged, this, [this, field](const QString& text) { headerBoxChanged(field, text); });
 }
 
+void MarkMoneyBox(QLineEdit* box)
+{
+    box->setProperty(kShownAsMoney, true);
+}
+
 void DocumentForm::bindMoney(QLineEdit* box, const QString& field)
 {
     box->setProperty(kShownAsMoney, true);
@@ -1335,7 +1340,11 @@ void DocumentForm::registerPickerSink(const QString& tag)
     sink.setControlText = [this](const QString& name, const QString& text) {
         QWidget* w = findChild<QWidget*>(name);
         if (auto* e = qobject_cast<QLineEdit*>(w))
-            e->setText(text);
+        {
+            const std::optional<Decimal> money =
+                e->property(kShownAsMoney).toBool() ? Decimal::parse(text.trimmed()) : std::nullopt;
+            e->setText(money ? FormatMoney(*money) : text);
+        }
         else if (auto* c = qobject_cast<QComboBox*>(w))
             c->setCurrentText(text);
         else if (auto* m = qobject_cast<QPlainTextEdit*>(w))

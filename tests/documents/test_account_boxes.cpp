@@ -1,5 +1,6 @@
 // The customer's account on the rental window's tool bar, in the form every other
 // money figure has: "0.00", "2300.00", as the sales window shows the same boxes.
+#include "windows/tczd.h"
 #include "windows/tczghd.h"
 #include "windows/txsd.h"
 
@@ -58,6 +59,20 @@ TEST_F(AccountBoxesTest, TheRentalAndTheSaleShowTheAccountWithTwoPlaces)
             EXPECT_EQ(child<QLineEdit>(*w, "E_zhqk")->text().toStdString(), c.arrears) << w->objectName().toStdString();
         }
     }
+    EXPECT_TRUE(dialogs->shown().isEmpty()) << dialogs->lastText().toStdString();
+}
+
+// The recharge's "余额：" is the same balance: two places; the points stay whole.
+TEST_F(AccountBoxesTest, TheRechargeShowsTheBalanceWithTwoPlaces)
+{
+    database().exec(QStringLiteral("INSERT INTO czd_zb (ID, KHBM, KH, RQ, JE, ZJE) VALUES "
+                                   "('2026011500000001', '1002', '余额李', '2026-01-15', 100, 100)"));
+    database().exec(QStringLiteral("UPDATE bm_kh SET SYJF=35 WHERE BM='1002'"));
+    TCZD w;
+    showAndActivate(w);
+    w.openNumber(QStringLiteral("2026011500000001"));
+    EXPECT_EQ(child<QLineEdit>(w, "TYE")->text().toStdString(), "120.50");
+    EXPECT_EQ(child<QLineEdit>(w, "TSYJF")->text().toStdString(), "35");
     EXPECT_TRUE(dialogs->shown().isEmpty()) << dialogs->lastText().toStdString();
 }
 

@@ -71,6 +71,7 @@ TCZD::TCZD(QWidget* parent) : DocumentForm(Kind(), parent)
     bonus_ = box("ZS_JE", true);
     total_ = box("ZJE", false);
     balance_ = box("TYE", false);
+    MarkMoneyBox(balance_);  // the picker writes the balance here too
     points_ = box("ZS_JF", true);
     left_ = box("TSYJF", false);
     // The recharge shows its amounts as plain decimals, its total too.
@@ -124,7 +125,7 @@ void TCZD::showCustomer(const QString& code, const QString& name, const QVariant
 {
     setBoxText(code_, code);
     setBoxText(name_, name);
-    setBoxText(balance_, VoucherAmountText(balance));
+    setBoxText(balance_, VoucherAmountText(balance, 2));  // money: two places
     setBoxText(left_, VoucherAmountText(points));
     resolvedCode_ = name.isEmpty() ? QString() : code;
 }
@@ -134,7 +135,7 @@ void TCZD::refreshCustomerFigures()
     // The stored customer's balance and points as they are now.
     try {
         if (const auto c = ReadRechargeCustomer(db(), code_->text())) {
-            setBoxText(balance_, VoucherAmountText(c->ZHYE));
+            setBoxText(balance_, VoucherAmountText(c->ZHYE, 2));
             setBoxText(left_, VoucherAmountText(c->SYJF));
             return;
         }
