@@ -3,6 +3,7 @@
 // fails is told as the lock it is, never as a figure of 0.
 #include "windows/tczghd.h"
 #include "windows/tdxjfd.h"
+#include "windows/txsd.h"
 
 #include "data_module.h"
 #include "fresh_database.h"
@@ -121,6 +122,25 @@ TEST_F(LockedSharedFileTest, ARentalStageThatCannotWriteSaysTheApprovalFailed)
     EXPECT_TRUE(said.contains(Locked)) << said.toStdString();
     otherTill->exec(QStringLiteral("ROLLBACK"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM czghd_zb WHERE SH='T'")).toInt(), 0);
+}
+
+// 结账 saves the sale before the checkout opens: that save failing is the checkout failing.
+TEST_F(LockedSharedFileTest, ACheckoutWhoseSaveCannotWriteSaysTheCheckoutFailed)
+{
+    Txsd w;
+    showAndActivate(w);
+    click(w, QStringLiteral("SpeedButton2"));  // 新增
+    w.scanBox()->setText(QStringLiteral("ts"));
+    click(w, QStringLiteral("BitBtn1"));
+    ASSERT_EQ(w.lines().rowCount(), 1);
+    dialogs->clear();
+    otherTill->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    click(w, QStringLiteral("BitBtn2"));  // 结账
+    otherTill->exec(QStringLiteral("ROLLBACK"));
+    ASSERT_EQ(dialogs->shown().size(), 1);
+    const QString said = dialogs->lastText();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("结账失败！"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(Locked)) << said.toStdString();
 }
 
 // The other till is committing (it holds the file exclusively): even the member's
