@@ -5,10 +5,13 @@
 #include "windows/tbm_kh.h"
 #include "windows/tczd.h"
 #include "windows/tjfxg.h"
+#include "windows/tczghd.h"
+#include "windows/tdxjfd.h"
 #include "windows/trkd.h"
 #include "windows/tskd.h"
 
 #include "support/dialogs_test.h"
+#include "support/grid_typing.h"
 #include "support/widget_find.h"
 
 #include <QApplication>
@@ -73,6 +76,50 @@ TEST_F(FailedReadsTest, ASupplierThatCouldNotBeLookedUpIsNotCalledMissing)
     ASSERT_EQ(dialogs->shown().size(), 1);
     EXPECT_NE(dialogs->lastText(), QStringLiteral("您所输入的编码不存在！"));
     EXPECT_EQ(code->text(), QStringLiteral("001"));
+}
+
+// A line's goods or gift that could not be read: the reason, not "no such code"; the
+// line goes as it would for an unknown code.
+TEST_F(FailedReadsTest, ALineWhoseGoodsCouldNotBeReadIsNotCalledMissing)
+{
+    database().exec(QStringLiteral("INSERT INTO bm_jfsp (BM, MC, DW, JF, KCSL) VALUES ('G1', '相框', '个', 200, 10)"));
+    database().exec(QStringLiteral("INSERT INTO bm_sp (BM, MC, JP, DW, LSJ, YJ, ZJ) VALUES ('B1', '头纱', 'ts', '件', 100, 50, 20)"));
+    database().exec(QStringLiteral("INSERT INTO kc_kcdtb (SPBM, SCPH, SCPH1, KCSL, KCJE, CBJJ, JCSL) VALUES "
+                                   "('B1', '白', '均码', 1, 40, 40, 0)"));
+    {
+        SCOPED_TRACE("兑换积分单");
+        TDXJFD w;
+        showAndActivate(w);
+        click(w, QStringLiteral("SpeedButton2"));  // 新增
+        click(w, QStringLiteral("nbInsert"));
+        dialogs->clear();
+        {
+            BrokenTable broken(database(), QStringLiteral("bm_jfsp"));
+            typeIntoCell(*w.grid(), 0, QStringLiteral("SPBM"), QStringLiteral("G1"));
+            w.grid()->commitEdit();
+        }
+        ASSERT_EQ(dialogs->shown().size(), 1);
+        EXPECT_NE(dialogs->lastText(), QStringLiteral("您输入的编码不存！"));
+        EXPECT_FALSE(dialogs->lastText().isEmpty());
+        EXPECT_EQ(w.lines().rowCount(), 0);
+    }
+    {
+        SCOPED_TRACE("租借单");
+        Tczghd w;
+        showAndActivate(w);
+        click(w, QStringLiteral("SpeedButton2"));  // 新增
+        dialogs->clear();
+        {
+            BrokenTable broken(database(), QStringLiteral("kc_kcdtb"));
+            click(w, QStringLiteral("nbInsert"));
+            typeIntoCell(*w.grid(), 0, QStringLiteral("SPBM"), QStringLiteral("B1"));
+            w.grid()->commitEdit();
+        }
+        ASSERT_FALSE(dialogs->shown().isEmpty());
+        for (const QString& said : dialogs->texts())
+            EXPECT_NE(said, QStringLiteral("您输入的编码不存在！"));
+        EXPECT_EQ(w.lines().rowCount(), 0);
+    }
 }
 
 TEST_F(FailedReadsTest, BalanceAndPointsThatCouldNotBeReadAreSaidSo)

@@ -429,8 +429,9 @@ void Tczghd::fillLine(int row)
             ShowClashList(code, ZJRQ->date(), GHRQ->date());
         }
         showPicture(code);
-    } catch (const std::exception&) {
-        dialogs().message(this, Caption, QStringLiteral("您输入的编码不存在！"), MsgIcon::Warning);
+    } catch (const std::exception& e) {
+        // A goods row that could not be read is not "not there": the reason is said.
+        dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
         removeLine(row);
     }
 }

@@ -234,13 +234,17 @@ void TDXJFD::giftChosen(int row)
     if (code.isEmpty())
         return;
     std::optional<PointsGift> gift;
+    QString failure;  // a gift that could not be read is not "not there"
     try {
         gift = ReadPointsGift(db(), code);
-    } catch (const std::exception&) {
-        gift.reset();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
     }
     if (!gift) {
-        dialogs().message(this, Caption, QStringLiteral("您输入的编码不存！"), MsgIcon::Information);
+        if (failure.isEmpty())
+            dialogs().message(this, Caption, QStringLiteral("您输入的编码不存！"), MsgIcon::Information);
+        else
+            dialogs().message(this, Caption, failure, MsgIcon::Warning);
         if (grid())
             grid()->cancelEdit();
         if (mx.deleteRow(row))
