@@ -1,7 +1,9 @@
 // The customer's account on the rental window's tool bar, in the form every other
-// money figure has: "0.00", "2300.00", as the sales window shows the same boxes.
+// money figure has: "0.00", "2300.00", as the sales window shows the same boxes; and
+// the other money boxes the windows fill themselves.
 #include "windows/tczd.h"
 #include "windows/tczghd.h"
+#include "windows/trkd.h"
 #include "windows/txsd.h"
 
 #include "support/dialogs_test.h"
@@ -74,6 +76,17 @@ TEST_F(AccountBoxesTest, TheRechargeShowsTheBalanceWithTwoPlaces)
     EXPECT_EQ(child<QLineEdit>(w, "TYE")->text().toStdString(), "120.50");
     EXPECT_EQ(child<QLineEdit>(w, "TSYJF")->text().toStdString(), "35");
     EXPECT_TRUE(dialogs->shown().isEmpty()) << dialogs->lastText().toStdString();
+}
+
+// Entering the purchase's 实付 fills in the amount due, also when nothing is due yet.
+TEST_F(AccountBoxesTest, ThePurchasesPaidBoxFillsInTwoPlaces)
+{
+    Trkd w;
+    showAndActivate(w);
+    click(w, QStringLiteral("SpeedButton2"));  // 新增
+    QLineEdit* paid = child<QLineEdit>(w, "SF");
+    paid->setFocus();
+    EXPECT_EQ(paid->text().toStdString(), "0.00");
 }
 
 // An account that cannot be read (here the customers' table is broken) shows no

@@ -121,7 +121,7 @@ void PurchaseForm::paidEntered()
         return;
     // Full payment is the default.
     const QString total = moneyText(headerValue(QStringLiteral("ZJE")));
-    paid->setText(total.isEmpty() ? QStringLiteral("0") : total);
+    paid->setText(total.isEmpty() ? FormatMoney(Decimal()) : total);
 }
 
 void PurchaseForm::paidEdited(const QString& text)
