@@ -414,7 +414,7 @@ void MarkMoneyBox(QLineEdit* box)
 
 void DocumentForm::bindMoney(QLineEdit* box, const QString& field)
 {
-    box->setProperty(kShownAsMoney, true);
+    MarkMoneyBox(box);
     bindText(box, field);
 }
 
@@ -1339,13 +1339,12 @@ void DocumentForm::registerPickerSink(const QString& tag)
     sink.control = [this](const QString& name) { return findChild<QWidget*>(name); };
     sink.setControlText = [this](const QString& name, const QString& text) {
         QWidget* w = findChild<QWidget*>(name);
-        if (auto* e = qobject_cast<QLineEdit*>(w))
-        {
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            // A money box shows what the picker writes as money: two places.
             const std::optional<Decimal> money =
                 e->property(kShownAsMoney).toBool() ? Decimal::parse(text.trimmed()) : std::nullopt;
             e->setText(money ? FormatMoney(*money) : text);
-        }
-        else if (auto* c = qobject_cast<QComboBox*>(w))
+        } else if (auto* c = qobject_cast<QComboBox*>(w))
             c->setCurrentText(text);
         else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
             m->setPlainText(text);
