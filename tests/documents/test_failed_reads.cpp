@@ -161,7 +161,8 @@ TEST_F(FailedReadsTest, BalanceAndPointsThatCouldNotBeReadAreSaidSo)
         {
             BrokenTable broken(database(), QStringLiteral("bm_kh"));
             showAndActivate(w);
-            QTRY_VERIFY(!box(w, "Edit_ID")->text().isEmpty());
+            // The start timer draws the number and reads the member.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !box(w, "Edit_ID")->text().isEmpty(); }));
         }
         expectToldAs(QStringLiteral("读取会员积分失败！\n"));
         EXPECT_EQ(box(w, "SYJF")->text(), QString());
