@@ -8,6 +8,7 @@
 #include "windows/tczghd.h"
 #include "windows/tdxjfd.h"
 #include "windows/trkd.h"
+#include "windows/txsd.h"
 #include "windows/tskd.h"
 
 #include "support/dialogs_test.h"
@@ -119,6 +120,33 @@ TEST_F(FailedReadsTest, ALineWhoseGoodsCouldNotBeReadIsNotCalledMissing)
         for (const QString& said : dialogs->texts())
             EXPECT_NE(said, QStringLiteral("您输入的编码不存在！"));
         EXPECT_EQ(w.lines().rowCount(), 0);
+    }
+}
+
+// The sale's prices hang on the store's discount and the customer's price column: when
+// they cannot be read the cashier is told, not left with a walk-in price.
+TEST_F(FailedReadsTest, PriceRulesThatCouldNotBeReadAreSaidSo)
+{
+    {
+        SCOPED_TRACE("本店折扣");
+        dialogs->clear();
+        BrokenTable broken(database(), QStringLiteral("bm_gsxx"));
+        Txsd w;
+        showAndActivate(w);
+        EXPECT_TRUE(dialogs->texts().join(QLatin1Char('|')).contains(QStringLiteral("读取本店折扣失败！\n")))
+            << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    }
+    {
+        SCOPED_TRACE("客户适用价格");
+        Txsd w;
+        showAndActivate(w);
+        dialogs->clear();
+        {
+            BrokenTable broken(database(), QStringLiteral("bm_kh"));
+            click(w, QStringLiteral("SpeedButton2"));  // 新增: the default customer's price column
+        }
+        EXPECT_TRUE(dialogs->texts().join(QLatin1Char('|')).contains(QStringLiteral("读取客户适用价格失败！\n")))
+            << dialogs->texts().join(QLatin1Char('|')).toStdString();
     }
 }
 

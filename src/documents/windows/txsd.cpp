@@ -258,7 +258,7 @@ void Txsd::applyRights()
 
 void Txsd::readStoreFactors()
 {
-    storeFactor_ = ReadStoreSalesFactors(amountPerPoint_);
+    storeFactor_ = ReadStoreSalesFactors(amountPerPoint_, this);
     discountFactor_ = storeFactor_;
 }
 
@@ -319,7 +319,7 @@ void Txsd::choosePartner()
 void Txsd::newDocumentDefaults()
 {
     // The default customer's own price column (its JG; "0" when it has none).
-    ComboBox1->setCurrentText(PriceColumnOfCustomer(partnerCodeBox()->text()));
+    ComboBox1->setCurrentText(PriceColumnOfCustomer(partnerCodeBox()->text(), this));
     partnerNameBox()->setEnabled(partnerCodeBox()->text() == WalkInCustomerCode);
     partnerNameBox()->setReadOnly(partnerCodeBox()->text() != WalkInCustomerCode);
     ShowCustomerAccount();
