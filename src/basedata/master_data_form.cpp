@@ -348,6 +348,8 @@ bool MasterDataForm::storeLeftRow(int row)
     }
     try {
         writePending();
+        // Row by row, a stored row leaves nothing unsaved: the close question has nothing to ask.
+        dirty_ = false;
         return true;
     } catch (const DbError& e) {
         QString code;
@@ -366,6 +368,8 @@ void MasterDataForm::storeDelete()
         return;
     try {
         writePending();
+        if (!rs_->isEditing())
+            dirty_ = false;
     } catch (const DbError& e) {
         rs_->cancelUpdates();
         dialogs().message(this, kCaption, QStringLiteral("删除失败！\n") + e.message(), MsgIcon::Warning);

@@ -416,9 +416,14 @@ void DocumentForm::bindText(QLineEdit* box, const QString& field)
     connect(box, &QLineEdit::textChanged, this, [this, field](const QString& text) { headerBoxChanged(field, text); });
 }
 
-void DocumentForm::bindMoney(QLineEdit* box, const QString& field)
+void MarkMoneyBox(QLineEdit* box)
 {
     box->setProperty(kShownAsMoney, true);
+}
+
+void DocumentForm::bindMoney(QLineEdit* box, const QString& field)
+{
+    MarkMoneyBox(box);
     bindText(box, field);
 }
 
@@ -798,10 +803,11 @@ void DocumentForm::focusLineGrid(const QString& field)
     grid_->view()->setFocus();
 }
 
-bool DocumentForm::SaveDocument()
+bool DocumentForm::SaveDocument(const QString& failureText)
 {
+    const QString failed = failureText.isEmpty() ? QStringLiteral("保存失败！") : failureText;
     if (!header_.isOpen() || header_.rowCount() != 1) {
-        dialogs().message(this, Caption, QStringLiteral("保存失败！"), MsgIcon::Information);
+        dialogs().message(this, Caption, failed, MsgIcon::Information);
         return false;
     }
     // An amount below the cent or a date beyond 1900-2099 still in the box being typed
@@ -815,7 +821,7 @@ bool DocumentForm::SaveDocument()
         if (lines_.isOpen() && !lines_.post())
             return false;  // the line's own check said why
     } catch (const std::exception& e) {
-        dialogs().message(this, Caption, withReason(QStringLiteral("保存失败！"), e), MsgIcon::Information);
+        dialogs().message(this, Caption, withReason(failed, e), MsgIcon::Information);
         return false;
     }
     loading_ = true;
@@ -840,7 +846,7 @@ bool DocumentForm::SaveDocument()
     } catch (const std::exception& e) {
         loading_ = false;
         updateTotals();
-        dialogs().message(this, Caption, withReason(QStringLiteral("保存失败！"), e), MsgIcon::Information);
+        dialogs().message(this, Caption, withReason(failed, e), MsgIcon::Information);
         return false;
     }
     loading_ = false;
@@ -850,9 +856,9 @@ bool DocumentForm::SaveDocument()
     return true;
 }
 
-bool DocumentForm::saveBeforeStep()
+bool DocumentForm::saveBeforeStep(const QString& failureText)
 {
-    return SaveDocument() && !lastSaveRenumbered_;
+    return SaveDocument(failureText) && !lastSaveRenumbered_;
 }
 
 void DocumentForm::saveClicked()
@@ -912,7 +918,11 @@ bool DocumentForm::runApprovalStep(const ApprovalStep& step)
     }
     if (!approvalChecks(step.approve))
         return false;
-    if (!saveBeforeStep())
+    const QString failure = !step.failureText.isEmpty() ? step.failureText
+                            : step.approve              ? QStringLiteral("审核通过失败！")
+                                                        : QStringLiteral("取消审核失败！");
+    // The save is the step's first part: its failure is the step's.
+    if (!saveBeforeStep(failure))
         return false;
 
     const QString doc = number();
@@ -935,9 +945,6 @@ bool DocumentForm::runApprovalStep(const ApprovalStep& step)
         loading_ = false;
         // Flag, buttons and lines as they are stored.
         loadNumber(doc);
-        const QString failure = !step.failureText.isEmpty() ? step.failureText
-                                : step.approve              ? QStringLiteral("审核通过失败！")
-                                                            : QStringLiteral("取消审核失败！");
         // A rule that names its own message (which posting failed) is shown as it is.
         const bool own = dynamic_cast<const ApprovalFailure*>(&e) != nullptr ||
                          dynamic_cast<const AccountShort*>(&e) != nullptr;
@@ -1342,9 +1349,12 @@ void DocumentForm::registerPickerSink(const QString& tag)
     sink.control = [this](const QString& name) { return findChild<QWidget*>(name); };
     sink.setControlText = [this](const QString& name, const QString& text) {
         QWidget* w = findChild<QWidget*>(name);
-        if (auto* e = qobject_cast<QLineEdit*>(w))
-            e->setText(text);
-        else if (auto* c = qobject_cast<QComboBox*>(w))
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            // A money box shows what the picker writes as money: two places.
+            const std::optional<Decimal> money =
+                e->property(kShownAsMoney).toBool() ? Decimal::parse(text.trimmed()) : std::nullopt;
+            e->setText(money ? FormatMoney(*money) : text);
+        } else if (auto* c = qobject_cast<QComboBox*>(w))
             c->setCurrentText(text);
         else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
             m->setPlainText(text);

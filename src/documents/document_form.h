@@ -190,6 +190,10 @@ struct DocumentKind {
     QString partnerNameField() const;
 };
 
+// A money box that is no header field of its own (a customer's balance): whatever
+// writes into it, the picker included, shows two places.
+void MarkMoneyBox(QLineEdit* box);
+
 // One approval step of a window: the standard "审核通过"/"取消审核" are two of them; a
 // window with several stages (the rental's reservation, rental and return) runs its
 // own through the same plumbing.
@@ -225,11 +229,14 @@ public:
 
     // The operations of every document window.
     void startNewDocument();  // "新增"
-    bool SaveDocument();      // shared by "保存", "打印" and the approval; reports success
+    // Shared by "保存", "打印" and the approval; reports success. A failure is told as
+    // `failureText` (empty: "保存失败！") with the reason: the action the operator chose.
+    bool SaveDocument(const QString& failureText = QString());
     // SaveDocument for an action that goes on after the save (checkout, approval, a
     // rental stage): false as well when the document was stored under another number
     // than the one shown, so the action stops and the cashier sees the new number first.
-    bool saveBeforeStep();
+    // A failed save is told as the failure of the action (`failureText`).
+    bool saveBeforeStep(const QString& failureText = QString());
     void RefreshAuditState();
     void runApproval(bool approve);  // "审核通过" (true) / "取消审核" (false), then afterApproval
     // Checks, SaveDocument, one transaction with the rule and the second save, then the

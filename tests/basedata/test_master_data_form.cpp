@@ -281,7 +281,7 @@ TEST_F(MasterWindowTest, AnEmployeeDeleteIsImmediateASupplierDeleteWaitsForSave)
     yg->grid()->setCurrentCell(1, QStringLiteral("BM"));
     test::click(*yg, QStringLiteral("nbDelete"));
     EXPECT_EQ(count(QStringLiteral("bm_yg"), QStringLiteral("BM = '002'")), 0);
-    EXPECT_TRUE(yg->dirty());
+    EXPECT_FALSE(yg->dirty()) << "the delete is stored: nothing is left for the close question";
 
     auto* ghs = open<TBM_GHS>();
     ghs->grid()->setCurrentCell(1, QStringLiteral("BM"));

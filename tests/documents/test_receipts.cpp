@@ -199,7 +199,7 @@ TEST_F(SettlementWindowTest, StoredValuePaysTheReceiptAndTheChoiceOutlivesTheDoc
     showAndActivate(w);
     click(w, QStringLiteral("SpeedButton2"));
     pick(QStringLiteral("TSKD"), QStringLiteral("C1"));
-    EXPECT_EQ(text(w, "TYE"), QStringLiteral("100"));
+    EXPECT_EQ(text(w, "TYE"), QStringLiteral("100.00"));
     EXPECT_EQ(text(w, "SS"), QStringLiteral("250.00"));
 
     click(w, QStringLiteral("CheckBox3"));

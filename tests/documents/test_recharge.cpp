@@ -185,7 +185,7 @@ TEST_F(RechargeTest, ANewUserRechargesAMemberApprovesAndCancels)
     EXPECT_TRUE(dialogs->shown().isEmpty());
     EXPECT_EQ(edit(w, "KHBM")->text(), QStringLiteral("0001"));
     EXPECT_EQ(edit(w, "KHMC")->text(), QStringLiteral("张三"));
-    EXPECT_EQ(edit(w, "TYE")->text(), QStringLiteral("20"));
+    EXPECT_EQ(edit(w, "TYE")->text(), QStringLiteral("20.00"));
     EXPECT_EQ(edit(w, "TSYJF")->text(), QStringLiteral("200"));
     typeAndLeave(w, "SRD_JE", QStringLiteral("500"), "ZS_JE");
     EXPECT_EQ(edit(w, "ZJE")->text(), QStringLiteral("500"));
@@ -211,7 +211,7 @@ TEST_F(RechargeTest, ANewUserRechargesAMemberApprovesAndCancels)
     EXPECT_DOUBLE_EQ(a.ZHYE, 570);
     EXPECT_DOUBLE_EQ(a.ZJF, 400);
     EXPECT_DOUBLE_EQ(a.SYJF, 300);
-    EXPECT_EQ(edit(w, "TYE")->text(), QStringLiteral("570"));
+    EXPECT_EQ(edit(w, "TYE")->text(), QStringLiteral("570.00"));
     EXPECT_EQ(edit(w, "TSYJF")->text(), QStringLiteral("300"));
     // What the approval credited cannot be changed until it is cancelled.
     EXPECT_FALSE(child<QToolButton>(w, "BitBtn1")->isEnabled());
@@ -276,7 +276,7 @@ TEST_F(RechargeTest, TheLookUpsThreeOutcomes)
     EXPECT_EQ(CustomerPicker()->chooser()->tag(), QStringLiteral("TCZD"));
     EXPECT_EQ(edit(w, "KHBM")->text(), QStringLiteral("0002"));
     EXPECT_EQ(edit(w, "KHMC")->text(), QStringLiteral("李四"));
-    EXPECT_EQ(edit(w, "TYE")->text(), QStringLiteral("0"));
+    EXPECT_EQ(edit(w, "TYE")->text(), QStringLiteral("0.00"));
     EXPECT_TRUE(dialogs->shown().isEmpty());
     showAndActivate(w);  // back in the window once the picker is gone
     // Leaving the box again with the chosen code asks nothing more.
@@ -412,7 +412,7 @@ TEST_F(RechargeTest, LoadingShowsTheCustomersFiguresNowAndClosingAsksWhileUnsave
         edit(w, "Edit_ID")->setText(QStringLiteral("2026011400000001"));
         EXPECT_EQ(edit(w, "KHBM")->text(), QStringLiteral("0001"));
         EXPECT_EQ(edit(w, "KHMC")->text(), QStringLiteral("张三"));
-        EXPECT_EQ(edit(w, "TYE")->text(), QStringLiteral("20"));
+        EXPECT_EQ(edit(w, "TYE")->text(), QStringLiteral("20.00"));
         EXPECT_EQ(edit(w, "TSYJF")->text(), QStringLiteral("200"));
         EXPECT_EQ(edit(w, "SRD_JE")->text(), QStringLiteral("50"));
         // Loaded and untouched: nothing to ask.

@@ -255,8 +255,8 @@ TEST_F(RentalWindowTest, CustomerLookUpTimeCardAndRights)
     EXPECT_EQ(w.HYLX->text(), QStringLiteral("限时卡"));
     EXPECT_EQ(w.T_YXQZ->text(), QStringLiteral("2026-01-15"));
     EXPECT_EQ(w.KHQT->date(), QDate(2026, 3, 8));
-    EXPECT_EQ(w.E_zhye->text(), QStringLiteral("50"));
-    EXPECT_EQ(w.E_zhqk->text(), QStringLiteral("20"));
+    EXPECT_EQ(w.E_zhye->text(), QStringLiteral("50.00"));
+    EXPECT_EQ(w.E_zhqk->text(), QStringLiteral("20.00"));
     EXPECT_FALSE(child<QLineEdit>(w, "KHMC")->isEnabled());
     // A time card rents free.
     scan(w, QStringLiteral("6901"));

@@ -262,10 +262,12 @@ void Tdl::BitBtn4Click()
         dialogs().message(this, Caption, QStringLiteral("请先填写“登录名称”!"));
         return;
     }
-    if (!databaseOpen()) {
-        dialogs().message(this, ApplicationTitle(), openError_, MsgIcon::Error);
+    // What stopped the open at start may have been put right since (journals removed,
+    // the shared file back): every attempt opens again and tells what is wrong now.
+    if (!databaseOpen())
+        openDatabase();
+    if (!databaseOpen())
         return;
-    }
     try {
         const LoginResult result =
             CheckLogin(db(), name, Edit2->text(), usesRememberedLogin() ? rememberedToken_ : QString(), failures);

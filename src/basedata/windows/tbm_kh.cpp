@@ -56,11 +56,12 @@ MasterDataConfig memberConfig()
         col.group = QStringLiteral("生日（只能输入任意一个）");
         return col;
     };
-    auto account = [](const QString& field, const QString& title) {
-        MasterColumn col = TitledColumn(field, title);
+    auto account = [](const QString& field, const QString& title, const QString& format = {}) {
+        MasterColumn col = TitledColumn(field, title, format);
         col.readOnly = true;
         return col;
     };
+    const QString money = QStringLiteral("#0.00");
     MasterColumn autoUpgrade = TitledColumn(QStringLiteral("TSJ"), QStringLiteral("自动升级"));
     autoUpgrade.checkBox = true;
     c.columns = {TitledColumn(QStringLiteral("BM"), QStringLiteral("编码")),
@@ -90,9 +91,9 @@ MasterDataConfig memberConfig()
                  account(QStringLiteral("DXJF"), QStringLiteral("兑现积分")),
                  account(QStringLiteral("SYJF"), QStringLiteral("剩余积分")),
                  TitledColumn(QStringLiteral("JSRJF"), QStringLiteral("介绍客户积分")),
-                 account(QStringLiteral("LJXF"), QStringLiteral("累计消费")),
-                 account(QStringLiteral("ZHYE"), QStringLiteral("账户余额")),
-                 account(QStringLiteral("ZHQK"), QStringLiteral("账户欠款")),
+                 account(QStringLiteral("LJXF"), QStringLiteral("累计消费"), money),
+                 account(QStringLiteral("ZHYE"), QStringLiteral("账户余额"), money),
+                 account(QStringLiteral("ZHQK"), QStringLiteral("账户欠款"), money),
                  TitledColumn(QStringLiteral("BZ"), QStringLiteral("备注")),
                  date(QStringLiteral("ZJRQ"), QStringLiteral("最后消费")),
                  autoUpgrade};

@@ -60,8 +60,8 @@ MasterDataConfig goodsConfig()
                       QStringLiteral("JP")};
     c.exportButton = true;
     const QString money = QStringLiteral("#0.00");
-    auto rent = [](const QString& field, const QString& title) {
-        MasterColumn col = TitledColumn(field, title);
+    auto rent = [money](const QString& field, const QString& title) {
+        MasterColumn col = TitledColumn(field, title, money);
         col.group = QStringLiteral("出租");
         return col;
     };
@@ -281,8 +281,6 @@ void TFormSP::SpeedButton2Click()
     progress->ProgressSetMax(rs->rowCount());
     progress->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // Every row is stored by the run itself: nothing is left for the close question.
-    const bool wasDirty = dirty();
     try {
         RegenerateGoodsPinyin(db(), *rs, [&progress](int n) {
             if (progress)
@@ -295,7 +293,9 @@ void TFormSP::SpeedButton2Click()
         dialogs().message(this, HintColon, QStringLiteral("简拼生成失败！") + e.message(), MsgIcon::Warning);
         return;
     }
-    setDirty(wasDirty);
+    // The row in edit was stored above and the run stored every other row itself:
+    // nothing is left for the close question.
+    setDirty(false);
     rs->first();
     QApplication::restoreOverrideCursor();
 }

@@ -19,7 +19,13 @@ QHash<QString, QString> goodsTitles()
 
 }  // namespace
 
-// Every column of the caller's query is shown.
-Txspx::Txspx(QWidget* parent) : MatchListWindow(QStringLiteral("Txspx"), PickerKind::MatchList, goodsTitles(), {}, {}, parent) {}
+// Every column of the caller's query is shown; the prices with two places.
+Txspx::Txspx(QWidget* parent)
+    : MatchListWindow(QStringLiteral("Txspx"), PickerKind::MatchList, goodsTitles(), {},
+                      {QStringLiteral("JJ"), QStringLiteral("LSJ"), QStringLiteral("SJ1"), QStringLiteral("SJ2"),
+                       QStringLiteral("SJ3"), QStringLiteral("SJ4"), QStringLiteral("SJ5")},
+                      parent)
+{
+}
 
 }  // namespace zq

@@ -31,7 +31,10 @@ QStringList stockColumns()
 
 Txspxxs::Txspxxs(QWidget* parent)
     : MatchListWindow(QStringLiteral("Txspxxs"), PickerKind::StockMatchList, stockTitles(), stockColumns(),
-                      {QStringLiteral("KCSL")}, parent)
+                      {QStringLiteral("KCSL"), QStringLiteral("YJ"), QStringLiteral("ZJ"), QStringLiteral("LSJ"),
+                       QStringLiteral("SJ1"), QStringLiteral("SJ2"), QStringLiteral("SJ3"), QStringLiteral("SJ4"),
+                       QStringLiteral("SJ5")},
+                      parent)
 {
 }
 

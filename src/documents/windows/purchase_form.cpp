@@ -97,8 +97,10 @@ void PurchaseForm::supplierLeft()
         found = s.step();
         if (found)
             name = s.value(0);
-    } catch (const std::exception&) {
-        found = false;
+    } catch (const std::exception& e) {
+        // Not read is not "not there": the code stays for another try.
+        dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
+        return;
     }
     if (found) {
         setHeaderValue(kind().partnerNameField(), name.toString());
@@ -121,7 +123,7 @@ void PurchaseForm::paidEntered()
         return;
     // Full payment is the default.
     const QString total = moneyText(headerValue(QStringLiteral("ZJE")));
-    paid->setText(total.isEmpty() ? QStringLiteral("0") : total);
+    paid->setText(total.isEmpty() ? FormatMoney(Decimal()) : total);
 }
 
 void PurchaseForm::paidEdited(const QString& text)

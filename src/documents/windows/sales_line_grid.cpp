@@ -128,37 +128,50 @@ void ApplySalesPriceRights(DataGrid& grid)
     }
 }
 
-Decimal ReadStoreSalesFactors(Decimal& amountPerPoint)
+namespace {
+
+// A read the prices depend on failed: the cashier is told, never left with a silent default.
+void tellFailedRead(QWidget* parent, const QString& what, const std::exception& e)
+{
+    dialogs().message(parent, QStringLiteral("提示"), what + QLatin1Char('\n') + QString::fromUtf8(e.what()),
+                      MsgIcon::Warning);
+}
+
+}  // namespace
+
+Decimal ReadStoreSalesFactors(Decimal& amountPerPoint, QWidget* parent)
 {
     try {
         const CompanyInfo info = ReadCompanyInfo(db());
         amountPerPoint = info.XJF.isNull() ? Decimal() : Decimal::fromVariant(info.XJF);
         return CustomerDiscountFactor(info.TZK, {});
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        tellFailedRead(parent, QStringLiteral("读取本店折扣失败！"), e);
         return 1;
     }
 }
 
-Decimal CustomerFactorOfCode(const QString& code, const Decimal& storeFactor)
+Decimal CustomerFactorOfCode(const QString& code, const Decimal& storeFactor, QWidget* parent)
 {
     try {
         const QList<QVariantMap> rows = FindCustomers(db(), code, true);
         if (!rows.isEmpty())
             return CustomerDiscountFactor(storeFactor.toDouble(), rows.first().value(QStringLiteral("ZK")));
-    } catch (const std::exception&) {
-        // A row that cannot be read gives the store's factor.
+    } catch (const std::exception& e) {
+        tellFailedRead(parent, QStringLiteral("读取客户折扣失败！"), e);
     }
     return storeFactor;
 }
 
-QString PriceColumnOfCustomer(const QString& code)
+QString PriceColumnOfCustomer(const QString& code, QWidget* parent)
 {
     QString column = QStringLiteral("0");
     try {
         const QList<QVariantMap> rows = FindCustomers(db(), code, true);
         if (!rows.isEmpty())
             column = PriceColumnOfLevel(rows.first().value(QStringLiteral("JG")).toString()).value_or(column);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        tellFailedRead(parent, QStringLiteral("读取客户适用价格失败！"), e);
     }
     return column;
 }

@@ -59,11 +59,14 @@ void SetSalesLineColumns(DataGrid& grid, const char* marginTitle);
 void ApplySalesPriceRights(DataGrid& grid);
 // The store's factor (bm_gsxx.TZK, 1 when empty) and, into `amountPerPoint`, the
 // store's amount per point (bm_gsxx.XJF; left as it was when the row cannot be read).
-Decimal ReadStoreSalesFactors(Decimal& amountPerPoint);
-// The factor of the customer of that code against the store's (the store's when none).
-Decimal CustomerFactorOfCode(const QString& code, const Decimal& storeFactor);
-// The price column of the customer of that code ("0" when it has none).
-QString PriceColumnOfCustomer(const QString& code);
+// A row that cannot be read is said over `parent`: the prices then follow no discount.
+Decimal ReadStoreSalesFactors(Decimal& amountPerPoint, QWidget* parent = nullptr);
+// The factor of the customer of that code against the store's (the store's when none;
+// a customer that cannot be read is said over `parent`).
+Decimal CustomerFactorOfCode(const QString& code, const Decimal& storeFactor, QWidget* parent = nullptr);
+// The price column of the customer of that code ("0" when it has none; a customer that
+// cannot be read is said over `parent`).
+QString PriceColumnOfCustomer(const QString& code, QWidget* parent = nullptr);
 // A stored figure as the boxes show it: money "0.00", or a plain decimal ("12", "9.5");
 // what cannot be read shows as 0.
 QString StoredMoneyText(const QVariant& value);

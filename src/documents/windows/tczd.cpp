@@ -73,6 +73,7 @@ TCZD::TCZD(QWidget* parent) : DocumentForm(Kind(), parent)
     bonus_ = box("ZS_JE", true);
     total_ = box("ZJE", false);
     balance_ = box("TYE", false);
+    MarkMoneyBox(balance_);  // the picker writes the balance here too
     points_ = box("ZS_JF", true);
     left_ = box("TSYJF", false);
     // The recharge shows its amounts as plain decimals, its total too.
@@ -138,7 +139,7 @@ void TCZD::showCustomer(const QString& code, const QString& name, const QVariant
 {
     setBoxText(code_, code);
     setBoxText(name_, name);
-    setBoxText(balance_, VoucherAmountText(balance));
+    setBoxText(balance_, VoucherAmountText(balance, 2));  // money: two places
     setBoxText(left_, VoucherAmountText(points));
     resolvedCode_ = name.isEmpty() ? QString() : code;
 }
@@ -148,11 +149,17 @@ void TCZD::refreshCustomerFigures()
     // The stored customer's balance and points as they are now.
     try {
         if (const auto c = ReadRechargeCustomer(db(), code_->text())) {
-            setBoxText(balance_, VoucherAmountText(c->ZHYE));
+            setBoxText(balance_, VoucherAmountText(c->ZHYE, 2));
             setBoxText(left_, VoucherAmountText(c->SYJF));
             return;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Figures that could not be read are no figures: the boxes stay empty and say why.
+        setBoxText(balance_, QString());
+        setBoxText(left_, QString());
+        dialogs().message(this, Caption, QStringLiteral("读取客户余额和积分失败！\n") + QString::fromUtf8(e.what()),
+                          MsgIcon::Warning);
+        return;
     }
     setBoxText(balance_, QString());
     setBoxText(left_, QString());

@@ -315,11 +315,17 @@ void Tczghd::ShowCustomerAccount()
     CustomerAccountTexts t;
     try {
         t = CustomerAccountOf(db(), partnerCodeBox()->text());
-    } catch (const std::exception&) {
-        // No account to show: "0".
+    } catch (const std::exception& e) {
+        // An account that could not be read shows no figure; the reason is said.
+        E_zhye->clear();
+        E_zhqk->clear();
+        dialogs().message(this, Caption, QStringLiteral("读取客户账户失败！\n") + QString::fromUtf8(e.what()),
+                          MsgIcon::Warning);
+        return;
     }
-    E_zhye->setText(t.ZHYE);
-    E_zhqk->setText(t.ZHQK);
+    // Money as everywhere else: two places ("0.00", "2300.00").
+    E_zhye->setText(FormatMoney(Decimal::parse(t.ZHYE).value_or(Decimal())));
+    E_zhqk->setText(FormatMoney(Decimal::parse(t.ZHQK).value_or(Decimal())));
 }
 
 // ---- lines -----------------------------------------------------------------------
@@ -422,8 +428,9 @@ void Tczghd::fillLine(int row)
             ShowClashList(query, Bookings(db(), query));
         }
         showPicture(code);
-    } catch (const std::exception&) {
-        dialogs().message(this, Caption, QStringLiteral("您输入的编码不存在！"), MsgIcon::Warning);
+    } catch (const std::exception& e) {
+        // A goods row that could not be read is not "not there": the reason is said.
+        dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
         removeLine(row);
     }
 }

@@ -78,6 +78,28 @@ void Tczghd::reloadQuietly()
     quietLoad_ = false;
 }
 
+namespace {
+
+// What a stage is called when it fails, from its first part (the save) to the last.
+QString stageFailureText(RentalStage stage)
+{
+    switch (stage) {
+    case RentalStage::Reserve:
+        return QStringLiteral("预约失败！");
+    case RentalStage::CancelReserve:
+        return QStringLiteral("取消失败！");
+    case RentalStage::Rent:
+    case RentalStage::Return:
+        return QStringLiteral("审核通过失败！");
+    case RentalStage::CancelRent:
+    case RentalStage::CancelReturn:
+        break;
+    }
+    return QStringLiteral("取消审核失败！");
+}
+
+}  // namespace
+
 void Tczghd::runStage(RentalStage stage)
 {
     if (!header().isOpen())
@@ -99,7 +121,7 @@ void Tczghd::runStage(RentalStage stage)
                       MsgIcon::Question) == Answer::Yes)
         Button2Click();
     // The plain save first: a refusal below keeps it, as the stage never started.
-    if (!saveChecks() || !saveBeforeStep())
+    if (!saveChecks() || !saveBeforeStep(stageFailureText(stage)))
         return;
     if (stage == RentalStage::Return &&
         !ReturnSettles(money(headerValue(QStringLiteral("YYSK"))), money(headerValue(QStringLiteral("SS"))), amount,
@@ -108,27 +130,24 @@ void Tczghd::runStage(RentalStage stage)
         return;
     }
 
-    QString success, failure, caption = QStringLiteral("提示：");
+    const QString failure = stageFailureText(stage);
+    QString success, caption = QStringLiteral("提示：");
     switch (stage) {
     case RentalStage::Reserve:
         success = QStringLiteral("预约成功！");
-        failure = QStringLiteral("预约失败！");
         caption = Caption;
         break;
     case RentalStage::CancelReserve:
         success = QStringLiteral("取消成功！");
-        failure = QStringLiteral("取消失败！");
         caption = Caption;
         break;
     case RentalStage::Rent:
     case RentalStage::Return:
         success = QStringLiteral("审核通过成功！");
-        failure = QStringLiteral("审核通过失败！");
         break;
     case RentalStage::CancelRent:
     case RentalStage::CancelReturn:
         success = QStringLiteral("取消审核成功！");
-        failure = QStringLiteral("取消审核失败！");
         break;
     }
     const RentalStageInput input{number(), amount, TSKFS->currentText(), today,

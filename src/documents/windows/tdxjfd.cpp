@@ -120,8 +120,13 @@ void TDXJFD::refreshRedeemable()
         try {
             if (const auto m = ReadMemberPoints(db(), code))
                 text = m->SYJF.toPlainString();
-        } catch (const std::exception&) {
-            text.clear();
+        } catch (const std::exception& e) {
+            // Points that could not be read are no figure: the box stays empty and the
+            // reason (another till holding the file) is said.
+            TYE->clear();
+            dialogs().message(this, Caption, QStringLiteral("读取可兑换积分失败！\n") + QString::fromUtf8(e.what()),
+                              MsgIcon::Warning);
+            return;
         }
     }
     TYE->setText(text);
@@ -145,8 +150,10 @@ void TDXJFD::memberLeft()
     std::optional<MemberPoints> m;
     try {
         m = ReadMemberPoints(db(), code);
-    } catch (const std::exception&) {
-        m.reset();
+    } catch (const std::exception& e) {
+        // Not read is not "not there": the code stays for another try.
+        dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
+        return;
     }
     if (m) {
         setHeaderValue(kind().partnerNameField(), m->MC);
@@ -178,11 +185,21 @@ bool TDXJFD::approvalChecks(bool approve)
         // The quantity still in the cell's editor counts.
         postLine();
         // The member's points as they stand now; the approval checks them once more.
-        refreshRedeemable();
-        if (TYE->text().isEmpty())
-            TYE->setText(QStringLiteral("0"));
+        std::optional<MemberPoints> m;
+        const QString code = partnerCodeBox()->text();
+        try {
+            if (!code.isEmpty() && !partnerNameBox()->text().isEmpty())
+                m = ReadMemberPoints(db(), code);
+        } catch (const std::exception& e) {
+            // A read that fails is the approval failing for that reason, not a member
+            // without points.
+            dialogs().message(this, Caption, QStringLiteral("审核通过失败！\n") + QString::fromUtf8(e.what()),
+                              MsgIcon::Warning);
+            return false;
+        }
+        const Decimal remaining = m ? m->SYJF : Decimal(0);
+        TYE->setText(remaining.toPlainString());
         const Decimal points = Decimal::fromVariant(headerValue(QStringLiteral("BCJF")));
-        const Decimal remaining = Decimal::parse(TYE->text()).value_or(Decimal(0));
         if (!RedemptionCovered(points, remaining)) {
             dialogs().message(this, Caption, QStringLiteral("可兑换积分不足以兑换本单商品！"), MsgIcon::Information);
             return false;
@@ -217,13 +234,17 @@ void TDXJFD::giftChosen(int row)
     if (code.isEmpty())
         return;
     std::optional<PointsGift> gift;
+    QString failure;  // a gift that could not be read is not "not there"
     try {
         gift = ReadPointsGift(db(), code);
-    } catch (const std::exception&) {
-        gift.reset();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
     }
     if (!gift) {
-        dialogs().message(this, Caption, QStringLiteral("您输入的编码不存！"), MsgIcon::Information);
+        if (failure.isEmpty())
+            dialogs().message(this, Caption, QStringLiteral("您输入的编码不存！"), MsgIcon::Information);
+        else
+            dialogs().message(this, Caption, failure, MsgIcon::Warning);
         if (grid())
             grid()->cancelEdit();
         if (mx.deleteRow(row))

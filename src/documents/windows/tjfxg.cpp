@@ -161,8 +161,11 @@ void TJFXG::Edit_IDChange()
     std::optional<MemberPoints> m;
     try {
         m = ReadMemberPoints(db(), memberCode_);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Points that could not be read are no figures: the boxes stay empty and say why.
         m.reset();
+        dialogs().message(this, Caption, QStringLiteral("读取会员积分失败！\n") + QString::fromUtf8(e.what()),
+                          MsgIcon::Warning);
     }
     RQ->setDate(Clock::instance().today());
     if (!m) {

@@ -80,6 +80,7 @@ SettlementWindow::SettlementWindow(bool receipt, QWidget* parent)
         balanceBox_ = new QLineEdit(this);
         balanceBox_->setObjectName(QStringLiteral("TYE"));
         balanceBox_->setReadOnly(true);
+        MarkMoneyBox(balanceBox_);  // the picker writes the balance here too
         auto* balanceLabel = new QLabel(QStringLiteral("预存款："), this);
         balanceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         headerGrid()->addWidget(balanceLabel, 2, 0);
@@ -222,8 +223,12 @@ void SettlementWindow::showPartnerBalance()
     try {
         if (!code.isEmpty())
             partner = FindSettlementPartner(db(), settlement_, code);
-    } catch (const std::exception&) {
-        partner.reset();
+    } catch (const std::exception& e) {
+        // A balance that could not be read is no figure: the box stays empty and says why.
+        balanceBox_->clear();
+        dialogs().message(this, Caption, QStringLiteral("读取预存款失败！\n") + QString::fromUtf8(e.what()),
+                          MsgIcon::Warning);
+        return;
     }
     balanceBox_->setText(partner ? partner->balance.toString(2) : QString());
 }

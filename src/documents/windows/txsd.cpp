@@ -258,7 +258,7 @@ void Txsd::applyRights()
 
 void Txsd::readStoreFactors()
 {
-    storeFactor_ = ReadStoreSalesFactors(amountPerPoint_);
+    storeFactor_ = ReadStoreSalesFactors(amountPerPoint_, this);
     discountFactor_ = storeFactor_;
 }
 
@@ -293,8 +293,14 @@ void Txsd::ShowCustomerAccount()
             balance = Decimal::fromVariant(c.value(QStringLiteral("ZHYE")));
             arrears = Decimal::fromVariant(c.value(QStringLiteral("ZHQK")));
         }
-    } catch (const std::exception&) {
-        // A row that cannot be read shows nothing owed.
+    } catch (const std::exception& e) {
+        // An account that could not be read shows no figure (not "nothing owed"); the
+        // reason is said.
+        E_zhye->clear();
+        E_zhqk->clear();
+        dialogs().message(this, Caption, QStringLiteral("读取客户账户失败！\n") + QString::fromUtf8(e.what()),
+                          MsgIcon::Warning);
+        return;
     }
     E_zhye->setText(FormatMoney(balance));
     E_zhqk->setText(FormatMoney(arrears));
@@ -313,7 +319,7 @@ void Txsd::choosePartner()
 void Txsd::newDocumentDefaults()
 {
     // The default customer's own price column (its JG; "0" when it has none).
-    ComboBox1->setCurrentText(PriceColumnOfCustomer(partnerCodeBox()->text()));
+    ComboBox1->setCurrentText(PriceColumnOfCustomer(partnerCodeBox()->text(), this));
     partnerNameBox()->setEnabled(partnerCodeBox()->text() == WalkInCustomerCode);
     partnerNameBox()->setReadOnly(partnerCodeBox()->text() != WalkInCustomerCode);
     ShowCustomerAccount();
@@ -601,7 +607,7 @@ void Txsd::BitBtn2Click()
 {
     if (!header().isOpen() || state().approved)
         return;
-    if (!saveChecks() || !saveBeforeStep())
+    if (!saveChecks() || !saveBeforeStep(QStringLiteral("结账失败！")))
         return;
     QString due;
     try {

@@ -116,7 +116,7 @@ void Txtd::applyRights()
 
 void Txtd::readStoreFactors()
 {
-    storeFactor_ = ReadStoreSalesFactors(amountPerPoint_);
+    storeFactor_ = ReadStoreSalesFactors(amountPerPoint_, this);
     discountFactor_ = storeFactor_;
 }
 
@@ -142,7 +142,7 @@ void Txtd::customerFactor()
     // Each customer's own factor, never one inherited from the customer before.
     if (partnerNameBox()->text().isEmpty())
         return;
-    discountFactor_ = CustomerFactorOfCode(partnerCodeBox()->text(), storeFactor_);
+    discountFactor_ = CustomerFactorOfCode(partnerCodeBox()->text(), storeFactor_, this);
 }
 
 void Txtd::choosePartner()
@@ -162,7 +162,7 @@ void Txtd::resetEntryState()
 
 void Txtd::newDocumentDefaults()
 {
-    ComboBox1->setCurrentText(PriceColumnOfCustomer(partnerCodeBox()->text()));
+    ComboBox1->setCurrentText(PriceColumnOfCustomer(partnerCodeBox()->text(), this));
     partnerNameBox()->setEnabled(partnerCodeBox()->text() == WalkInCustomerCode);
     partnerNameBox()->setReadOnly(partnerCodeBox()->text() != WalkInCustomerCode);
     customerFactor();

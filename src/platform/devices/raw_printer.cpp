@@ -24,17 +24,42 @@ QString cupsMessage()
     return QString::fromUtf8(cupsLastErrorString());
 }
 
+// Whether the print service (CUPS) takes a connection at all.
+bool printServiceAnswers()
+{
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
+    if (!http)
+        return false;
+    httpClose(http);
+    return true;
+}
+
+// A queue that could not be found: the service does not have it, or the service
+// itself is not there (then no queue is found, whatever its name).
+[[noreturn]] void throwQueueNotFound(const QString& queue)
+{
+    if (!printServiceAnswers()) {
+        if (queue.isEmpty())
+            throw DeviceError(QStringLiteral("无法连接打印服务（CUPS），没有可用的打印机。请确认打印服务已启动。"));
+        throw DeviceError(QStringLiteral("无法连接打印服务（CUPS），打印机“%1”无法使用。请确认打印服务已启动。").arg(queue));
+    }
+    if (queue.isEmpty())
+        throw DeviceError(QStringLiteral("没有默认打印机，无法打印。"));
+    throw DeviceError(
+        QStringLiteral("打印机队列“%1”不存在，无法打印。请在设置中改为本机已安装的打印机。").arg(queue));
+}
+
 // One raw job: the bytes go to the queue exactly as given.
 void printRawJob(const QString& queueName, const QByteArray& data)
 {
-    QByteArray queue = queueName.toUtf8();
-    if (queue.isEmpty()) {
-        cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-        if (!dest)
-            throw DeviceError(QStringLiteral("没有默认打印机，无法打印。"));
-        queue = QByteArray(dest->name);
-        cupsFreeDests(1, dest);
-    }
+    // The queue is looked up first: the job's own failure for a missing queue is only
+    // the library's "No such file or directory".
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queueName.isEmpty() ? nullptr : queueName.toUtf8().constData(),
+                                         nullptr);
+    if (!dest)
+        throwQueueNotFound(queueName);
+    const QByteArray queue(dest->name);
+    cupsFreeDests(1, dest);
     const QString shown = QString::fromUtf8(queue);
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), "Zelqua", 0, nullptr);
     if (job <= 0)
