@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace zq::test {
@@ -52,25 +53,33 @@ protected:
                                       "INSERT INTO lines VALUES (1, 'A1', '礼服');"
                                       "INSERT INTO lines VALUES (2, 'B2', '头纱');"));
         rs.openTable(*db, QStringLiteral("lines"), {}, {}, QStringLiteral("id"));
-        grid.setColumns({QStringLiteral("id"), QStringLiteral("code"), QStringLiteral("name")});
-        grid.setColumnHidden(QStringLiteral("id"));
-        grid.setRecordSet(&rs);
-        grid.resize(600, 200);
-        grid.show();
-        grid.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+        grid = new DataGrid(&window);
+        other = new QLineEdit(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(grid);
+        layout->addWidget(other);
+        grid->setColumns({QStringLiteral("id"), QStringLiteral("code"), QStringLiteral("name")});
+        grid->setColumnHidden(QStringLiteral("id"));
+        grid->setRecordSet(&rs);
+        window.resize(600, 240);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
     QTemporaryDir dir;
     std::unique_ptr<Database> db;
     RecordSet rs;
-    DataGrid grid;
+    QWidget window;
+    DataGrid* grid = nullptr;
+    QLineEdit* other = nullptr;  // a box beside the grid
 };
 
 }  // namespace
 
 // The same composing in a plain text cell and in a "..." cell gives the same cell text,
-// the keys typed afterwards follow it, and Enter stores it.
+// the keys typed afterwards follow it, and Enter, or leaving the cell for another
+// box, stores it.
 TEST_P(GridInputMethodTest, ChineseFromAnInputMethodGoesIntoTheSelectedCell)
 {
     struct Case {
@@ -78,19 +87,21 @@ TEST_P(GridInputMethodTest, ChineseFromAnInputMethodGoesIntoTheSelectedCell)
         QList<std::pair<const char*, const char*>> steps;  // preedit, commit
         const char* keys;
         const char* stored;
+        bool leaveForAnotherBox;  // instead of Enter
     };
     const Case cases[] = {
-        {"composed then chosen", {{"h", ""}, {"hun'sha", ""}, {"", "婚纱"}}, "01", "婚纱01"},
-        {"chosen at once", {{"", "纱"}}, "2", "纱2"},
-        {"composing given up", {{"hun", ""}, {"", ""}}, "C9", "C9"},
+        {"composed then chosen", {{"h", ""}, {"hun'sha", ""}, {"", "婚纱"}}, "01", "婚纱01", false},
+        {"composed, then another box", {{"hun'sha", ""}, {"", "婚纱"}}, "3", "婚纱3", true},
+        {"chosen at once", {{"", "纱"}}, "2", "纱2", false},
+        {"composing given up", {{"hun", ""}, {"", ""}}, "C9", "C9", false},
     };
     if (GetParam())
-        grid.setEditButton(QStringLiteral("code"));
+        grid->setEditButton(QStringLiteral("code"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        grid.setCurrentCell(1, QStringLiteral("name"));
-        grid.view()->setFocus();
-        grid.setCurrentCell(0, QStringLiteral("code"));
+        grid->setCurrentCell(1, QStringLiteral("name"));
+        grid->view()->setFocus();
+        grid->setCurrentCell(0, QStringLiteral("code"));
         ASSERT_TRUE(focusTakesInputMethod());
         for (const auto& [preedit, commit] : c.steps)
             imEvent(QString::fromUtf8(preedit), QString::fromUtf8(commit));
@@ -99,7 +110,10 @@ TEST_P(GridInputMethodTest, ChineseFromAnInputMethodGoesIntoTheSelectedCell)
         EXPECT_EQ(edit->objectName(), QStringLiteral("cellEditor"));
         QTest::keyClicks(edit, QString::fromLatin1(c.keys));
         EXPECT_EQ(edit->text(), QString::fromUtf8(c.stored));
-        QTest::keyClick(edit, Qt::Key_Return);
+        if (c.leaveForAnotherBox)
+            other->setFocus(Qt::MouseFocusReason);
+        else
+            QTest::keyClick(edit, Qt::Key_Return);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         EXPECT_EQ(rs.value(0, QStringLiteral("code")).toString(), QString::fromUtf8(c.stored));

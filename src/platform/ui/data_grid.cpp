@@ -166,7 +166,22 @@ EditButtonEditor::EditButtonEditor(QWidget* parent) : QWidget(parent)
     // (the window's Enter-moves-on habit sees the box one level deeper than a plain
     // cell's and would otherwise move the focus away with the code left uncommitted).
     KeepOwnEnter(this);
+    edit_->installEventFilter(this);
     connect(button_, &QToolButton::clicked, this, &EditButtonEditor::buttonClicked);
+}
+
+bool EditButtonEditor::eventFilter(QObject* object, QEvent* event)
+{
+    // The view's delegate watches the holder, which never has the focus itself: it is
+    // told when the box loses it to another control, so that leaving the cell commits
+    // the code as leaving a plain cell does. A window that takes the focus (the picker
+    // the button opens) leaves the editor open: the button's own press is still running.
+    if (object == edit_ && event->type() == QEvent::FocusOut &&
+        LeavesForAnotherControl(static_cast<QFocusEvent*>(event))) {
+        QFocusEvent out(QEvent::FocusOut, static_cast<QFocusEvent*>(event)->reason());
+        QCoreApplication::sendEvent(this, &out);
+    }
+    return QWidget::eventFilter(object, event);
 }
 
 QVariant EditButtonEditor::inputMethodQuery(Qt::InputMethodQuery query) const

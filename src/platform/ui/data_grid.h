@@ -89,6 +89,7 @@ signals:
 
 protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     QLineEdit* edit_;
