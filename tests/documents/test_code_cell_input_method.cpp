@@ -179,6 +179,9 @@ TEST_F(CodeCellInputMethodTest, ChineseFromTheInputMethodFillsOrIsRefusedAsTyped
             const bool filled = asComposed.filter(code + QLatin1Char(' ')).size() == 1 &&
                                 !asComposed.filter(code + QLatin1Char(' ')).first().endsWith(QLatin1Char(' '));
             EXPECT_EQ(filled, c.known) << asComposed.join(QStringLiteral(" / ")).toStdString();
+            if (!c.known) {
+                EXPECT_FALSE(dialogs->texts().isEmpty()) << "an unknown code refused without a word";
+            }
         }
     }
 }

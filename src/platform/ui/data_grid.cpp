@@ -959,7 +959,8 @@ bool DataGrid::eventFilter(QObject* object, QEvent* event)
     if (object == view_ && event->type() == QEvent::InputMethod && !isEditorOpen()) {
         auto* im = static_cast<QInputMethodEvent*>(event);
         const QModelIndex current = view_->currentIndex();
-        if (!im->commitString().isEmpty() && im->preeditString().isEmpty() && current.isValid()) {
+        if (!im->commitString().isEmpty() && im->preeditString().isEmpty() && current.isValid() &&
+            (view_->editTriggers() & QAbstractItemView::AnyKeyPressed)) {
             view_->edit(current);
             if (QWidget* editor = delegate_->openEditor()) {
                 QWidget* box = editor->focusProxy() ? editor->focusProxy() : editor;
