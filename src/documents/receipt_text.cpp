@@ -179,6 +179,8 @@ ReceiptFields SalesReceiptFields(const QVariantMap& header)
             return money(header, "ZL");
         if (name == QLatin1String("JF"))
             return ReceiptField{plainDecimal(header.value(QStringLiteral("JF"))), ReceiptAlign::Left};
+        if (name == QLatin1String("djmc"))
+            return ReceiptField{QStringLiteral("销售"), ReceiptAlign::Left};
         return std::nullopt;
     };
 }

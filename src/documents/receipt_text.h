@@ -60,7 +60,8 @@ QString ReceiptTemplatePath();
 void SendTextReceipt(const QByteArray& bytes);
 
 // The placeholders of a sale: id, now, czybm, khbm, khmc, zje, ss, zl (change), QK,
-// JF from the header; spbm, spmc, sl, dj, je, bz from the line.
+// JF from the header; spbm, spmc, sl, dj, je, bz from the line; djmc, the document
+// word of a title shared with the rental ("婚纱服装[djmc]小票"), is "销售".
 ReceiptFields SalesReceiptFields(const QVariantMap& header);
 
 // The placeholders of a ticket whose values are already named as the template names

@@ -121,7 +121,7 @@ RentalTicket RentalTicketValues(Database& db, const QString& number, const QStri
 {
     RentalTicket t;
     const QList<QVariantMap> rows =
-        QueryRows(db, {QStringLiteral("SELECT ID, KHBM, KHMC, QX, SS, QK, YS FROM czghd_zb WHERE ID=?"), {number}});
+        QueryRows(db, {QStringLiteral("SELECT ID, KHBM, KHMC, QX, SS, QK, YS, YSZJ FROM czghd_zb WHERE ID=?"), {number}});
     if (rows.isEmpty())
         throw DbError(QStringLiteral("单据表头不存在。"));
     const QVariantMap& zb = rows.first();
@@ -135,6 +135,10 @@ RentalTicket RentalTicketValues(Database& db, const QString& number, const QStri
     t.header.insert(QStringLiteral("zje"), money(zb.value(QStringLiteral("YS"))));
     // A rental gives no change: the shared template's 找零 line reads 0.00.
     t.header.insert(QStringLiteral("zl"), QStringLiteral("0"));
+    // The shared template's points line: what the rental adds to the customer's points.
+    t.header.insert(QStringLiteral("JF"), TruncatePoints(Decimal::fromVariant(zb.value(QStringLiteral("YSZJ")))).toPlainString());
+    // The title's document word ("婚纱服装[djmc]小票"), as the sale's receipt says "销售".
+    t.header.insert(QStringLiteral("djmc"), QStringLiteral("租赁"));
     t.header.insert(QStringLiteral("now"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     t.header.insert(QStringLiteral("czybm"), operatorCode);
     for (const QVariantMap& mx :

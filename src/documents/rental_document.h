@@ -72,7 +72,7 @@ QString RentalDeleteRefusal(Database& db, const QString& number);
 
 // The placeholder values of the rental text ticket.
 struct RentalTicket {
-    QVariantMap header;        // id, khbm, khmc, qx, ss, QK, zje, now, czybm
+    QVariantMap header;        // id, khbm, khmc, qx, ss, QK, zje, zl, JF, djmc, now, czybm
     QList<QVariantMap> lines;  // spbm, spmc, sl, bz, dj, je
 };
 RentalTicket RentalTicketValues(Database& db, const QString& number, const QString& operatorCode,

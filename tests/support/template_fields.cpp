@@ -1,6 +1,7 @@
 #include "support/template_fields.h"
 
 #include "report/report_template.h"
+#include "settings/ini_file.h"
 
 #include <QRegularExpression>
 
@@ -23,6 +24,22 @@ QSet<QString> TemplateFields(const QString& templateFile)
                     if (n.captured(2).isEmpty() && !engine.contains(field) && !field.startsWith(QStringLiteral("BM_GSXX.")))
                         fields.insert(field);
                 }
+    return fields;
+}
+
+QSet<QString> ReceiptTemplateFields(const QString& receiptTemplate)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\[([^\\]]*)\\]"));
+    const IniFile file(receiptTemplate);
+    QSet<QString> fields;
+    for (const auto& [section, key] : {std::pair{"Title", "T"}, std::pair{"Data", "D"}, std::pair{"Footer", "F"}}) {
+        const int count = file.readInt(QString::fromLatin1(section), QStringLiteral("Count"), 0);
+        for (int i = 0; i < count; ++i) {
+            const QString line = file.readString(QString::fromLatin1(section), QString::fromLatin1(key) + QString::number(i));
+            for (const auto& m : placeholder.globalMatch(line))
+                fields.insert(m.captured(1).section(QLatin1Char(','), 0, 0).trimmed());
+        }
+    }
     return fields;
 }
 

@@ -9,4 +9,9 @@ namespace zq::test {
 
 QSet<QString> TemplateFields(const QString& templateFile);
 
+// The placeholder names of a text receipt template (PrintFormat/xpjlt.piv): the name of
+// every "[name]" or "[name,width]" in its title, data and footer lines, as written
+// (the receipt compares names with their case).
+QSet<QString> ReceiptTemplateFields(const QString& receiptTemplate);
+
 }  // namespace zq::test

@@ -1,8 +1,11 @@
 #include "ui/data_grid.h"
 
+#include "ui/window_habits.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -155,7 +158,43 @@ EditButtonEditor::EditButtonEditor(QWidget* parent) : QWidget(parent)
     layout->addWidget(edit_, 1);
     layout->addWidget(button_);
     setFocusProxy(edit_);
+    // The view gives the focus to an editor that takes it and sends the characters an
+    // input method chose to the editor itself: without these the holder would drop them.
+    setFocusPolicy(edit_->focusPolicy());
+    setAttribute(Qt::WA_InputMethodEnabled);
+    // Enter in the box belongs to the grid, as in a plain cell: it commits the code
+    // (the window's Enter-moves-on habit sees the box one level deeper than a plain
+    // cell's and would otherwise move the focus away with the code left uncommitted).
+    KeepOwnEnter(this);
+    edit_->installEventFilter(this);
     connect(button_, &QToolButton::clicked, this, &EditButtonEditor::buttonClicked);
+}
+
+bool EditButtonEditor::eventFilter(QObject* object, QEvent* event)
+{
+    // The view's delegate watches the holder, which never has the focus itself: it is
+    // told when the box loses it to another control, so that leaving the cell commits
+    // the code as leaving a plain cell does. A window that takes the focus (the picker
+    // the button opens) leaves the editor open: the button's own press is still running.
+    if (object == edit_ && event->type() == QEvent::FocusOut &&
+        LeavesForAnotherControl(static_cast<QFocusEvent*>(event))) {
+        QFocusEvent out(QEvent::FocusOut, static_cast<QFocusEvent*>(event)->reason());
+        QCoreApplication::sendEvent(this, &out);
+    }
+    return QWidget::eventFilter(object, event);
+}
+
+QVariant EditButtonEditor::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // A read-only box (an approved document's code) composes nothing, as a plain read-only box.
+    if (query == Qt::ImEnabled)
+        return edit_->isEnabled() && edit_->testAttribute(Qt::WA_InputMethodEnabled);
+    return edit_->inputMethodQuery(query);
+}
+
+void EditButtonEditor::inputMethodEvent(QInputMethodEvent* event)
+{
+    QCoreApplication::sendEvent(edit_, event);
 }
 
 // ---------------------------------------------------------------- DataGridDelegate
@@ -357,7 +396,9 @@ bool DataGridDelegate::eventFilter(QObject* object, QEvent* event)
                 return QStyledItemDelegate::eventFilter(object, event);
             if (auto* editor = qobject_cast<QWidget*>(object)) {
                 emit commitData(editor);
-                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                // The committed text may have removed the line (an unknown code) and its editor with it.
+                if (editor_ == editor)
+                    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
                 grid_->moveToNextCell();
                 return true;
             }
@@ -912,6 +953,22 @@ void DataGrid::moveToNextCell()
 
 bool DataGrid::eventFilter(QObject* object, QEvent* event)
 {
+    // Characters an input method chooses without composing first (a punctuation mark, a
+    // word picked at once) start the selected cell's editor as typed text does; the view
+    // itself opens the editor on them but drops the characters.
+    if (object == view_ && event->type() == QEvent::InputMethod && !isEditorOpen()) {
+        auto* im = static_cast<QInputMethodEvent*>(event);
+        const QModelIndex current = view_->currentIndex();
+        if (!im->commitString().isEmpty() && im->preeditString().isEmpty() && current.isValid() &&
+            (view_->editTriggers() & QAbstractItemView::AnyKeyPressed)) {
+            view_->edit(current);
+            if (QWidget* editor = delegate_->openEditor()) {
+                QWidget* box = editor->focusProxy() ? editor->focusProxy() : editor;
+                QCoreApplication::sendEvent(box, event);
+                return true;
+            }
+        }
+    }
     // Keys reach the view itself only while no cell editor has the focus.
     if (object == view_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -71,7 +71,10 @@ private:
     DataGrid* grid_;
 };
 
-// The editor of a "..." column: a text box with a button beside it.
+// The editor of a "..." column: a text box with a button beside it. The view talks
+// to the holder, not to the box: it gives the holder the focus and hands it what an
+// input method composes, so the holder takes the focus for its box and passes the
+// input method's text and questions on to it, as a plain cell's box takes them.
 class EditButtonEditor : public QWidget {
     Q_OBJECT
 
@@ -79,9 +82,14 @@ public:
     explicit EditButtonEditor(QWidget* parent = nullptr);
     QLineEdit* lineEdit() const { return edit_; }
     QToolButton* button() const { return button_; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
     void buttonClicked();
+
+protected:
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     QLineEdit* edit_;
