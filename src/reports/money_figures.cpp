@@ -284,6 +284,19 @@ JournalTotals JournalSums(Database& db, const QDate& from, const QDate& to)
     return totals;
 }
 
+JournalBalances JournalBalancesOf(Database& db, const std::vector<JournalRow>& rows, const QDate& from,
+                                  const QDate& to, const QDate& today)
+{
+    JournalBalances b;
+    for (const JournalRow& r : rows) {
+        b.range.income += r.income;
+        b.range.expense += r.expense;
+    }
+    b.carriedIn = JournalSums(db, JournalEpoch(), from.addDays(-1));
+    b.carriedOut = JournalSums(db, to.addDays(1), today.addDays(1));
+    return b;
+}
+
 QList<ReportTableField> JournalFields()
 {
     auto text = [](const char* name, int width, const char* label, int shown) {
@@ -291,7 +304,9 @@ QList<ReportTableField> JournalFields()
     };
     return {text("DJLX", 20, "单据类型", 15),
             text("ID", 20, "单号", 20),
-            text("RQ", 20, "开单日期", 0),
+            // The grid shows the stored text; print and export write a date cell that a
+            // spreadsheet sorts and filters as a date.
+            {QStringLiteral("RQ"), ReportFieldKind::Date, 20, QStringLiteral("开单日期"), 0, true},
             text("MX", 60, "明细内容", 30),
             {QStringLiteral("SRJE"), ReportFieldKind::Float, 0, QStringLiteral("收入金额"), 0, true},
             {QStringLiteral("ZCJE"), ReportFieldKind::Float, 0, QStringLiteral("支出金额"), 0, true}};

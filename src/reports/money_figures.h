@@ -111,7 +111,17 @@ JournalTotals JournalSums(Database& db, const QDate& from, const QDate& to);
 // The day before which the carried-in balance starts.
 QDate JournalEpoch();  // 1905-06-20
 
-// DJLX, ID, RQ, MX, SRJE, ZCJE.
+// The journal's three balances: what was carried in (from the epoch to the day
+// before `from`), the rows' own sums, and what came after `to` up to tomorrow.
+struct JournalBalances {
+    JournalTotals carriedIn, range, carriedOut;
+};
+// `rows` are the journal's rows of from..to (JournalRows); their sums are the range's.
+// Throws DbError.
+JournalBalances JournalBalancesOf(Database& db, const std::vector<JournalRow>& rows, const QDate& from,
+                                  const QDate& to, const QDate& today);
+
+// DJLX, ID, RQ (a date: printed and exported as one), MX, SRJE, ZCJE.
 QList<ReportTableField> JournalFields();
 void FillJournal(ReportTable& table, const std::vector<JournalRow>& rows);
 // The zero-row filter: income or expense not zero.

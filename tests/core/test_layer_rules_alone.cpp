@@ -9,8 +9,11 @@
 #include "goods_rules.h"
 #include "lunar_calendar.h"
 #include "money/decimal.h"
+#include "money_figures.h"
 #include "query_kinds.h"
 #include "report_table.h"
+#include "reservation_check.h"
+#include "sales_lines.h"
 #include "sales_statistics.h"
 #include "shell/program_dir.h"
 #include "shop_database.h"
@@ -82,6 +85,24 @@ TEST_F(LayerRulesAlone, ReportRulesBuildListsThatRunAndKnowTheLunarDate)
     const int newYear = zq::SolarToLunar(QDate(2026, 2, 17));
     EXPECT_EQ(zq::LunarMonth(newYear), 1);
     EXPECT_EQ(zq::LunarDay(newYear), 1);
+}
+
+// Rules that windows used to hold: the reservation's bookings, the sales return's
+// open amount, the journal's balances.
+TEST_F(LayerRulesAlone, RulesOnceInWindowsRunAlone)
+{
+    db().exec(QStringLiteral("INSERT INTO czghd_zb (ID, RQ, YYSH, SH, ZJRQ, GHRQ) "
+                             "VALUES ('R1', '2026-01-10', 'T', 'F', '2026-01-20', '2026-01-22')"));
+    db().exec(QStringLiteral("INSERT INTO czghd_mx (ID, SPBM, SL) VALUES ('R1', 'HS01', 1)"));
+    const zq::BookingQuery query{QStringLiteral("HS01"), QDate(2026, 1, 21), QDate(2026, 1, 25), QString()};
+    EXPECT_EQ(zq::Bookings(db(), query).size(), 1);
+    EXPECT_TRUE(zq::ReservationCheck(db(), QStringLiteral("R1")).isEmpty() ||
+                !zq::ReservationClashes(zq::ReservationCheck(db(), QStringLiteral("R1"))));
+    EXPECT_EQ(zq::SalesReturnOpenAmount(QVariant(100.0), zq::Decimal(30)), zq::Decimal(70));
+    const std::vector<zq::JournalRow> rows = zq::JournalRows(db(), QDate(2026, 1, 1), QDate(2026, 1, 31));
+    const zq::JournalBalances b = zq::JournalBalancesOf(db(), rows, QDate(2026, 1, 1), QDate(2026, 1, 31), QDate(2026, 1, 31));
+    EXPECT_TRUE(b.carriedIn.balance().isZero());
+    EXPECT_TRUE(zq::DailyCash(db(), QDate(2026, 1, 15)).dayCash.isZero());
 }
 
 }  // namespace

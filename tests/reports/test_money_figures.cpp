@@ -256,6 +256,15 @@ TEST_F(MoneyFiguresTest, JournalRowsTotalsCarriedBalancesFilterAndOrder)
     EXPECT_EQ(d1.income, Decimal::fromString(u"250"));
     EXPECT_EQ(rows[6].expense, Decimal::fromString(u"30"));  // the sales return's refund
     EXPECT_EQ(rows[11].detail, QStringLiteral("王五"));
+    // The balances are the journal's rule: carried in before the range, the rows' own
+    // sums, and what came after it up to tomorrow (today is 2026-01-15).
+    const JournalBalances b = JournalBalancesOf(database(), rows, QDate(2026, 1, 1), QDate(2026, 1, 15), QDate(2026, 1, 15));
+    EXPECT_EQ(b.carriedIn.income, Decimal(10));
+    EXPECT_EQ(b.carriedOut.income, Decimal(7));
+    Decimal income;
+    for (const JournalRow& r : rows)
+        income += r.income;
+    EXPECT_EQ(b.range.income, income);
 
     Tbblsz w;
     w.show();

@@ -61,13 +61,7 @@ Tbblsz::Tbblsz(QWidget* parent) : ReportTableWindow(QStringLiteral("Tbblsz"), QS
     }
     outer_->addLayout(figures);
 
-    // The journal's date is a date: printed and exported as one (a date cell a
-    // spreadsheet sorts and filters as a date), while the grid shows the stored text.
-    QList<ReportTableField> fields = JournalFields();
-    for (ReportTableField& f : fields)
-        if (f.name.compare(QStringLiteral("RQ"), Qt::CaseInsensitive) == 0)
-            f.kind = ReportFieldKind::Date;
-    ClientDataSet1 = new ReportTable(fields, this);
+    ClientDataSet1 = new ReportTable(JournalFields(), this);
     ClientDataSet1->setOrder(QStringLiteral("ID"));
     ShowReportTable(*DBGridEh1, *ClientDataSet1);
 }
@@ -75,7 +69,7 @@ Tbblsz::Tbblsz(QWidget* parent) : ReportTableWindow(QStringLiteral("Tbblsz"), QS
 void Tbblsz::SpeedButton1Click()
 {
     const QDate from = DateTimePicker1->date(), to = DateTimePicker2->date();
-    const QDate tomorrow = Clock::instance().today().addDays(1);
+    const QDate today = Clock::instance().today();
     if (isBusy())
         return;
     ClientDataSet1->clear();
@@ -85,21 +79,15 @@ void Tbblsz::SpeedButton1Click()
     // window shows, and handed over whole.
     fillInBackgroundThen(
         *ClientDataSet1,
-        [this, from, to, tomorrow](Database& db, ReportTable& table, ReadProgress& progress) {
-            progress.step(0, 4);
+        [this, from, to, today](Database& db, ReportTable& table, ReadProgress& progress) {
+            progress.step(0, 3);
             const std::vector<JournalRow> rows = JournalRows(db, from, to);
-            progress.step(1, 4);
+            progress.step(1, 3);
             progress.check();
             FillJournal(table, rows);
-            JournalTotals range;
-            for (const JournalRow& r : rows) {
-                range.income += r.income;
-                range.expense += r.expense;
-            }
-            progress.step(2, 4);
-            const JournalTotals in = JournalSums(db, JournalEpoch(), from.addDays(-1));
-            progress.step(3, 4);
-            const JournalTotals out = JournalSums(db, to.addDays(1), tomorrow);
+            progress.step(2, 3);
+            const JournalBalances b = JournalBalancesOf(db, rows, from, to, today);
+            const JournalTotals range = b.range, in = b.carriedIn, out = b.carriedOut;
             return std::function<void()>([this, range, in, out] {
                 SR->setText(range.income.toPlainString());
                 ZC->setText(range.expense.toPlainString());
