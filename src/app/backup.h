@@ -7,8 +7,6 @@
 
 #include <functional>
 
-class QWidget;
-
 namespace zq {
 
 class Database;
@@ -46,15 +44,5 @@ enum class RestoreStep { CopyChecked, PreviousKept, Replaced };
 void RestoreDatabaseFrom(const QString& source, const std::function<void(RestoreStep)>& reached = {});
 // VACUUM of the connected database; `repair` runs the integrity check first.
 void CompactDatabase(Database& db, bool repair);
-
-// What the main window's menu items and close protocol do (with their questions
-// and messages).
-// The close question; false: stay open. The caller writes the weekday copy
-// afterwards, whatever the answer.
-bool CloseBackupQuestion(QWidget* parent);
-void WeekdayBackup(QWidget* parent);
-void BackupMenuAction(QWidget* parent);
-void RestoreMenuAction(QWidget* parent);
-void CompactMenuAction(QWidget* parent);
 
 }  // namespace zq

@@ -1,5 +1,6 @@
 // Backups, restores and compaction must never lose the shop's data.
 #include "backup.h"
+#include "windows/backup_actions.h"
 #include "db/database.h"
 #include "fresh_database.h"
 #include "schema_upgrade.h"

@@ -1,6 +1,7 @@
 // Damaged files and hostile texts met by the application's own routines and windows:
 // a clear message, the shop's data as it was, never a crash.
 #include "backup.h"
+#include "windows/backup_actions.h"
 #include "data_module.h"
 #include "db/database.h"
 

@@ -2,6 +2,7 @@
 // a restore, a compact or a closing of the shop while a read runs, or after one has
 // left its connection kept for the next.
 #include "backup.h"
+#include "windows/backup_actions.h"
 #include "data_module.h"
 #include "db/background_read.h"
 #include "db/database.h"

@@ -1,6 +1,7 @@
 // The main window: menu structure and rights, one window per kind, the
 // navigator's links, the shell actions and the close protocol.
 #include "backup.h"
+#include "windows/backup_actions.h"
 #include "data_module.h"
 #include "rights.h"
 #include "settings/ini_file.h"

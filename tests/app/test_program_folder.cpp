@@ -1,6 +1,7 @@
 // The program folder at start: a new, empty folder gets every shipped file and
 // works as a shop at once; the shop's own files are never replaced.
 #include "backup.h"
+#include "windows/backup_actions.h"
 #include "data_module.h"
 #include "shell/clock.h"
 #include "shell/program_dir.h"

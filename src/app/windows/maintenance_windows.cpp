@@ -1,6 +1,7 @@
 #include "windows/maintenance_windows.h"
 
 #include "backup.h"
+#include "windows/backup_actions.h"
 #include "shell_hooks.h"
 
 #include "startup.h"

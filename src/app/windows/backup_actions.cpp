@@ -1,5 +1,6 @@
-#include "backup.h"
+#include "windows/backup_actions.h"
 
+#include "backup.h"
 #include "data_module.h"
 #include "db/database.h"
 #include "shell/clock.h"
