@@ -2,8 +2,6 @@
 
 namespace zq {
 
-QString AddMemberCallerTag;
-
 AddMemberSinks& AddMemberSinks::instance()
 {
     static AddMemberSinks sinks;

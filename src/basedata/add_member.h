@@ -11,7 +11,7 @@
 //     }});
 //
 // and, to add a member, calls ShowAddMember(this, "TCZGHD") (windows/ttjkh.h),
-// which sets AddMemberCallerTag and shows the dialog modally. After the member is
+// which hands the dialog the caller's tag and shows it modally. After the member is
 // stored the dialog calls the sink of the tag, then closes: "TCZGHD" goes to the
 // rental window's sink and every other tag to the sales window's ("TXSD"). A tag
 // whose window is gone (or never registered) gets nothing.
@@ -22,9 +22,6 @@
 #include <vector>
 
 namespace zq {
-
-// The tag of the window that showed the add-member dialog ("TCZGHD", "TXSD").
-extern QString AddMemberCallerTag;
 
 struct AddMemberSink {
     // The window written into; the sink is dead once it is gone.

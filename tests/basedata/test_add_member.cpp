@@ -37,14 +37,13 @@ protected:
     {
         dialog.reset();
         AddMemberSinks::instance().clear();
-        AddMemberCallerTag.clear();
         DbTest::TearDown();
     }
     void exec(const QString& sql) { database().exec(sql); }
     // Showing: what a document window's ShowAddMember does, without waiting.
     void show(const QString& tag = QStringLiteral("TXSD"))
     {
-        AddMemberCallerTag = tag;
+        dialog->setCallerTag(tag);
         dialog->show();
     }
     QString member(const QString& code, const QString& columns)
@@ -306,7 +305,7 @@ TEST_F(AddMemberTest, IsAStartupDialogAndShowAddMemberAnswersTheStoredCode)
         test::click(*shared, QStringLiteral("BitBtn1"));
     });
     EXPECT_EQ(ShowAddMember(&main, QStringLiteral("TCZGHD")), std::optional<QString>(QStringLiteral("A'01")));
-    EXPECT_EQ(AddMemberCallerTag, QStringLiteral("TCZGHD"));
+    EXPECT_EQ(shared->callerTag(), QStringLiteral("TCZGHD"));
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.lastText().toStdString();
     QTimer::singleShot(0, shared, [shared] { test::click(*shared, QStringLiteral("BitBtn2")); });
     EXPECT_FALSE(ShowAddMember(&main, QStringLiteral("TXSD")).has_value());

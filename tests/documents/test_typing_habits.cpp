@@ -363,7 +363,7 @@ TEST_F(TypingHabitsTest, AClickIntoAFilledCodeBoxSelectsItSoTypingReplacesIt)
     {
         // 添加会员's proposed member code.
         TTJKH dialog;
-        AddMemberCallerTag = QStringLiteral("TXSD");
+        dialog.setCallerTag(QStringLiteral("TXSD"));
         dialog.show();
         QApplication::setActiveWindow(&dialog);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -371,7 +371,6 @@ TEST_F(TypingHabitsTest, AClickIntoAFilledCodeBoxSelectsItSoTypingReplacesIt)
         clickEnd(dialog.Edit_BM);
         typeKeys(QStringLiteral("2001"));
         EXPECT_EQ(dialog.Edit_BM->text(), QStringLiteral("2001"));
-        AddMemberCallerTag.clear();
     }
 }
 
@@ -405,7 +404,7 @@ TEST_F(TypingHabitsTest, DigitsTypedAfterAClickSetThePartOfTheDateClicked)
     // 添加会员's 结婚日期, ticked, then its year clicked and typed; stored with the member.
     CreateStartupDialogs(nullptr);
     TTJKH dialog;
-    AddMemberCallerTag = QStringLiteral("TXSD");
+    dialog.setCallerTag(QStringLiteral("TXSD"));
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -422,7 +421,6 @@ TEST_F(TypingHabitsTest, DigitsTypedAfterAClickSetThePartOfTheDateClicked)
     const QString code = dialog.Edit_BM->text();
     click(dialog, QStringLiteral("BitBtn1"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT HQ FROM bm_kh WHERE BM=?"), {code}).toString(), QStringLiteral("2027-05-15"));
-    AddMemberCallerTag.clear();
 }
 
 // An amount or a memo still being typed when 退出 is clicked counts: the close question

@@ -345,7 +345,7 @@ void TTJKH::BitBtn1Click()
         return;
     }
     stored_ = m.BM;
-    if (const AddMemberSink* sink = AddMemberSinks::instance().forCaller(AddMemberCallerTag))
+    if (const AddMemberSink* sink = AddMemberSinks::instance().forCaller(callerTag_))
         sink->takeCode(m.BM);
     done(QDialog::Accepted);
 }
@@ -380,8 +380,8 @@ TTJKH* AddMemberWindow()
 
 std::optional<QString> ShowAddMember(QWidget* caller, const QString& callerTag)
 {
-    AddMemberCallerTag = callerTag;
     TTJKH* dialog = AddMemberWindow();
+    dialog->setCallerTag(callerTag);
     QWidget* around = dialog->parentWidget() ? dialog->parentWidget()->window() : (caller ? caller->window() : nullptr);
     if (around)
         dialog->move(around->frameGeometry().center() - dialog->rect().center());

@@ -33,6 +33,10 @@ public:
 
     // The code stored by the last 确 定 of this showing (none when nothing was stored).
     std::optional<QString> storedCode() const { return stored_; }
+    // The tag of the window that showed the dialog ("TCZGHD", "TXSD"): the new member
+    // goes to that window's sink (add_member.h).
+    void setCallerTag(const QString& tag) { callerTag_ = tag; }
+    QString callerTag() const { return callerTag_; }
 
     QLineEdit* Edit_BM = nullptr;
     QLineEdit* Edit_MC = nullptr;
@@ -73,11 +77,12 @@ private:
     QWidget* boxOf(const QString& field) const;
 
     std::optional<QString> stored_;
+    QString callerTag_;
 };
 
 // The one add-member dialog (the start-up one, or made on first use when there is none).
 TTJKH* AddMemberWindow();
-// Sets AddMemberCallerTag, shows the dialog modally centred on the main window and
+// Hands the dialog the caller's tag, shows it modally centred on the main window and
 // answers the code of the member stored (none when the dialog was left without).
 std::optional<QString> ShowAddMember(QWidget* caller, const QString& callerTag);
 // Registers the dialog as a start-up dialog.
