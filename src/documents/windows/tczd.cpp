@@ -157,8 +157,7 @@ void TCZD::refreshCustomerFigures()
         // Figures that could not be read are no figures: the boxes stay empty and say why.
         setBoxText(balance_, QString());
         setBoxText(left_, QString());
-        dialogs().message(this, Caption, QStringLiteral("读取客户余额和积分失败！\n") + QString::fromUtf8(e.what()),
-                          MsgIcon::Warning);
+        TellReadFailure(this, QStringLiteral("客户余额和积分"), e);
         return;
     }
     setBoxText(balance_, QString());

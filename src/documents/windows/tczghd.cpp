@@ -319,8 +319,7 @@ void Tczghd::ShowCustomerAccount()
         // An account that could not be read shows no figure; the reason is said.
         E_zhye->clear();
         E_zhqk->clear();
-        dialogs().message(this, Caption, QStringLiteral("读取客户账户失败！\n") + QString::fromUtf8(e.what()),
-                          MsgIcon::Warning);
+        TellReadFailure(this, QStringLiteral("客户账户"), e);
         return;
     }
     // Money as everywhere else: two places ("0.00", "2300.00").

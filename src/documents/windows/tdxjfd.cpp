@@ -124,8 +124,7 @@ void TDXJFD::refreshRedeemable()
             // Points that could not be read are no figure: the box stays empty and the
             // reason (another till holding the file) is said.
             TYE->clear();
-            dialogs().message(this, Caption, QStringLiteral("读取可兑换积分失败！\n") + QString::fromUtf8(e.what()),
-                              MsgIcon::Warning);
+            TellReadFailure(this, QStringLiteral("可兑换积分"), e);
             return;
         }
     }

@@ -103,8 +103,7 @@ void TFormCZDTX::Button1Click()
         rows = Bookings(db(), query_);
     } catch (const std::exception& e) {
         // A failed read is no empty list: the rows shown stay and the failure is said.
-        dialogs().message(this, QStringLiteral("提示"), QStringLiteral("读取预约记录失败！\n") + QString::fromUtf8(e.what()),
-                          MsgIcon::Warning);
+        TellReadFailure(this, QStringLiteral("预约记录"), e);
         return;
     }
     showBookings(query_, rows);

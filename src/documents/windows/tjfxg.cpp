@@ -164,8 +164,7 @@ void TJFXG::Edit_IDChange()
     } catch (const std::exception& e) {
         // Points that could not be read are no figures: the boxes stay empty and say why.
         m.reset();
-        dialogs().message(this, Caption, QStringLiteral("读取会员积分失败！\n") + QString::fromUtf8(e.what()),
-                          MsgIcon::Warning);
+        TellReadFailure(this, QStringLiteral("会员积分"), e);
     }
     RQ->setDate(Clock::instance().today());
     if (!m) {

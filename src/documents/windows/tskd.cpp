@@ -226,8 +226,7 @@ void SettlementWindow::showPartnerBalance()
     } catch (const std::exception& e) {
         // A balance that could not be read is no figure: the box stays empty and says why.
         balanceBox_->clear();
-        dialogs().message(this, Caption, QStringLiteral("读取预存款失败！\n") + QString::fromUtf8(e.what()),
-                          MsgIcon::Warning);
+        TellReadFailure(this, QStringLiteral("预存款"), e);
         return;
     }
     balanceBox_->setText(partner ? partner->balance.toString(2) : QString());

@@ -298,8 +298,7 @@ void Txsd::ShowCustomerAccount()
         // reason is said.
         E_zhye->clear();
         E_zhqk->clear();
-        dialogs().message(this, Caption, QStringLiteral("读取客户账户失败！\n") + QString::fromUtf8(e.what()),
-                          MsgIcon::Warning);
+        TellReadFailure(this, QStringLiteral("客户账户"), e);
         return;
     }
     E_zhye->setText(FormatMoney(balance));

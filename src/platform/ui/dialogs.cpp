@@ -120,4 +120,10 @@ bool QtDialogs::inputText(QWidget* parent, const QString& caption, const QString
     return ok;
 }
 
+void TellReadFailure(QWidget* parent, const QString& what, const std::exception& failure)
+{
+    dialogs().message(parent, QStringLiteral("提示"),
+                      QStringLiteral("读取%1失败！\n").arg(what) + QString::fromUtf8(failure.what()), MsgIcon::Warning);
+}
+
 }  // namespace zq

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
+
 class QWidget;
 
 namespace zq {
@@ -43,6 +45,10 @@ inline Dialogs& dialogs()
 {
     return Dialogs::instance();
 }
+
+// A read that failed is told as what it is ("读取<what>失败！" and the reason), never
+// shown as an empty list or a figure of 0.
+void TellReadFailure(QWidget* parent, const QString& what, const std::exception& failure);
 
 class QtDialogs : public Dialogs {
 public:
