@@ -393,7 +393,7 @@ TEST_F(RechargeTest, ARechargeApprovedElsewhereIsNotSavedOver)
         EXPECT_DOUBLE_EQ(column(id, "ZJE").toDouble(), 100);
         EXPECT_DOUBLE_EQ(account(QStringLiteral("0001")).ZHYE, 120);
         // Shown as stored: approved and read-only.
-        EXPECT_EQ(edit(w, "SRD_JE")->text(), QStringLiteral("100"));
+        EXPECT_EQ(edit(w, "SRD_JE")->text(), QStringLiteral("100.00"));
         EXPECT_TRUE(edit(w, "SRD_JE")->isReadOnly());
         // The cancel takes back exactly what was credited.
         dialogs->clear();
@@ -414,7 +414,7 @@ TEST_F(RechargeTest, LoadingShowsTheCustomersFiguresNowAndClosingAsksWhileUnsave
         EXPECT_EQ(edit(w, "KHMC")->text(), QStringLiteral("张三"));
         EXPECT_EQ(edit(w, "TYE")->text(), QStringLiteral("20.00"));
         EXPECT_EQ(edit(w, "TSYJF")->text(), QStringLiteral("200"));
-        EXPECT_EQ(edit(w, "SRD_JE")->text(), QStringLiteral("50"));
+        EXPECT_EQ(edit(w, "SRD_JE")->text(), QStringLiteral("50.00"));  // money: two places
         // Loaded and untouched: nothing to ask.
         EXPECT_TRUE(w.close());
         EXPECT_TRUE(dialogs->shown().isEmpty());

@@ -167,8 +167,8 @@ void TCZD::refreshCustomerFigures()
 void TCZD::afterLoad()
 {
     const bool stored = header().isOpen() && header().rowCount() == 1 && !header().isNewRow(0);
-    setBoxText(amount_, VoucherAmountText(headerValue(QStringLiteral("JE"))));
-    setBoxText(bonus_, VoucherAmountText(headerValue(QStringLiteral("ZS"))));
+    setBoxText(amount_, VoucherAmountText(headerValue(QStringLiteral("JE")), 2));  // money: two places
+    setBoxText(bonus_, VoucherAmountText(headerValue(QStringLiteral("ZS")), 2));
     setBoxText(total_, VoucherAmountText(headerValue(QStringLiteral("ZJE"))));
     setBoxText(points_, VoucherAmountText(headerValue(QStringLiteral("ZSJF"))));
     if (stored) {
