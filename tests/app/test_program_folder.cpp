@@ -25,6 +25,10 @@ TEST(ProgramFolder, AnEmptyFolderGetsEveryShippedFileAndItsFirstCloseWritesBothB
     for (QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
          it.hasNext();) {
         const QString relative = QDir(source).relativeFilePath(it.next());
+        if (relative == QLatin1String(".superseded")) {  // the list of earlier versions stays with the program
+            EXPECT_FALSE(QFileInfo::exists(home.file(relative)));
+            continue;
+        }
         EXPECT_EQ(readAll(home.file(relative)), readAll(it.filePath())) << relative.toStdString();
         ++files;
     }

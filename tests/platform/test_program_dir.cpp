@@ -3,6 +3,7 @@
 #include "support/test_env.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -80,6 +81,36 @@ TEST(ProgramDir, SeedingCopiesTheShippedFilesButNotThePrograms)
     QFile picture(target.filePath(QStringLiteral("log.jpg")));
     ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
     EXPECT_EQ(picture.readAll(), QByteArray("the shop's own picture"));
+}
+
+// A shipped file that was mended (the receipt template's title) reaches a shop that
+// never changed its copy; a copy the shop edited, or a file not on the list, stays.
+TEST(ProgramDir, AnUnchangedCopyOfAnEarlierShippedVersionIsReplaced)
+{
+    QTemporaryDir shipped;
+    QTemporaryDir target;
+    const QByteArray old = "T0=\"        婚纱服装销售小票\"\n";
+    const QByteArray sha = QCryptographicHash::hash(old, QCryptographicHash::Sha256).toHex();
+    touch(shipped.filePath(QStringLiteral("PrintFormat/xpjlt.piv")), "T0=\"        婚纱服装[djmc]小票\"\n");
+    touch(shipped.filePath(QStringLiteral("PrintFormat/other.piv")), "new");
+    touch(shipped.filePath(QStringLiteral(".superseded")),
+          "# earlier versions\nPrintFormat/xpjlt.piv " + sha + "\nPrintFormat/other.piv " + sha + "\n");
+    const auto read = [&target](const char* name) {
+        QFile f(target.filePath(QString::fromLatin1(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+
+    touch(target.filePath(QStringLiteral("PrintFormat/xpjlt.piv")), old);
+    touch(target.filePath(QStringLiteral("PrintFormat/other.piv")), "the shop's own");
+    SeedProgramDir(shipped.path(), target.path());
+    EXPECT_EQ(read("PrintFormat/xpjlt.piv"), QByteArray("T0=\"        婚纱服装[djmc]小票\"\n"));
+    EXPECT_EQ(read("PrintFormat/other.piv"), QByteArray("the shop's own"));
+    EXPECT_EQ(read(".superseded"), QByteArray("<missing>"));
+
+    // The shop's edit of the old version stays as it is.
+    touch(target.filePath(QStringLiteral("PrintFormat/xpjlt.piv")), old + "T1=\"我的店\"\n");
+    SeedProgramDir(shipped.path(), target.path());
+    EXPECT_EQ(read("PrintFormat/xpjlt.piv"), old + "T1=\"我的店\"\n");
 }
 
 class ResolvePathTest : public ::testing::Test {

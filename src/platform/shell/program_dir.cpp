@@ -1,10 +1,13 @@
 #include "shell/program_dir.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cstdio>
 
 namespace zq {
 
@@ -15,9 +18,47 @@ QString& cachedDir()
     return dir;
 }
 
-}  // namespace
+// The list of earlier shipped versions, kept beside the shipped files and never
+// copied into the program folder: "<path below the folder> <sha256 of that version>".
+const QString SupersededList = QStringLiteral(".superseded");
 
-void SeedProgramDir(const QString& shipped, const QString& target)
+QMultiHash<QString, QByteArray> readSuperseded(const QString& shipped)
+{
+    QMultiHash<QString, QByteArray> versions;
+    QFile list(shipped + QLatin1Char('/') + SupersededList);
+    if (!list.open(QIODevice::ReadOnly))
+        return versions;
+    while (!list.atEnd()) {
+        const QList<QByteArray> parts = list.readLine().trimmed().split(' ');
+        if (parts.size() == 2 && !parts[0].startsWith('#'))
+            versions.insert(QString::fromUtf8(parts[0]), parts[1].toLower());
+    }
+    return versions;
+}
+
+QByteArray sha256Of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+// Puts the shipped file in place of `to` in one rename, so a cut leaves the old or the new.
+void replaceWith(const QString& from, const QString& to)
+{
+    const QString temp = to + QStringLiteral(".new");
+    QFile::remove(temp);
+    if (!QFile::copy(from, temp))
+        return;
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0)
+        QFile::remove(temp);
+}
+
+void seed(const QString& shipped, const QString& target, const QString& below,
+          const QMultiHash<QString, QByteArray>& superseded)
 {
     QDir().mkpath(target);
     const QDir source(shipped);
@@ -25,11 +66,26 @@ void SeedProgramDir(const QString& shipped, const QString& target)
         return;
     for (const QFileInfo& info : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
         const QString to = target + QLatin1Char('/') + info.fileName();
-        if (info.isDir())
-            SeedProgramDir(info.filePath(), to);
-        else if (!info.isExecutable() && !QFileInfo::exists(to))  // never the programs themselves
+        const QString relative = below.isEmpty() ? info.fileName() : below + QLatin1Char('/') + info.fileName();
+        if (info.isDir()) {
+            seed(info.filePath(), to, relative, superseded);
+        } else if (info.isExecutable() || relative == SupersededList) {
+            continue;  // never the programs themselves, nor the list of earlier versions
+        } else if (!QFileInfo::exists(to)) {
             QFile::copy(info.filePath(), to);
+        } else if (superseded.contains(relative) && superseded.values(relative).contains(sha256Of(to))) {
+            // A copy the shop never changed of a version we shipped earlier: the current
+            // one replaces it (a file the shop edited is never touched).
+            replaceWith(info.filePath(), to);
+        }
     }
+}
+
+}  // namespace
+
+void SeedProgramDir(const QString& shipped, const QString& target)
+{
+    seed(shipped, target, QString(), readSuperseded(shipped));
 }
 
 QString ProgramDir()

@@ -28,7 +28,9 @@ QString ResolvePath(const QString& name);
 // taken from the current folder.
 QString FindPathIgnoringCase(const QString& path);
 // Fills a program folder from the shipped files: folders and plain files, never
-// programs; files already in the target are kept.
+// programs; files already in the target are kept, but for an unchanged copy of an
+// earlier shipped version named in the shipped ".superseded" list, which the current
+// file replaces.
 void SeedProgramDir(const QString& shipped, const QString& target);
 
 }  // namespace zq
