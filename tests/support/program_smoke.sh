@@ -26,7 +26,7 @@ check() {
     ls "$home/user/Desktop/"*.desktop >/dev/null 2>&1 || fail "no desktop launcher was written"
     if grep -qi '^mm=806$' "$folder/Default.ini"; then fail "a password was written to Default.ini"; fi
     ls "$folder/backup/"*.bak >/dev/null 2>&1 || fail "the close wrote no weekday backup"
-    (cd "$shipped" && find . -type f) | while read -r f; do
+    (cd "$shipped" && find . -type f ! -name .superseded) | while read -r f; do  # the list of earlier versions stays with the program
         [ -e "$folder/$f" ] || fail "the shipped file $f is missing from $folder"
     done
 }
