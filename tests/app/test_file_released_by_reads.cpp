@@ -21,10 +21,6 @@
 namespace zq::test {
 namespace {
 
-// Counts to a billion: runs for minutes unless stopped.
-const QString kEndless = QStringLiteral(
-    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) SELECT count(*) FROM c");
-
 class FileReleasedByReadsTest : public DbTest {
 protected:
     void SetUp() override
@@ -58,17 +54,7 @@ protected:
     // A read still running on the worker, inside its statement.
     void startEndless(BackgroundRead& read)
     {
-        auto begun = std::make_shared<std::promise<void>>();
-        std::future<void> running = begun->get_future();
-        ASSERT_TRUE(read.start<qlonglong>(
-            database().options(),
-            [begun](Database& db, ReadProgress&) {
-                begun->set_value();
-                return db.scalar(kEndless).toLongLong();
-            },
-            [](qlonglong&) {}));
-        running.wait();
-        QThread::msleep(20);
+        StartEndlessRead(read, database().options());
     }
     FakeDialogs dialogs;
 };

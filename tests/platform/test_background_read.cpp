@@ -17,10 +17,6 @@
 namespace zq::test {
 namespace {
 
-// Counts to a billion: runs for minutes unless stopped.
-const QString kEndless = QStringLiteral(
-    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) SELECT count(*) FROM c");
-
 class BackgroundReadTest : public DbTest {
 protected:
     void SetUp() override
@@ -30,20 +26,10 @@ protected:
         for (int i = 1; i <= 3; ++i)
             database().exec(QStringLiteral("INSERT INTO t (x) VALUES (?)"), {i});
     }
-    // Starts a job that runs kEndless, once it has begun.
+    // Starts a job that runs kEndlessRead, once it has begun.
     void startEndless(BackgroundRead& read, bool& delivered)
     {
-        auto begun = std::make_shared<std::promise<void>>();
-        std::future<void> running = begun->get_future();
-        ASSERT_TRUE(read.start<qlonglong>(
-            database().options(),
-            [begun](Database& db, ReadProgress&) {
-                begun->set_value();
-                return db.scalar(kEndless).toLongLong();
-            },
-            [&delivered](qlonglong&) { delivered = true; }));
-        running.wait();
-        QThread::msleep(20);  // inside the statement
+        StartEndlessRead(read, database().options(), [&delivered] { delivered = true; });
     }
 };
 

@@ -10,6 +10,7 @@
 #include "report/report_template.h"
 #include "rights.h"
 #include "shell_hooks.h"
+#include "support/list_window.h"
 #include "support/background_wait.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
@@ -66,12 +67,7 @@ protected:
     }
     std::unique_ptr<DocumentQueryForm> open(const char* item)
     {
-        auto form = std::make_unique<DocumentQueryForm>(*FindQueryKind(QString::fromLatin1(item)));
-        form->resize(1000, 600);
-        form->show();
-        form->DateTimePicker1->setDate(QDate(2026, 1, 1));
-        form->DateTimePicker2->setDate(QDate(2026, 1, 31));
-        return form;
+        return OpenListWindow(item, QDate(2026, 1, 1), QDate(2026, 1, 31));
     }
     // 汇总, then the event loop until the last row is read.
     void summarize(DocumentQueryForm& form)
@@ -80,13 +76,7 @@ protected:
         while (form.isReading())
             QApplication::processEvents();
     }
-    QStringList shownIds(DocumentQueryForm& form)
-    {
-        QStringList ids;
-        for (int r = 0; r < form.ADOQuery1->rowCount(); ++r)
-            ids << form.ADOQuery1->value(r, QStringLiteral("ID")).toString();
-        return ids;
-    }
+    QStringList shownIds(DocumentQueryForm& form) { return ShownListIds(form); }
     QString count(DocumentQueryForm& form) { return form.DBGridEh1->footerText(QStringLiteral("ID")); }
     // What a cell shows (the flag columns show words).
     QString cellText(DocumentQueryForm& form, int row, const QString& field)

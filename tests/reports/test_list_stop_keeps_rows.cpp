@@ -5,6 +5,7 @@
 #include "data_module.h"
 #include "document_query_form.h"
 #include "rights.h"
+#include "support/list_window.h"
 #include "support/background_wait.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
@@ -88,9 +89,7 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        WindowRegistry::instance().clear();
-        database().exec(QStringLiteral("UPDATE bm_yg SET QXQT = 'QX-10,18,' WHERE BM = '000'"));
-        ReloadSqlQx();
+        PrepareListWindows(database());
         sqlite3_auto_extension(reinterpret_cast<void (*)()>(&RegisterGate));
         RegisterGate(database().handle(), nullptr, nullptr);
         gate.reset(0);

@@ -5,6 +5,7 @@
 #include "document_query_form.h"
 #include "reservation_check.h"
 #include "rights.h"
+#include "support/list_window.h"
 #include "support/background_wait.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
@@ -32,9 +33,7 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        WindowRegistry::instance().clear();
-        database().exec(QStringLiteral("UPDATE bm_yg SET QXQT = 'QX-10,18,' WHERE BM = '000'"));
-        ReloadSqlQx();
+        PrepareListWindows(database());
     }
     void TearDown() override
     {

@@ -10,6 +10,7 @@
 #include "document_query_form.h"
 #include "fresh_database.h"
 #include "rights.h"
+#include "support/list_window.h"
 #include "support/background_wait.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
@@ -100,12 +101,7 @@ protected:
 
     std::unique_ptr<DocumentQueryForm> openList(const char* item)
     {
-        auto form = std::make_unique<DocumentQueryForm>(*FindQueryKind(QString::fromLatin1(item)));
-        form->resize(1000, 600);
-        form->show();
-        form->DateTimePicker1->setDate(QDate(2026, 1, 1));
-        form->DateTimePicker2->setDate(QDate(2026, 3, 31));
-        return form;
+        return OpenListWindow(item, QDate(2026, 1, 1), QDate(2026, 3, 31));
     }
     // 汇总 read by the worker (no quick first read on the window's connection), until
     // the last row is in.
@@ -119,13 +115,7 @@ protected:
         while (form.isReading())
             QApplication::processEvents();
     }
-    QStringList shownIds(DocumentQueryForm& form)
-    {
-        QStringList ids;
-        for (int r = 0; r < form.ADOQuery1->rowCount(); ++r)
-            ids << form.ADOQuery1->value(r, QStringLiteral("ID")).toString();
-        return ids;
-    }
+    QStringList shownIds(DocumentQueryForm& form) { return ShownListIds(form); }
     QStringList storedIds(const QDate& from, const QDate& to)
     {
         QStringList ids;

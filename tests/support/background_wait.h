@@ -6,6 +6,9 @@
 #include "support/widget_find.h"
 
 #include <QSignalSpy>
+#include <QThread>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace zq::test {
@@ -37,6 +40,31 @@ inline bool clickAndWait(QWidget& window, const QString& objectName)
     const bool pressed = click(window, objectName);
     WaitForWindowRead(window);
     return pressed;
+}
+
+// Counts to a billion: runs for minutes unless stopped.
+inline const QString kEndlessRead = QStringLiteral(
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) SELECT count(*) FROM c");
+
+// Starts a read of kEndlessRead on the shop's file and returns once the worker is
+// inside the statement; `delivered` runs if a result ever reaches the window thread.
+inline void StartEndlessRead(BackgroundRead& read, const Database::Options& options,
+                             std::function<void()> delivered = {})
+{
+    auto begun = std::make_shared<std::promise<void>>();
+    std::future<void> running = begun->get_future();
+    ASSERT_TRUE(read.start<qlonglong>(
+        options,
+        [begun](Database& db, ReadProgress&) {
+            begun->set_value();
+            return db.scalar(kEndlessRead).toLongLong();
+        },
+        [delivered](qlonglong&) {
+            if (delivered)
+                delivered();
+        }));
+    running.wait();
+    QThread::msleep(20);  // inside the statement
 }
 
 }  // namespace zq::test
