@@ -21,7 +21,7 @@ namespace zq {
 
 namespace {
 
-const QString kCaption = QStringLiteral("提示");
+const QString& kCaption = HintCaption;
 const QString kSaveFailed = QStringLiteral("编码存在重复无法保存，请删除重复后重试");
 
 bool isEmptyCode(const QVariant& v)

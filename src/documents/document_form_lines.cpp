@@ -28,9 +28,9 @@ void DocumentForm::configureLineGrid(DataGrid& grid)
         {"BZ", "备注"},
     };
     setLineColumns(grid, columns);
-    grid.setNumberFormat(QStringLiteral("SL"), QStringLiteral("#0.00"));
-    grid.setNumberFormat(QStringLiteral("DJ"), QStringLiteral("#0.00"));
-    grid.setNumberFormat(QStringLiteral("JE"), QStringLiteral("#0.00"));
+    grid.setNumberFormat(QStringLiteral("SL"), MoneyNumberFormat);
+    grid.setNumberFormat(QStringLiteral("DJ"), MoneyNumberFormat);
+    grid.setNumberFormat(QStringLiteral("JE"), MoneyNumberFormat);
     grid.setFooterVisible(true);
     grid.setFooterText(kind_.lineCodeField, QStringLiteral("合 计："));
     grid.setFooterSum(QStringLiteral("SL"));

@@ -2,12 +2,14 @@
 // What the document shape's files share (document_form.cpp, its store, approval,
 // lines and print parts): the message caption, the money-box mark and the error
 // texts. Included by those files only.
+#include "ui/dialogs.h"
+
 #include <QString>
 #include <exception>
 
 namespace zq::document_form_parts {
 
-inline const QString Caption = QStringLiteral("提示");
+inline const QString& Caption = HintCaption;
 
 // A bound box that shows its money column with two decimals.
 inline const char* const kShownAsMoney = "zqShownAsMoney";

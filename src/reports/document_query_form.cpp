@@ -278,7 +278,7 @@ void DocumentQueryForm::setupGrid()
     for (const QueryColumn& c : kind_.columns) {
         DBGridEh1->setColumnTitle(c.field, c.label);
         if (c.kind == CellKind::Money)
-            DBGridEh1->setNumberFormat(c.field, QStringLiteral("#0.00"));
+            DBGridEh1->setNumberFormat(c.field, MoneyNumberFormat);
         DBGridEh1->setColumnHidden(c.field, c.hidden || !costVisible(c));
         DBGridEh1->setFooterSum(c.field, footerSummed(c));
         if (c.kind == CellKind::Approval || c.kind == CellKind::Returned) {
@@ -663,7 +663,7 @@ report::DataSetPtr DocumentQueryForm::listDataSet() const
         taken << c.field.toUpper();
         if (!costVisible(c))
             continue;
-        sources.append({c.field, c.label, c.kind == CellKind::Money ? QStringLiteral("#0.00") : QString(), !c.hidden});
+        sources.append({c.field, c.label, c.kind == CellKind::Money ? MoneyNumberFormat : QString(), !c.hidden});
     }
     QStringList costs;
     for (const QueryColumn& c : kind_.columns)

@@ -20,7 +20,7 @@ namespace zq {
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
+const QString& kTip = HintCaption;
 
 // The second line of a failure message: why, in the words of the engine or the
 // file system as the data layer reports them.

@@ -30,7 +30,7 @@ namespace zq {
 
 namespace {
 
-const QString kCaption = QStringLiteral("提示");
+const QString& kCaption = HintCaption;
 const QString kNoSuchCode = QStringLiteral("您所输入的编码不存在！");
 const QString kXJFMessage = QStringLiteral("“消费多少元积一分”请输入1至10000之间的整数！");
 const QString kTZKMessage = QStringLiteral("“全场打折”请输入0.01至1之间的折扣率（如0.9为九折）！");

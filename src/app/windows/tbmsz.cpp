@@ -33,7 +33,7 @@ namespace zq {
 
 namespace {
 
-const QString kCaption = QStringLiteral("提示");
+const QString& kCaption = HintCaption;
 const QString kJFMessage = QStringLiteral("请输入1至10000之间的整数！");
 
 QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& text)

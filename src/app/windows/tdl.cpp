@@ -30,7 +30,7 @@ namespace zq {
 namespace {
 LoginFailureCounter failures;  // wrong passwords of this run
 
-const QString Caption = QStringLiteral("提示");
+const QString& Caption = HintCaption;
 
 QString iniSection(const SettingKey& key)
 {

@@ -26,7 +26,7 @@
 namespace zq {
 
 namespace {
-const QString kTip = QStringLiteral("提示：");
+const QString& kTip = HintColonCaption;
 
 QRadioButton* radio(const char* name, const QString& text, QWidget* parent)
 {

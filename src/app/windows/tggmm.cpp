@@ -14,7 +14,7 @@
 namespace zq {
 
 namespace {
-const QString Caption = QStringLiteral("提示：");
+const QString& Caption = HintColonCaption;
 }
 
 Tggmm::Tggmm(QWidget* parent) : QWidget(parent)

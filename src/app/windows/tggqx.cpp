@@ -21,7 +21,7 @@
 namespace zq {
 
 namespace {
-const QString Caption = QStringLiteral("提示");
+const QString& Caption = HintCaption;
 }
 
 TGGQX::TGGQX(QWidget* parent) : QWidget(parent)

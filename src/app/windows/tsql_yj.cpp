@@ -24,7 +24,7 @@
 namespace zq {
 
 namespace {
-const QString kTip = QStringLiteral("提示：");
+const QString& kTip = HintColonCaption;
 const QString kFilter = QStringLiteral("文本文件 (*.txt)");
 }  // namespace
 

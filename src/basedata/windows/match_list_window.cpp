@@ -56,7 +56,7 @@ void MatchListWindow::setQuery(const QString& sql, const QVariantList& params)
         if (title != titles_.constEnd())
             grid_->setColumnTitle(field, title.value());
         if (numbers_.contains(field, Qt::CaseInsensitive))
-            grid_->setNumberFormat(field, QStringLiteral("#0.00"));
+            grid_->setNumberFormat(field, MoneyNumberFormat);
     }
     if (rs_.rowCount() > 0)
         rs_.first();

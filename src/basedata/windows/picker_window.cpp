@@ -25,7 +25,7 @@
 namespace zq {
 
 namespace {
-const QString kCaption = QStringLiteral("提示");
+const QString& kCaption = HintCaption;
 }
 
 QVariantMap PickerRowValues(const RecordSet& rs, int row)

@@ -27,7 +27,7 @@ namespace zq {
 
 namespace {
 
-const QString kCaption = QStringLiteral("提示：");
+const QString& kCaption = HintColonCaption;
 // More labels than a roll holds is a typing slip, not an order.
 constexpr qint64 kMaxLabels = 99999;
 
@@ -55,8 +55,8 @@ TBB_TXM::TBB_TXM(QWidget* parent) : QWidget(parent)
                                                           {"TXM", "条型码"}};
     for (const auto& [field, title] : titles)
         grid_->setColumnTitle(QString::fromLatin1(field), QString::fromUtf8(title));
-    grid_->setNumberFormat(QStringLiteral("LSJ"), QStringLiteral("#0.00"));
-    grid_->setNumberFormat(QStringLiteral("SJ1"), QStringLiteral("#0.00"));
+    grid_->setNumberFormat(QStringLiteral("LSJ"), MoneyNumberFormat);
+    grid_->setNumberFormat(QStringLiteral("SJ1"), MoneyNumberFormat);
     grid_->setEditButton(QStringLiteral("SPBM"));
     grid_->setEnterMovesToNextCell(true);
     connect(grid_, &DataGrid::editButtonClicked, this, [this](int row, int) { codeButtonClicked(row); });

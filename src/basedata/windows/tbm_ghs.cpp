@@ -1,5 +1,6 @@
 #include "tbm_ghs.h"
 
+#include "ui/data_grid.h"
 #include "code_tables.h"
 #include "data_module.h"
 
@@ -17,7 +18,7 @@ MasterDataConfig supplierConfig()
                                          MasterWriteMode::Cached, NavigatorButtons::Full);
     c.filterFields = {QStringLiteral("BM"), QStringLiteral("MC")};
     c.exportButton = true;
-    const QString money = QStringLiteral("#0.00");
+    const QString& money = MoneyNumberFormat;
     c.columns = {TitledColumn(QStringLiteral("BM"), QStringLiteral("编码")),
                  TitledColumn(QStringLiteral("MC"), QStringLiteral("名称")),
                  TitledColumn(QStringLiteral("LXR"), QStringLiteral("联系人")),

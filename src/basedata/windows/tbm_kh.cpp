@@ -1,5 +1,6 @@
 #include "windows/tbm_kh.h"
 
+#include "ui/data_grid.h"
 #include "data_module.h"
 #include "member_rules.h"
 #include "next_sequence_code.h"
@@ -27,8 +28,8 @@ namespace zq {
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
-const QString HintColon = QStringLiteral("提示：");
+const QString& Hint = HintCaption;
+const QString& HintColon = HintColonCaption;
 
 PointsAdjustmentOpener& pointsOpener()
 {
@@ -61,7 +62,7 @@ MasterDataConfig memberConfig()
         col.readOnly = true;
         return col;
     };
-    const QString money = QStringLiteral("#0.00");
+    const QString& money = MoneyNumberFormat;
     MasterColumn autoUpgrade = TitledColumn(QStringLiteral("TSJ"), QStringLiteral("自动升级"));
     autoUpgrade.checkBox = true;
     c.columns = {TitledColumn(QStringLiteral("BM"), QStringLiteral("编码")),

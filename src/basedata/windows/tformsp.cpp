@@ -1,4 +1,5 @@
 #include "windows/tformsp.h"
+#include "ui/data_grid.h"
 #include "ui/window_habits.h"
 
 #include "category_tree.h"
@@ -35,8 +36,8 @@ namespace zq {
 
 namespace {
 
-const QString Hint = QStringLiteral("提示");
-const QString HintColon = QStringLiteral("提示：");
+const QString& Hint = HintCaption;
+const QString& HintColon = HintColonCaption;
 
 QString GoodsSql(const QString& where)
 {
@@ -59,7 +60,7 @@ MasterDataConfig goodsConfig()
     c.filterFields = {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("TXM"), QStringLiteral("SCCJ"),
                       QStringLiteral("JP")};
     c.exportButton = true;
-    const QString money = QStringLiteral("#0.00");
+    const QString& money = MoneyNumberFormat;
     auto rent = [money](const QString& field, const QString& title) {
         MasterColumn col = TitledColumn(field, title, money);
         col.group = QStringLiteral("出租");

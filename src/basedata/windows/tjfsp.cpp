@@ -1,5 +1,6 @@
 #include "tjfsp.h"
 
+#include "ui/data_grid.h"
 #include "code_tables.h"
 
 namespace zq {
@@ -18,7 +19,7 @@ MasterDataConfig pointsGoodsConfig()
 
 QList<MasterColumn> PointsGoodsColumns()
 {
-    const QString number = QStringLiteral("#0.00");
+    const QString& number = MoneyNumberFormat;
     return {TitledColumn(QStringLiteral("BM"), QStringLiteral("商品编码")),
             TitledColumn(QStringLiteral("MC"), QStringLiteral("商品名称")),
             TitledColumn(QStringLiteral("XH"), QStringLiteral("型号")),

@@ -18,7 +18,7 @@
 namespace zq {
 
 namespace {
-const QString Caption = QStringLiteral("提示：");
+const QString& Caption = HintColonCaption;
 }
 
 TNEWBM_SP::TNEWBM_SP(QWidget* parent) : QDialog(parent)

@@ -32,7 +32,7 @@ namespace zq {
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
+const QString& Caption = HintCaption;
 const QString IntroducerTag = QStringLiteral("TTJKH");
 
 QLineEdit* makeEdit(QWidget* parent, const char* name)

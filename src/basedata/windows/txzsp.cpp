@@ -1,5 +1,6 @@
 #include "windows/txzsp.h"
 
+#include "ui/data_grid.h"
 #include "category_tree.h"
 #include "data_module.h"
 #include "shared_window_routines.h"
@@ -33,7 +34,7 @@ MasterDataConfig productPickerConfig()
     c.navigator = NavigatorButtons::None;
     c.filterFields = {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("JP")};
     c.fixedSize = QSize(900, 565);
-    const QString money = QStringLiteral("#0.00");
+    const QString& money = MoneyNumberFormat;
     c.columns = {TitledColumn(QStringLiteral("BM"), QStringLiteral("商品编码")),
                  TitledColumn(QStringLiteral("MC"), QStringLiteral("商品名称")),
                  TitledColumn(QStringLiteral("TXM"), QStringLiteral("条形码")),

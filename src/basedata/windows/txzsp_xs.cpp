@@ -1,5 +1,6 @@
 #include "windows/txzsp_xs.h"
 
+#include "ui/data_grid.h"
 #include "category_tree.h"
 #include "data_module.h"
 #include "rights.h"
@@ -34,7 +35,7 @@ MasterDataConfig stockPickerConfig()
     c.navigator = NavigatorButtons::None;
     c.filterFields = {QStringLiteral("SPBM"), QStringLiteral("SPMC"), QStringLiteral("JP")};
     c.fixedSize = QSize(900, 565);
-    const QString number = QStringLiteral("#0.00");
+    const QString& number = MoneyNumberFormat;
     MasterColumn expiry = TitledColumn(QStringLiteral("YXQZ"), QStringLiteral("有效期至"));
     expiry.hidden = true;
     c.columns = {TitledColumn(QStringLiteral("SPBM"), QStringLiteral("商品编码")),

@@ -20,7 +20,7 @@ const QString PurchaseForm::NotFound = QStringLiteral("您输入的编码不存�
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
+const QString& Caption = HintCaption;
 
 QString moneyText(const QVariant& value)
 {

@@ -15,7 +15,7 @@ namespace zq {
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
+const QString& Caption = HintCaption;
 // The shade of the price columns an operator without right 14 may not change.
 const QColor Shaded(0xD8, 0xD8, 0xD8);
 
@@ -103,7 +103,7 @@ void SetSalesLineColumns(DataGrid& grid, const char* marginTitle)
     grid.setColumnHidden(QStringLiteral("ID"));
     grid.setColumnHidden(QStringLiteral("TJFJE"));
     for (const char* f : {"ZQDJ", "SL", "ZK", "DJ", "JE", "JJ", "ML", "TJFJE", "MXJF"})
-        grid.setNumberFormat(QString::fromLatin1(f), QStringLiteral("#0.00"));
+        grid.setNumberFormat(QString::fromLatin1(f), MoneyNumberFormat);
     grid.setEditButton(QStringLiteral("SPBM"));
     grid.setFooterVisible(true);
     grid.setFooterText(QStringLiteral("SPBM"), QStringLiteral("合 计："));

@@ -27,7 +27,7 @@ namespace zq {
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
+const QString& Caption = HintCaption;
 const QString All = QStringLiteral("全部");
 
 }  // namespace
@@ -144,7 +144,7 @@ void Tbbczqx::SpeedButton1Click()
     for (const char* f : {"TXM", "DW", "YYSH", "SH"})
         grid_->setColumnHidden(QString::fromLatin1(f));
     for (const char* f : {"CBJJ", "YJ", "ZJ", "ZZJ"})
-        grid_->setNumberFormat(QString::fromLatin1(f), QStringLiteral("#0.00"));
+        grid_->setNumberFormat(QString::fromLatin1(f), MoneyNumberFormat);
     grid_->setFooterVisible(true);
     for (const char* f : {"YJ", "ZJ", "ZZJ"})
         grid_->setFooterSum(QString::fromLatin1(f));

@@ -22,7 +22,7 @@ namespace zq {
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
+const QString& Caption = HintCaption;
 const QString Tag = QStringLiteral("TCZD");
 
 

@@ -136,7 +136,7 @@ void Tczghd::configureLineGrid(DataGrid& grid)
     for (const char* f : {"SPMC", "DW", "CBJJ", "KCSL"})
         grid.setColumnReadOnly(QString::fromLatin1(f));
     for (const char* f : {"CBJJ", "LSJ", "YJ", "ZJ", "ZZJ"})
-        grid.setNumberFormat(QString::fromLatin1(f), QStringLiteral("#0.00"));
+        grid.setNumberFormat(QString::fromLatin1(f), MoneyNumberFormat);
     grid.setEditButton(QStringLiteral("SPBM"));
     connect(&grid, &DataGrid::editButtonClicked, this, [this](int, int) { chooseStockForLine(); });
     grid.setFooterVisible(true);

@@ -3,7 +3,9 @@
 // stage runner and its print chain): captions, tags, formats and small helpers.
 // Included by those files only.
 #include "db/value_kinds.h"
+#include "rental_approval.h"
 #include "money/decimal.h"
+#include "ui/dialogs.h"
 #include "ui/window_habits.h"
 
 #include <QColor>
@@ -14,11 +16,11 @@
 
 namespace zq::rental_window {
 
-inline const QString Caption = QStringLiteral("提示");
+inline const QString& Caption = HintCaption;
 inline const QString LineTag = QStringLiteral("tczghd");
 inline const QString CustomerTag = QStringLiteral("TCZGHD");
 inline const QString Cash = QStringLiteral("现金");
-inline const QString StoredValue = QStringLiteral("充值金额");
+inline const QString& StoredValue = RentalStoredValueMethod;  // "充值金额"
 // The columns only right 14 may type in, shaded as 3-D light for the others.
 inline const char* const PriceColumns[] = {"LSJ", "CBJJ", "YJ", "TS"};
 inline const QColor Shaded(0xE3, 0xE3, 0xE3);

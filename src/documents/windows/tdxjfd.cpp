@@ -19,7 +19,7 @@ namespace zq {
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
+const QString& Caption = HintCaption;
 const QString CustomerTag = QStringLiteral("TDXD");
 
 bool is(const QString& field, const char* name)
@@ -83,8 +83,8 @@ void TDXJFD::configureLineGrid(DataGrid& grid)
                           {"SL", "数量"},       {"JF", "积分"},       {"BZ", "备注"}});
     for (const char* f : {"SPMC", "DW", "JF"})
         grid.setColumnReadOnly(QString::fromLatin1(f));
-    grid.setNumberFormat(QStringLiteral("SL"), QStringLiteral("#0.00"));
-    grid.setNumberFormat(QStringLiteral("JF"), QStringLiteral("#0.00"));
+    grid.setNumberFormat(QStringLiteral("SL"), MoneyNumberFormat);
+    grid.setNumberFormat(QStringLiteral("JF"), MoneyNumberFormat);
     grid.setEditButtonAlwaysShown(QStringLiteral("SPBM"));
     connect(&grid, &DataGrid::editButtonClicked, this, [this](int, int) { chooseGift(); });
     grid.setFooterVisible(true);

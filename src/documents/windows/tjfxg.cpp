@@ -28,7 +28,7 @@ namespace zq {
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
+const QString& Caption = HintCaption;
 
 }  // namespace
 

@@ -18,7 +18,7 @@ namespace zq {
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
+const QString& Caption = HintCaption;
 const QString Tag = QStringLiteral("tpdd");
 // The columns to type in.
 const QColor EntryGrey(0xD8, 0xD8, 0xD8);
@@ -77,7 +77,7 @@ void Tpdd::configureLineGrid(DataGrid& grid)
     for (const char* f : {"SPMC", "TXM", "XH", "DW", "SCCJ", "JX", "SL", "YKSL", "JE"})
         grid.setColumnReadOnly(QString::fromLatin1(f));
     for (const char* f : {"SL", "XSL", "YKSL", "XJE", "YKJE", "JE"})
-        grid.setNumberFormat(QString::fromLatin1(f), QStringLiteral("#0.00"));
+        grid.setNumberFormat(QString::fromLatin1(f), MoneyNumberFormat);
     for (const char* f : {"XSL", "XJE", "YKJE"})
         grid.setColumnBackground(QString::fromLatin1(f), EntryGrey);
     grid.setEditButton(QStringLiteral("SPBM"));

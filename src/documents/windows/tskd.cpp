@@ -20,7 +20,7 @@ namespace zq {
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
+const QString& Caption = HintCaption;
 const QString ReceiptTag = QStringLiteral("TSKD");
 const QString PaymentTag = QStringLiteral("TFKD");
 
@@ -146,7 +146,7 @@ void SettlementWindow::configureLineGrid(DataGrid& grid)
     grid.setColumns(fields);
     OpenDocumentNumberColumns(grid, {QStringLiteral("DJ_ID")});
     for (const char* f : {"ZSL", "ZJE", "SS", "QK", "BCSK"})
-        grid.setNumberFormat(QString::fromLatin1(f), QStringLiteral("#0.00"));
+        grid.setNumberFormat(QString::fromLatin1(f), MoneyNumberFormat);
     grid.setFooterVisible(true);
     grid.setFooterText(QStringLiteral("DJLX"), QStringLiteral("合计："));
     for (const char* f : {"ZJE", "SS", "QK", "BCSK"})

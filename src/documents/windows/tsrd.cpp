@@ -21,7 +21,7 @@ namespace zq {
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
+const QString& Caption = HintCaption;
 
 
 bool isIncome(VoucherSide side)

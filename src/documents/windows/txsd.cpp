@@ -41,7 +41,7 @@ namespace zq {
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
+const QString& Caption = HintCaption;
 const QString SinkTag = QStringLiteral("txsd");
 const QString CustomerTag = QStringLiteral("TXSD");
 

@@ -29,7 +29,7 @@ namespace zq {
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
+const QString& Caption = HintCaption;
 const QString Zero = QStringLiteral("0.00");
 
 // A box's amount; nothing for text that is no amount. An empty box is 0.

@@ -28,7 +28,7 @@ namespace zq {
 
 namespace {
 
-const QString Caption = QStringLiteral("提示");
+const QString& Caption = HintCaption;
 const QString SinkTag = QStringLiteral("txtd");
 const QString CustomerTag = QStringLiteral("TXTD");
 const QString NotFound = QStringLiteral("您输入的编码不存！");

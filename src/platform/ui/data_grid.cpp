@@ -855,7 +855,7 @@ QString DataGrid::footerText(const QString& field) const
             return cached.value();
         QString format = formats_.value(key(field));
         if (format.isEmpty())
-            format = QStringLiteral("#0.00");
+            format = MoneyNumberFormat;
         QString text;
         try {
             // A Decimal's double has a shortest text that is the exact decimal again.

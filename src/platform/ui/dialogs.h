@@ -10,6 +10,10 @@ class QWidget;
 
 namespace zq {
 
+// The captions of the program's message boxes.
+inline const QString HintCaption = QStringLiteral("提示");
+inline const QString HintColonCaption = QStringLiteral("提示：");
+
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class Answer { Ok, Cancel, Yes, No };
 // YesNoDefaultNo: a question whose safe answer, No, is preselected.

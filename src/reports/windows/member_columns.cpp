@@ -61,7 +61,7 @@ void ShowMemberColumns(DataGrid* grid, const QStringList& fields, const QHash<QS
         grid->setColumnTitle(field, titles.value(field, usualTitles().value(field, field)));
     grid->setColumns(fields);
     for (const char* money : {"LJXF", "ZHQK", "ZHYE"})
-        grid->setNumberFormat(QString::fromLatin1(money), QStringLiteral("#0.00"));
+        grid->setNumberFormat(QString::fromLatin1(money), MoneyNumberFormat);
     if (fields.contains(QStringLiteral("SR")) && fields.contains(QStringLiteral("SRBAK")))
         grid->setColumnGroup(QStringLiteral("生日（只能输入任意一个）"), {QStringLiteral("SR"), QStringLiteral("SRBAK")});
 }

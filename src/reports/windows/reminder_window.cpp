@@ -72,7 +72,7 @@ void ReminderWindow::setColumns(const QList<QPair<QString, QString>>& columns, c
     }
     DBGridEh1->setColumns(fields);
     for (const QString& field : moneyFields)
-        DBGridEh1->setNumberFormat(field, QStringLiteral("#0.00"));
+        DBGridEh1->setNumberFormat(field, MoneyNumberFormat);
 }
 
 bool ReminderWindow::openList(const BoundStatement& query)

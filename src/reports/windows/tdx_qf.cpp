@@ -33,7 +33,7 @@ namespace zq {
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
+const QString& kTip = HintCaption;
 // Day counts of the birthday list and the greetings: up to a year, where the
 // month-day ranges still mean what they say.
 constexpr int kMaxDays = 366;
