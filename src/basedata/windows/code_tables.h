@@ -1,6 +1,9 @@
 #pragma once
 // The grid columns of the code-table windows, shared by their configurations.
 #include "master_data_form.h"
+#include "ui/data_grid.h"
+
+#include <QList>
 
 namespace zq {
 
@@ -12,6 +15,19 @@ inline MasterColumn TitledColumn(const QString& field, const QString& title, con
     c.title = title;
     c.format = format;
     return c;
+}
+
+// The goods' five selling prices 售价一 to 售价五 (SJ1 to SJ5), with two places; with
+// the retail price 零售价 (LSJ) first when `withRetail`.
+inline QList<MasterColumn> SellingPriceColumns(bool withRetail)
+{
+    QList<MasterColumn> columns;
+    if (withRetail)
+        columns << TitledColumn(QStringLiteral("LSJ"), QStringLiteral("零售价"), MoneyNumberFormat);
+    const char* titles[] = {"售价一", "售价二", "售价三", "售价四", "售价五"};
+    for (int i = 0; i < 5; ++i)
+        columns << TitledColumn(QStringLiteral("SJ%1").arg(i + 1), QString::fromUtf8(titles[i]), MoneyNumberFormat);
+    return columns;
 }
 
 // A code table edited whole: "SELECT rowid AS __rowid, * FROM table ORDER BY BM ASC",

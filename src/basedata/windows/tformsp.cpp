@@ -84,15 +84,9 @@ MasterDataConfig goodsConfig()
                  TitledColumn(QStringLiteral("BZ"), QStringLiteral("备注")),
                  check(QStringLiteral("TDZ"), QStringLiteral("打折")),
                  check(QStringLiteral("TJF"), QStringLiteral("积分")),
-                 TitledColumn(QStringLiteral("QCKC"), QStringLiteral("期初库存")),
-                 TitledColumn(QStringLiteral("SJ1"), QStringLiteral("售价一"), money),
-                 TitledColumn(QStringLiteral("SJ2"), QStringLiteral("售价二"), money),
-                 TitledColumn(QStringLiteral("SJ3"), QStringLiteral("售价三"), money),
-                 TitledColumn(QStringLiteral("SJ4"), QStringLiteral("售价四"), money),
-                 TitledColumn(QStringLiteral("SJ5"), QStringLiteral("售价五"), money),
-                 TitledColumn(QStringLiteral("JP"), QStringLiteral("简拼")),
-                 TitledColumn(QStringLiteral("JFGZ"), QStringLiteral("积分规则")),
-                 TitledColumn(QStringLiteral("LB"), QStringLiteral("类别"))};
+                 TitledColumn(QStringLiteral("QCKC"), QStringLiteral("期初库存"))};
+    c.columns << SellingPriceColumns(false) << TitledColumn(QStringLiteral("JP"), QStringLiteral("简拼"))
+              << TitledColumn(QStringLiteral("JFGZ"), QStringLiteral("积分规则")) << TitledColumn(QStringLiteral("LB"), QStringLiteral("类别"));
     return c;
 }
 

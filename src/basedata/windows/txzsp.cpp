@@ -42,15 +42,9 @@ MasterDataConfig productPickerConfig()
                  TitledColumn(QStringLiteral("DW"), QStringLiteral("单位")),
                  TitledColumn(QStringLiteral("SCCJ"), QStringLiteral("其他属性")),
                  TitledColumn(QStringLiteral("BZ"), QStringLiteral("备注")),
-                 TitledColumn(QStringLiteral("JJ"), QStringLiteral("进价"), money),
-                 TitledColumn(QStringLiteral("LSJ"), QStringLiteral("零售价"), money),
-                 TitledColumn(QStringLiteral("SJ1"), QStringLiteral("售价一"), money),
-                 TitledColumn(QStringLiteral("SJ2"), QStringLiteral("售价二"), money),
-                 TitledColumn(QStringLiteral("SJ3"), QStringLiteral("售价三"), money),
-                 TitledColumn(QStringLiteral("SJ4"), QStringLiteral("售价四"), money),
-                 TitledColumn(QStringLiteral("SJ5"), QStringLiteral("售价五"), money),
-                 TitledColumn(QStringLiteral("JP"), QStringLiteral("简拼")),
-                 TitledColumn(QStringLiteral("LB"), QStringLiteral("类别"))};
+                 TitledColumn(QStringLiteral("JJ"), QStringLiteral("进价"), money)};
+    c.columns << SellingPriceColumns(true);
+    c.columns << TitledColumn(QStringLiteral("JP"), QStringLiteral("简拼")) << TitledColumn(QStringLiteral("LB"), QStringLiteral("类别"));
     return c;
 }
 

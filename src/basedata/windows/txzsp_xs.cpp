@@ -53,14 +53,8 @@ MasterDataConfig stockPickerConfig()
                  TitledColumn(QStringLiteral("YJ"), QStringLiteral("押金"), number),
                  TitledColumn(QStringLiteral("ZJ"), QStringLiteral("租金"), number),
                  TitledColumn(QStringLiteral("CBJJ"), QStringLiteral("成本均价"), number),
-                 TitledColumn(QStringLiteral("KCJE"), QStringLiteral("库存金额"), number),
-                 TitledColumn(QStringLiteral("LSJ"), QStringLiteral("零售价"), number),
-                 TitledColumn(QStringLiteral("SJ1"), QStringLiteral("售价一"), number),
-                 TitledColumn(QStringLiteral("SJ2"), QStringLiteral("售价二"), number),
-                 TitledColumn(QStringLiteral("SJ3"), QStringLiteral("售价三"), number),
-                 TitledColumn(QStringLiteral("SJ4"), QStringLiteral("售价四"), number),
-                 TitledColumn(QStringLiteral("SJ5"), QStringLiteral("售价五"), number),
-                 TitledColumn(QStringLiteral("LB"), QStringLiteral("类别"))};
+                 TitledColumn(QStringLiteral("KCJE"), QStringLiteral("库存金额"), number)};
+    c.columns << SellingPriceColumns(true) << TitledColumn(QStringLiteral("LB"), QStringLiteral("类别"));
     c.codeField = QStringLiteral("SPBM");
     return c;
 }
