@@ -1,5 +1,7 @@
 #include "reservation_check.h"
 
+#include "db/value_kinds.h"
+
 namespace zq {
 
 ReservationFigures ReservationFiguresOf(Database& db, const QString& goodsCode, const QString& colour,
@@ -35,7 +37,7 @@ namespace {
 
 QVariant dateValue(const QDate& d)
 {
-    return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+    return d.isValid() ? QVariant(d.toString(DateFormat)) : QVariant();
 }
 
 QDate storedDate(const QVariant& v)

@@ -7,12 +7,11 @@
 #include "shell_hooks.h"
 #include "shell/program_dir.h"
 #include "ui/dialogs.h"
+#include "ui/work_box.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QProgressDialog>
 
 #include <algorithm>
 
@@ -41,18 +40,13 @@ public:
 // is checked (the question just answered goes away). Nothing else can be used
 // meanwhile, and the bar has no cancel: the copy is short, and the older backup stays
 // whole until the new one replaces it.
-class BackupProgressBox : public QProgressDialog {
+class BackupProgressBox : public ModalWorkBox {
 public:
     explicit BackupProgressBox(QWidget* parent)
-        : QProgressDialog(QStringLiteral("正在备份数据库，请稍候…"), QString(), 0, kSteps, parent)
+        : ModalWorkBox(QStringLiteral("正在备份数据库，请稍候…"), QStringLiteral("BackupProgress"), kSteps, parent)
     {
-        setObjectName(QStringLiteral("BackupProgress"));
-        setWindowTitle(kTip);
-        setWindowModality(Qt::ApplicationModal);
-        setCancelButton(nullptr);
         setAutoClose(false);
         setAutoReset(false);
-        setMinimumDuration(0);
         setValue(0);
         show();
         QCoreApplication::processEvents();
@@ -67,11 +61,6 @@ public:
             QCoreApplication::processEvents();
         };
     }
-    void reject() override {}
-
-protected:
-    void closeEvent(QCloseEvent* event) override { event->ignore(); }
-
 private:
     static constexpr int kSteps = 1000;  // the bar's range: the pages of a large shop pass an int's
 };

@@ -128,17 +128,6 @@ void ApplySalesPriceRights(DataGrid& grid)
     }
 }
 
-namespace {
-
-// A read the prices depend on failed: the cashier is told, never left with a silent default.
-void tellFailedRead(QWidget* parent, const QString& what, const std::exception& e)
-{
-    dialogs().message(parent, QStringLiteral("提示"), what + QLatin1Char('\n') + QString::fromUtf8(e.what()),
-                      MsgIcon::Warning);
-}
-
-}  // namespace
-
 Decimal ReadStoreSalesFactors(Decimal& amountPerPoint, QWidget* parent)
 {
     try {
@@ -146,7 +135,7 @@ Decimal ReadStoreSalesFactors(Decimal& amountPerPoint, QWidget* parent)
         amountPerPoint = info.XJF.isNull() ? Decimal() : Decimal::fromVariant(info.XJF);
         return CustomerDiscountFactor(info.TZK, {});
     } catch (const std::exception& e) {
-        tellFailedRead(parent, QStringLiteral("读取本店折扣失败！"), e);
+        TellReadFailure(parent, QStringLiteral("本店折扣"), e);
         return 1;
     }
 }
@@ -158,7 +147,7 @@ Decimal CustomerFactorOfCode(const QString& code, const Decimal& storeFactor, QW
         if (!rows.isEmpty())
             return CustomerDiscountFactor(storeFactor.toDouble(), rows.first().value(QStringLiteral("ZK")));
     } catch (const std::exception& e) {
-        tellFailedRead(parent, QStringLiteral("读取客户折扣失败！"), e);
+        TellReadFailure(parent, QStringLiteral("客户折扣"), e);
     }
     return storeFactor;
 }
@@ -171,7 +160,7 @@ QString PriceColumnOfCustomer(const QString& code, QWidget* parent)
         if (!rows.isEmpty())
             column = PriceColumnOfLevel(rows.first().value(QStringLiteral("JG")).toString()).value_or(column);
     } catch (const std::exception& e) {
-        tellFailedRead(parent, QStringLiteral("读取客户适用价格失败！"), e);
+        TellReadFailure(parent, QStringLiteral("客户适用价格"), e);
     }
     return column;
 }

@@ -131,7 +131,7 @@ void Tczghd::runStage(RentalStage stage)
     }
 
     const QString failure = stageFailureText(stage);
-    QString success, caption = QStringLiteral("提示：");
+    QString success, caption = HintColonCaption;
     switch (stage) {
     case RentalStage::Reserve:
         success = QStringLiteral("预约成功！");

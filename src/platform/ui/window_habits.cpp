@@ -276,7 +276,7 @@ bool refuseBelowCent(QLineEdit* box)
         box->setProperty(kKeptAmount, box->text());
         return true;
     }
-    dialogs().message(box->window(), QStringLiteral("提示"), QStringLiteral("请输入正确的金额！"), MsgIcon::Information);
+    dialogs().message(box->window(), HintCaption, QStringLiteral("请输入正确的金额！"), MsgIcon::Information);
     box->setText(box->property(kKeptAmount).toString());
     takeFocusBack(box);
     box->selectAll();
@@ -289,7 +289,7 @@ bool refuseDate(QDateEdit* box)
 {
     if (shopYear(box->date()))
         return true;
-    dialogs().message(box->window(), QStringLiteral("提示"), QString::fromUtf8(DateRefusalText), MsgIcon::Information);
+    dialogs().message(box->window(), HintCaption, QString::fromUtf8(DateRefusalText), MsgIcon::Information);
     const QDate kept = box->property(kKeptDate).toDate();
     if (shopYear(kept))
         box->setDate(kept);

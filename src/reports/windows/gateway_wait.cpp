@@ -1,34 +1,18 @@
 #include "gateway_wait.h"
 
-#include <QCloseEvent>
+#include "ui/work_box.h"
+
 #include <QEventLoop>
-#include <QProgressDialog>
 
 #include <exception>
 #include <thread>
 
 namespace zq {
 
-namespace {
-// Neither Esc nor the title bar's close button ends the wait: the reply decides.
-class WaitBox : public QProgressDialog {
-public:
-    using QProgressDialog::QProgressDialog;
-    void reject() override {}
-
-protected:
-    void closeEvent(QCloseEvent* event) override { event->ignore(); }
-};
-}  // namespace
-
 void RunWithWaitBox(QWidget* parent, const std::function<void()>& work)
 {
-    WaitBox box(QStringLiteral("正在连接短信网关，请稍候…"), QString(), 0, 0, parent);
-    box.setObjectName(QStringLiteral("GatewayWaitBox"));
-    box.setWindowTitle(QStringLiteral("提示"));
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setCancelButton(nullptr);
-    box.setMinimumDuration(0);
+    // Neither Esc nor the title bar's close button ends the wait: the reply decides.
+    ModalWorkBox box(QStringLiteral("正在连接短信网关，请稍候…"), QStringLiteral("GatewayWaitBox"), 0, parent);
     QEventLoop loop;
     std::exception_ptr error;
     std::thread worker([&] {
