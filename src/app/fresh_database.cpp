@@ -21,6 +21,43 @@ void InsertRow(Database& db, const QString& sql, const QVariantList& values)
 
 }  // namespace
 
+SeedRow WalkInCustomerSeedRow()
+{
+    return {QStringLiteral("bm_kh"),
+            {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("JG"), QStringLiteral("ZK")},
+            {WalkInCustomerCode, QStringLiteral("普通客户"), QStringLiteral("原价"), 1}};
+}
+
+SeedRow GeneralSupplierSeedRow()
+{
+    return {QStringLiteral("bm_ghs"), {QStringLiteral("BM"), QStringLiteral("MC")},
+            {QStringLiteral("001"), QStringLiteral("通用供货商")}};
+}
+
+void InsertSeedRow(Database& db, const SeedRow& row)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < row.columns.size(); ++i)
+        marks << QStringLiteral("?");
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(row.table, row.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            row.values);
+}
+
+QString SeedRowStatement(const SeedRow& row)
+{
+    QStringList literals;
+    for (const QVariant& value : row.values) {
+        if (value.typeId() == QMetaType::QString)
+            literals << QLatin1Char('\'') + value.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
+                            QLatin1Char('\'');
+        else
+            literals << value.toString();
+    }
+    return QStringLiteral("insert into %1 (%2) values(%3)")
+        .arg(row.table, row.columns.join(QLatin1Char(',')), literals.join(QLatin1Char(',')));
+}
+
 QString DefaultDatabaseKey()
 {
     return QString::fromLatin1(settings::DefaultDatabaseKeyText);
@@ -42,16 +79,15 @@ void InsertSeedRows(Database& db)
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {QStringLiteral("000"), QStringLiteral("sa"), QStringLiteral("sa"), HashPassword(QStringLiteral("806")),
                noRights, noRights, noRights, noRights, QStringLiteral("QX-10,11,12,13,14,15,16,17,18,")});
-    InsertRow(db, QStringLiteral("INSERT INTO bm_kh (BM, MC, JG, ZK) VALUES (?, ?, ?, ?)"),
-              {WalkInCustomerCode, QStringLiteral("普通客户"), QStringLiteral("原价"), 1});
-    InsertRow(db, QStringLiteral("INSERT INTO bm_ghs (BM, MC) VALUES (?, ?)"),
-              {QStringLiteral("001"), QStringLiteral("通用供货商")});
+    const SeedRow customer = WalkInCustomerSeedRow();
+    const SeedRow supplier = GeneralSupplierSeedRow();
+    InsertSeedRow(db, customer);
+    InsertSeedRow(db, supplier);
     InsertRow(db,
               QStringLiteral("INSERT INTO bm_gsxx (GSMC, DH, DZ, LOG, BF, MR_GHS, MR_GHSMC, MR_KH, MR_KHMC, XJF, TZK) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {QStringLiteral("婚纱服装租赁"), QString(), QString(), QStringLiteral("image.jpg"), QString(),
-               QStringLiteral("001"), QStringLiteral("通用供货商"), WalkInCustomerCode, QStringLiteral("普通客户"),
-               1, 1});
+               supplier.values.at(0), supplier.values.at(1), customer.values.at(0), customer.values.at(1), 1, 1});
     InsertRow(db, QStringLiteral("INSERT INTO bm_SM (BM, MC) VALUES (?, ?)"),
               {QStringLiteral("01"), QStringLiteral("通用")});
     InsertRow(db, QStringLiteral("INSERT INTO bm_CM (BM, MC) VALUES (?, ?)"),

@@ -1,6 +1,7 @@
 #include "maintenance_scripts.h"
 
 #include "db/database.h"
+#include "fresh_database.h"
 
 #include <QRegularExpression>
 
@@ -165,8 +166,8 @@ QStringList InitialiseAllLines()
         QStringLiteral("delete from pdd_zb"), QStringLiteral("delete from pdd_mx"),
         QStringLiteral("delete from kc_kcdtb"), QStringLiteral("delete from czd_zb"),
         QStringLiteral("delete from DJF_MX"), QStringLiteral("delete from DJF_ZB"),
-        QStringLiteral("insert into bm_kh (BM,MC) values('999','普通客户')"),
-        QStringLiteral("insert into bm_ghs (BM,MC) values('001','通用供货商')"),
+        SeedRowStatement(WalkInCustomerSeedRow()),
+        SeedRowStatement(GeneralSupplierSeedRow()),
     };
 }
 

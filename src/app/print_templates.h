@@ -2,7 +2,7 @@
 // The two protocols of every printing window: "设计" edits the template of the window's
 // template code (through the template window), "打印" prints with it. Codes are mapped to
 // file names by the table gg_dj; the files live in PrintFormat under the program folder.
-#include "fresh_database.h"
+#include "shipped_data.h"
 #include "report/report_engine.h"
 
 #include <QHash>

@@ -16,8 +16,6 @@ struct ShellHooks {
     std::function<void(const QString& picture, const QString& heading)> applyCompanyLook;
     // Reads the company's look (heading, background) again from the database (after a restore).
     std::function<void()> reloadCompanyLook;
-    // The employees were changed (added, renamed, deleted): lists of them read again.
-    std::function<void()> employeesChanged;
     // Re-reads the current operator's menu rights (the rights editor's close).
     std::function<void()> reloadRights;
     // Opens the window of a menu item as if it had been clicked (respecting rights).

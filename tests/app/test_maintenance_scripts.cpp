@@ -99,8 +99,11 @@ TEST_F(MaintenanceTest, FullInitialisationLeavesOneCustomerAndOneSupplier)
     database().exec(QStringLiteral("INSERT INTO bm_kh (BM, MC) VALUES ('0001', '王')"));
     database().exec(QStringLiteral("INSERT INTO bm_ghs (BM, MC) VALUES ('002', '厂家')"));
     const int templates = scalar(QStringLiteral("SELECT count(*) FROM gg_dj")).toInt();
+    // The walk-in customer comes back as a new shop has it: priced at 原价 with factor 1.
+    const QString freshWalkIn = scalar(QStringLiteral("SELECT BM || MC || JG || ZK FROM bm_kh WHERE BM='999'")).toString();
     TCSH window;
     click(window, QStringLiteral("BitBtn4"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BM || MC || JG || ZK FROM bm_kh")).toString(), freshWalkIn);
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("帐套初始化！"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(BM || MC) FROM bm_kh")).toString(), QStringLiteral("999普通客户"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(BM || MC) FROM bm_ghs")).toString(), QStringLiteral("001通用供货商"));

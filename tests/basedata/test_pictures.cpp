@@ -17,11 +17,9 @@ protected:
         DbTest::SetUp();
         database().exec(QStringLiteral("INSERT INTO bm_sp (BM, MC) VALUES ('A1', '婚纱'), ('B1', '西装')"));
         saved = 0;
-        SetGoodsPictureSavedHandler([this] { ++saved; });
     }
     void TearDown() override
     {
-        SetGoodsPictureSavedHandler({});
         if (TBM_TP* w = PictureWindow(); w->isVisible())
             w->hide();
         DbTest::TearDown();
@@ -40,6 +38,11 @@ protected:
         return scalar(QStringLiteral("SELECT TP FROM bm_sp WHERE BM = ?"), {code}).toString();
     }
     TBM_TP& window() { return *PictureWindow(); }
+    // What the goods window hands over when it opens the picture: its reload, counted here.
+    std::function<void()> goodsReload()
+    {
+        return [this] { ++saved; };
+    }
 
     test::FakeDialogs dialogs;
     int saved = 0;
@@ -47,7 +50,7 @@ protected:
 
 TEST_F(PictureWindowTest, ChosenPictureIsStoredOnClosingAndShownAgain)
 {
-    OpenPictureWindow(QStringLiteral("A1"), QStringLiteral("SP"));
+    OpenPictureWindow(QStringLiteral("A1"), QStringLiteral("SP"), goodsReload());
     EXPECT_TRUE(window().isVisible());
     EXPECT_TRUE(window().shownPicture().isNull());
     EXPECT_EQ(PictureWindow()->picturePath(), QString());
@@ -81,7 +84,7 @@ TEST_F(PictureWindowTest, ChosenPictureIsStoredOnClosingAndShownAgain)
     EXPECT_EQ(saved, 1);
 
     // A path longer than the goods can hold is refused; the one shown stays and is stored.
-    OpenPictureWindow(QStringLiteral("A1"), QStringLiteral("SP"));
+    OpenPictureWindow(QStringLiteral("A1"), QStringLiteral("SP"), goodsReload());
     dialogs.answerFile(QLatin1Char('/') + QString(260, QLatin1Char('p')) + QStringLiteral(".png"));
     test::click(window(), QStringLiteral("BitBtn1"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("“图片”（TP）最多只能输入255个字符！"));
@@ -98,14 +101,14 @@ TEST_F(PictureWindowTest, MissingOrBrokenPictureShowsNothingAndKeepsThePath)
     home->write(QStringLiteral("broken.jpg"), "no picture at all");
     for (const QString& path : {gone, broken}) {
         database().exec(QStringLiteral("UPDATE bm_sp SET TP = ? WHERE BM = 'A1'"), {path});
-        OpenPictureWindow(QStringLiteral("A1"), QStringLiteral("SP"));
+        OpenPictureWindow(QStringLiteral("A1"), QStringLiteral("SP"), goodsReload());
         EXPECT_TRUE(window().shownPicture().isNull());
         EXPECT_EQ(PictureWindow()->picturePath(), path);
         window().close();
         EXPECT_EQ(storedPath(QStringLiteral("A1")), path);
     }
     // A goods that is not there stores nothing and still empties the values.
-    OpenPictureWindow(QStringLiteral("ZZ"), QStringLiteral("SP"));
+    OpenPictureWindow(QStringLiteral("ZZ"), QStringLiteral("SP"), goodsReload());
     window().close();
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM bm_sp")).toInt(), 2);
     EXPECT_EQ(PictureWindow()->productCode(), QString());
@@ -117,7 +120,7 @@ TEST_F(PictureWindowTest, OpeningAnotherGoodsStoresTheShownOneFirst)
     const QString b = picture(QStringLiteral("b.png"));
     database().exec(QStringLiteral("UPDATE bm_sp SET TP = ? WHERE BM = 'B1'"), {b});
 
-    OpenPictureWindow(QStringLiteral("A1"), QStringLiteral("SP"));
+    OpenPictureWindow(QStringLiteral("A1"), QStringLiteral("SP"), goodsReload());
     dialogs.answerFile(a);
     test::click(window(), QStringLiteral("BitBtn1"));
     // A sales line asks for B1 while A1's choice is still unsaved.

@@ -1,5 +1,7 @@
 #include "windows/tggqx.h"
 
+#include "windows/employee_list_notice.h"
+
 #include "data_module.h"
 #include "rights.h"
 #include "shell_hooks.h"
@@ -80,10 +82,7 @@ TGGQX::TGGQX(QWidget* parent) : QWidget(parent)
     FormCreate();
 }
 
-TGGQX::~TGGQX()
-{
-    ShellHooks::instance().employeesChanged = nullptr;
-}
+TGGQX::~TGGQX() = default;
 
 bool TGGQX::fillEmployees()
 {
@@ -115,7 +114,7 @@ void TGGQX::employeesChanged()
 
 void TGGQX::FormCreate()
 {
-    ShellHooks::instance().employeesChanged = [this] { employeesChanged(); };
+    connect(&EmployeeListNotice::instance(), &EmployeeListNotice::changed, this, &TGGQX::employeesChanged);
     const bool anyName = fillEmployees();
     if (!anyName) {
         dialogs().message(this, Caption, QStringLiteral("请在“基础资料-员工资料”中输入至少一个有姓名的员工"));

@@ -19,21 +19,6 @@
 namespace zq {
 
 
-namespace {
-
-std::function<void()>& goodsPictureSaved()
-{
-    static std::function<void()> handler;
-    return handler;
-}
-
-}  // namespace
-
-void SetGoodsPictureSavedHandler(std::function<void()> handler)
-{
-    goodsPictureSaved() = std::move(handler);
-}
-
 TBM_TP::TBM_TP(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("BM_TP"));
@@ -122,17 +107,20 @@ void TBM_TP::FormClose()
                           MsgIcon::Warning);
     }
     Image1->clearPicture();
-    if (stored && callerKind_ == QLatin1String("SP") && goodsPictureSaved())
-        goodsPictureSaved()();
+    const std::function<void()> told = std::move(stored_);
+    stored_ = nullptr;
     callerKind_.clear();
     productCode_.clear();
     path_.clear();
+    if (stored && told)
+        told();
 }
 
-void TBM_TP::setProduct(const QString& code, const QString& callerKind)
+void TBM_TP::setProduct(const QString& code, const QString& callerKind, std::function<void()> stored)
 {
     productCode_ = code;
     callerKind_ = callerKind;
+    stored_ = std::move(stored);
 }
 
 TBM_TP* PictureWindow()
@@ -140,7 +128,7 @@ TBM_TP* PictureWindow()
     return SharedGoodsDialog<TBM_TP>(QStringLiteral("TBM_TP"));
 }
 
-void OpenPictureWindow(const QString& code, const QString& callerKind)
+void OpenPictureWindow(const QString& code, const QString& callerKind, std::function<void()> stored)
 {
     TBM_TP* window = PictureWindow();
     if (window->isVisible()) {
@@ -148,14 +136,14 @@ void OpenPictureWindow(const QString& code, const QString& callerKind)
         // read. The same goods stays as it is, with a picture chosen but not yet stored.
         if (code.compare(window->productCode(), Qt::CaseInsensitive) != 0) {
             window->FormClose();
-            window->setProduct(code, callerKind);
+            window->setProduct(code, callerKind, std::move(stored));
             window->FormShow();
         }
         window->raise();
         window->activateWindow();
         return;
     }
-    window->setProduct(code, callerKind);
+    window->setProduct(code, callerKind, std::move(stored));
     CentreOnScreen(window);
     window->show();
 }

@@ -34,7 +34,8 @@ public:
     QString productCode() const { return productCode_; }
     QString picturePath() const { return path_; }
     QString callerKind() const { return callerKind_; }
-    void setProduct(const QString& code, const QString& callerKind);
+    // `stored` runs after closing has stored a path (the goods window reloads its list).
+    void setProduct(const QString& code, const QString& callerKind, std::function<void()> stored = {});
 
     PictureLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -50,16 +51,15 @@ private:
     QString productCode_;
     QString path_;
     QString callerKind_;
+    std::function<void()> stored_;
 };
 
 // The one picture window (the start-up one, or made on first use when there is none).
 TBM_TP* PictureWindow();
 // Shows the picture window for a goods. When it is already showing another goods,
 // that goods' path is stored first, as closing would, so it never lands on the new one.
-void OpenPictureWindow(const QString& code, const QString& callerKind);
-
-// What the picture window calls after storing a path opened from the goods window
-// (kind "SP"): the goods window reloads its list at the same row. Set by the goods window.
-void SetGoodsPictureSavedHandler(std::function<void()> handler);
+// `stored` is called once the path of this opening has been stored (the goods window
+// passes its reload at the same row); the caller that opened it is the one told.
+void OpenPictureWindow(const QString& code, const QString& callerKind, std::function<void()> stored = {});
 
 }  // namespace zq

@@ -2,7 +2,7 @@
 
 #include "code_tables.h"
 #include "rights.h"
-#include "shell_hooks.h"
+#include "windows/employee_list_notice.h"
 
 namespace zq {
 
@@ -55,8 +55,7 @@ void TBM_YG::afterInsert(int row)
 
 void TBM_YG::afterWrite()
 {
-    if (ShellHooks::instance().employeesChanged)
-        ShellHooks::instance().employeesChanged();
+    emit EmployeeListNotice::instance().changed();
 }
 
 }  // namespace zq

@@ -180,12 +180,6 @@ TFormSP::TFormSP(QWidget* parent) : MasterDataForm(goodsConfig(), parent)
     category_ = CategoryRootCode();
     Edit2->setText(QString::number(recordSet()->rowCount()));
     connect(TV_LB, &QTreeWidget::currentItemChanged, this, &TFormSP::TV_LBChange);
-
-    QPointer<TFormSP> self(this);
-    SetGoodsPictureSavedHandler([self] {
-        if (self)
-            self->ReloadAtSameRow();
-    });
 }
 
 QString TFormSP::currentCode() const
@@ -326,7 +320,10 @@ void TFormSP::N1Click()
 {
     const QString code = currentCode();
     if (!code.isEmpty())
-        OpenPictureWindow(code, QStringLiteral("SP"));
+        OpenPictureWindow(code, QStringLiteral("SP"), [self = QPointer<TFormSP>(this)] {
+            if (self)
+                self->ReloadAtSameRow();
+        });
 }
 
 void TFormSP::ReloadAtSameRow()
