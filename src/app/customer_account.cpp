@@ -3,6 +3,18 @@
 
 namespace zq {
 
+const QStringList& CustomerPriceLevels()
+{
+    static const QStringList levels = {QStringLiteral("原价"), QStringLiteral("售价一"), QStringLiteral("售价二"),
+                                       QStringLiteral("售价三"), QStringLiteral("售价四"), QStringLiteral("售价五")};
+    return levels;
+}
+
+const QString& PlainPriceLevel()
+{
+    return CustomerPriceLevels().first();
+}
+
 namespace {
 
 // A yes/no column: stored as 1/0; a text "T"/"True"/"Y" from older data also counts as yes.

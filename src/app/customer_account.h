@@ -6,12 +6,19 @@
 #include "money/decimal.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace zq {
 
 // The walk-in customer "普通客户": never a member, never earns points, and its name
 // may be typed on a document.
 inline const QString WalkInCustomerCode = QStringLiteral("999");
+
+// A customer's price level (bm_kh.JG), in the order of the goods' price columns:
+// "原价" prices at the retail price LSJ, "售价一" ... "售价五" at SJ1 ... SJ5.
+const QStringList& CustomerPriceLevels();
+// The level a new or walk-in customer starts on: "原价".
+const QString& PlainPriceLevel();
 
 inline const QString StoredValueShortMessage = QStringLiteral("当前客户充值金额余额不足已支付！");
 inline const QString PointsShortMessage = QStringLiteral("当前客户剩余积分不足，不能扣减积分！");

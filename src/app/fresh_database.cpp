@@ -25,7 +25,7 @@ SeedRow WalkInCustomerSeedRow()
 {
     return {QStringLiteral("bm_kh"),
             {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("JG"), QStringLiteral("ZK")},
-            {WalkInCustomerCode, QStringLiteral("普通客户"), QStringLiteral("原价"), 1}};
+            {WalkInCustomerCode, QStringLiteral("普通客户"), PlainPriceLevel(), 1}};
 }
 
 SeedRow GeneralSupplierSeedRow()

@@ -181,7 +181,7 @@ Decimal IntroducerPoints(const QString& pointsText)
 void AddMember(Database& db, const NewMember& m)
 {
     const Decimal factor = m.ZK.trimmed().isEmpty() ? Decimal(1) : Decimal::fromString(m.ZK);
-    const bool timeLimited = m.HYLX == QStringLiteral("限时卡");
+    const bool timeLimited = m.HYLX == TimeCardType;
     Transaction t(db);
     Statement insert = db.prepare(QStringLiteral(
         "INSERT INTO bm_kh (BM, MC, JG, ZK, KH, HYLX, YXQZ, XB, LJ, SR, SRBAK, HQ, DH, QTDH, ZJLX, ZJ, QQ, DZ, BZ, "

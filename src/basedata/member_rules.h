@@ -42,6 +42,16 @@ struct MemberStatistics {
 // Throws DbError.
 MemberStatistics ReadMemberStatistics(Database& db);
 
+// The member card types (bm_kh.HYLX): a stored-value card, and a card valid until a
+// date (YXQZ) under which a rental charges neither deposit nor rent.
+inline const QString StoredValueCardType = QStringLiteral("储值卡");
+inline const QString TimeCardType = QStringLiteral("限时卡");
+inline const QStringList& MemberCardTypes()
+{
+    static const QStringList types = {StoredValueCardType, TimeCardType};
+    return types;
+}
+
 struct MemberListQuery {
     QString sql;  // selects rowid AS __rowid
     QVariantList params;

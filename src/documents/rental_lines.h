@@ -11,6 +11,7 @@
 //
 // The line rent is ZJ x SL x TS when charging by the day, ZJ x SL otherwise. A
 // rent of more than two places is kept rounded to the cent (RoundHalfUp2).
+#include "member_rules.h"
 #include "money/decimal.h"
 
 #include <QDate>
@@ -23,7 +24,7 @@ namespace zq {
 
 inline const QString RentalTimedMode = QStringLiteral("计时收费");
 inline const QString RentalPerRentalMode = QStringLiteral("计次收费");
-inline const QString RentalTimeCard = QStringLiteral("限时卡");
+inline const QString& RentalTimeCard = TimeCardType;
 
 // The figures of one line (czghd_mx).
 struct RentalLine {

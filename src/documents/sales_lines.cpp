@@ -19,12 +19,10 @@ QString PriceColumnField(const QString& column)
 
 std::optional<QString> PriceColumnOfLevel(const QString& level)
 {
-    static const char* const levels[] = {"原价", "售价一", "售价二", "售价三", "售价四", "售价五"};
-    for (int i = 0; i < 6; ++i) {
-        if (level == QString::fromUtf8(levels[i]))
-            return QString::number(i);
-    }
-    return std::nullopt;
+    const qsizetype column = CustomerPriceLevels().indexOf(level);
+    if (column < 0)
+        return std::nullopt;
+    return QString::number(column);
 }
 
 namespace {

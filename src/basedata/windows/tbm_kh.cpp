@@ -141,11 +141,8 @@ TBM_KH::TBM_KH(QWidget* parent) : MasterDataForm(memberConfig(), parent)
     filterBar()->insertWidget(at + 4, new QLabel(QStringLiteral("天内办卡会员"), this));
     filterBar()->insertWidget(at + 5, BitBtn1);
 
-    grid()->setPickList(QStringLiteral("HYLX"), {QStringLiteral("储值卡"), QStringLiteral("限时卡")}, false);
-    grid()->setPickList(QStringLiteral("JG"),
-                        {QStringLiteral("原价"), QStringLiteral("售价一"), QStringLiteral("售价二"),
-                         QStringLiteral("售价三"), QStringLiteral("售价四"), QStringLiteral("售价五")},
-                        false);
+    grid()->setPickList(QStringLiteral("HYLX"), MemberCardTypes(), false);
+    grid()->setPickList(QStringLiteral("JG"), CustomerPriceLevels(), false);
     // A typed code must be new: an empty text changes nothing, a used one is refused.
     addTextCheck(QStringLiteral("BM"), [this](int, const QString& text) {
         if (text.isEmpty())
@@ -158,7 +155,7 @@ TBM_KH::TBM_KH(QWidget* parent) : MasterDataForm(memberConfig(), parent)
         }
     });
     // Whatever sets a code (typed, proposed) puts the member back on the plain price.
-    ResetWhenCodeChanges(recordSet(), this, {{QStringLiteral("JG"), QStringLiteral("原价")}, {QStringLiteral("ZK"), 1}});
+    ResetWhenCodeChanges(recordSet(), this, {{QStringLiteral("JG"), PlainPriceLevel()}, {QStringLiteral("ZK"), 1}});
 
     connect(SpeedButton2, &QToolButton::clicked, this, &TBM_KH::SpeedButton2Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TBM_KH::BitBtn1Click);

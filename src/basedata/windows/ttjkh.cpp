@@ -124,12 +124,10 @@ void TTJKH::buildUi()
 
     Edit_BM = makeEdit(this, "Edit_BM");
     Edit_MC = makeEdit(this, "Edit_MC");
-    ComboBox_JG = makeList(this, "ComboBox_JG",
-                           {QStringLiteral("原价"), QStringLiteral("售价一"), QStringLiteral("售价二"),
-                            QStringLiteral("售价三"), QStringLiteral("售价四"), QStringLiteral("售价五")});
+    ComboBox_JG = makeList(this, "ComboBox_JG", CustomerPriceLevels());
     Edit_ZK = makeEdit(this, "Edit_ZK");
     Edit_KH = makeEdit(this, "Edit_KH");
-    ComboBox1 = makeList(this, "ComboBox1", {QStringLiteral("储值卡"), QStringLiteral("限时卡")});
+    ComboBox1 = makeList(this, "ComboBox1", MemberCardTypes());
     YXQZ = makeDate(this, "YXQZ");
     row(basicGrid, QStringLiteral("会员编码："), Edit_BM);
     row(basicGrid, QStringLiteral("会员姓名："), Edit_MC);

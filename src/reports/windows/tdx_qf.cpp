@@ -5,6 +5,7 @@
 #include "db/recordset.h"
 #include "gateway_wait.h"
 #include "member_columns.h"
+#include "member_rules.h"
 #include "reminders.h"
 #include "settings_catalog.h"
 #include "shell/clock.h"
@@ -240,7 +241,8 @@ TDX_QF::TDX_QF(QWidget* parent) : QWidget(parent)
 
     // Opening: the member list without the walk-in customer, the account and the
     // greeting settings as the file holds them.
-    openMembers({QStringLiteral("select *,'' as xz from  bm_kh where bm<>'999' order by bm asc"), {}});
+    const MemberListQuery members = AllMembersQuery();
+    openMembers({members.sql, members.params});
     account_ = GatewayFromSettings();
     account_.name = ReadSetting(settings::dxqf_UserNameEdt);
     account_.password = UnscramblePassword(ReadSetting(settings::dxqf_PwdMsk), SmsPasswordKey(false));
