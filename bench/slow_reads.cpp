@@ -161,7 +161,7 @@ const sqlite3_io_methods kMethods = {3,        Close,      Read,        Write,  
                                      Lock,     Unlock,     CheckReservedLock, FileControl, SectorSize,
                                      DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap, Fetch, Unfetch};
 
-int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
+int Open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
 {
     SlowFile* file = Slow(f);
     file->base.pMethods = nullptr;
