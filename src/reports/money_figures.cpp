@@ -6,6 +6,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zq {
@@ -388,6 +389,28 @@ JournalBalances JournalBalancesOf(Database& db, const std::vector<JournalRow>& r
     return b;
 }
 
+namespace {
+
+// The first day of the journal's documents on or after the epoch (from the date indexes):
+// the carried-in range is read in parts from there, not through the empty years before,
+// which would grow the parts until one held every year of the shop. The epoch when a
+// date text is not a plain day.
+QDate FirstJournalDay(Database& db)
+{
+    QString first;
+    for (const CashColumns& k : kCashKinds) {
+        const QString day =
+            db.scalar(QStringLiteral("SELECT MIN(RQ) FROM %1 WHERE RQ >= ?").arg(QLatin1String(k.table)), {DateText(JournalEpoch())})
+                .toString();
+        if (!day.isEmpty() && (first.isEmpty() || day < first))
+            first = day;
+    }
+    const QDate day = QDate::fromString(first.left(10), QStringLiteral("yyyy-MM-dd"));
+    return day.isValid() && DateText(day) == first.left(10) ? std::max(day, JournalEpoch()) : JournalEpoch();
+}
+
+}  // namespace
+
 Journal ReadJournal(Database& db, const QDate& from, const QDate& to, const QDate& today, ReadProgress* progress)
 {
     Journal j;
@@ -398,7 +421,7 @@ Journal ReadJournal(Database& db, const QDate& from, const QDate& to, const QDat
         JournalTotals* totals;
         std::vector<JournalRow>* rows;
     } ranges[] = {{from, to, &j.balances.range, &j.rows},
-                  {JournalEpoch(), from.addDays(-1), &j.balances.carriedIn, nullptr},
+                  {progress ? FirstJournalDay(db) : JournalEpoch(), from.addDays(-1), &j.balances.carriedIn, nullptr},
                   {to.addDays(1), today.addDays(1), &j.balances.carriedOut, nullptr}};
     bool first = true;
     for (int r = 0; r < 3; ++r) {
