@@ -3,6 +3,8 @@
 // generated shop, timed against its floor, the same statements run directly
 // on the engine. Adding an entry is adding a row in one of the Add*Entries
 // functions: a name, the floor, the program's action and the goal.
+#include "scratch_names.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -73,6 +75,10 @@ struct Bench {
     QString shopFile;      // the copy in the program folder
     QString key;
     QString scratch;       // a folder for backups, exports, PDFs
+    ScratchNames scratchNames;
+    // The path of a file or folder in the scratch folder that one entry alone uses
+    // (a second claim of the name throws std::logic_error).
+    QString scratchFile(const QString& name) { return scratch + QLatin1Char('/') + scratchNames.claim(name); }
     QDate today;           // the shop's last business day: the program's clock stands there
     RawConnection* raw = nullptr;
     Database* db = nullptr;

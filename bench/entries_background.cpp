@@ -6,12 +6,14 @@
 
 #include "db/background_read.h"
 #include "db/database.h"
+#include "db/read_connections.h"
 #include "db/recordset.h"
 #include "grouped_sums.h"
 #include "query_kinds.h"
 #include "money_figures.h"
 #include "report_table.h"
 #include "sales_statistics.h"
+#include "slow_reads.h"
 #include "stock_figures.h"
 #include "windows/tbbczghtj.h"
 #include "windows/tbbkchz.h"
@@ -289,10 +291,11 @@ void AddBackgroundReportEntries(Bench& b)
         auto sharedFile = std::make_shared<Database::Options>();
         sharedFile->key = b.key;
         sharedFile->shared = true;
-        auto prepare = [&b, sharedFile] {
+        const QString sharedName = QStringLiteral("reads-shared.db");
+        auto prepare = [&b, sharedFile, sharedPath = b.scratchFile(sharedName)] {
             if (!sharedFile->path.isEmpty())
                 return;
-            sharedFile->path = b.scratch + QStringLiteral("/shared-shop.db");
+            sharedFile->path = sharedPath;
             QFile::remove(sharedFile->path);
             if (!QFile::copy(b.shopFile, sharedFile->path))
                 throw DbError(QStringLiteral("no copy of the shop for the shared file"));
@@ -308,6 +311,7 @@ void AddBackgroundReportEntries(Bench& b)
             QString name;
             bool inParts;
             Read read;
+            bool slowed = false;  // the shop's file read at 40 MB/s, as on a slower share
         };
         const Read list = [lines, c](Database& worker, ReadProgress& progress, bool inParts) -> qint64 {
             if (inParts)
@@ -330,20 +334,23 @@ void AddBackgroundReportEntries(Bench& b)
         const Read rentalList = [rentalLines, byRentalDate](Database& worker, ReadProgress& progress, bool) -> qint64 {
             return ReadListRows(worker, *rentalLines, byRentalDate, progress).rows->rowCount();
         };
-        const Read journal = [from, to](Database& worker, ReadProgress&, bool) -> qint64 {
-            const qint64 rows = qint64(JournalRows(worker, from, to).size());
-            JournalSums(worker, JournalEpoch(), from.addDays(-1));
-            JournalSums(worker, to.addDays(1), to.addDays(1));
-            return rows;
+        // The journal, profit and cash and the stock movement as their windows read them
+        // (in date parts), or in one read transaction as they read before.
+        const Read journal = [from, to](Database& worker, ReadProgress& progress, bool inParts) -> qint64 {
+            return qint64(ReadJournal(worker, from, to, to, inParts ? &progress : nullptr).rows.size());
         };
-        const Read profit = [from, to](Database& worker, ReadProgress&, bool) -> qint64 {
+        const QDate yearFrom = to.addYears(-1).addDays(1);
+        const Read yearJournal = [yearFrom, to](Database& worker, ReadProgress& progress, bool inParts) -> qint64 {
+            return qint64(ReadJournal(worker, yearFrom, to, to, inParts ? &progress : nullptr).rows.size());
+        };
+        const Read profit = [from, to](Database& worker, ReadProgress& progress, bool inParts) -> qint64 {
             ProfitFigures figures;
-            figures.Compute(worker, from, to);
+            figures.Compute(worker, from, to, inParts ? &progress : nullptr);
             return 1;
         };
-        const Read movement = [from, to](Database& worker, ReadProgress& progress, bool) -> qint64 {
+        const Read movement = [from, to](Database& worker, ReadProgress& progress, bool inParts) -> qint64 {
             StockMovement m;
-            m.Summarize(worker, from, to, &progress);
+            m.Summarize(worker, from, to, inParts ? &progress : nullptr);
             return 1;
         };
         const Way ways[] = {
@@ -353,17 +360,33 @@ void AddBackgroundReportEntries(Bench& b)
             {rankingName + QStringLiteral(", read in date parts"), true, ranking},
             {QStringLiteral("the 5-year list ") + rentalLines->caption + QStringLiteral(" 按租借日期 (one piece)"), false,
              rentalList},
-            {QStringLiteral("the 5-year cash journal with balances (one piece)"), false, journal},
-            {QStringLiteral("the 5-year profit and cash (one piece)"), false, profit},
-            {QStringLiteral("the 5-year stock movement summary (one piece)"), false, movement},
+            {QStringLiteral("the 5-year cash journal with balances, one read transaction (before)"), false, journal},
+            {QStringLiteral("the 5-year cash journal with balances, read in date parts"), true, journal},
+            {QStringLiteral("the 5-year profit and cash, one read transaction (before)"), false, profit},
+            {QStringLiteral("the 5-year profit and cash, read in date parts"), true, profit},
+            {QStringLiteral("the 5-year stock movement summary, one read transaction (before)"), false, movement},
+            {QStringLiteral("the 5-year stock movement summary, read in date parts"), true, movement},
+            // A slower share: the program's reads of the file at 40 MB/s (the other till's
+            // own reads at full speed, as on its own machine).
+            {QStringLiteral("the 1-year cash journal with balances at 40 MB/s, one read transaction (before)"), false,
+             yearJournal, true},
+            {QStringLiteral("the 1-year cash journal with balances at 40 MB/s, read in date parts"), true, yearJournal, true},
+            {QStringLiteral("the 5-year profit and cash at 40 MB/s, read in date parts"), true, profit, true},
+            {QStringLiteral("the 5-year stock movement summary at 40 MB/s, read in date parts"), true, movement, true},
         };
         for (const Way& way : ways) {
             auto longest = std::make_shared<double>(0);
             Entry e;
             e.name = QStringLiteral("a save at another till on a shared file during %1: longest wait of the save, ms")
                          .arg(way.name);
-            e.program = [prepare, sharedFile, longest, inParts = way.inParts, job = way.read](int) {
+            e.program = [prepare, sharedFile, sharedName, longest, inParts = way.inParts, job = way.read,
+                         slowed = way.slowed](int) {
                 prepare();
+                // The worker's connection opened anew, through the slowed file layer or not.
+                DropReadConnections();
+                std::unique_ptr<SlowReads> slow;
+                if (slowed)
+                    slow = std::make_unique<SlowReads>(sharedName, 40e6);
                 BackgroundRead read;
                 QEventLoop loop;
                 QObject::connect(&read, &BackgroundRead::ended, &loop, &QEventLoop::quit);
@@ -376,6 +399,7 @@ void AddBackgroundReportEntries(Bench& b)
                 // transaction with the program's busy time-out.
                 double most = 0;
                 std::thread till([&] {
+                    SlowReads::exemptThisThread();
                     auto db = Database::open(*sharedFile);
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
                     for (int n = 0; reading; ++n) {
@@ -399,6 +423,8 @@ void AddBackgroundReportEntries(Bench& b)
                     loop.exec();
                 reading = false;
                 till.join();
+                slow.reset();
+                DropReadConnections();
                 if (read.lastError())
                     std::rethrow_exception(read.lastError());
                 *longest = most;

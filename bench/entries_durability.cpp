@@ -17,7 +17,7 @@ namespace zq::bench {
 
 void AddDurabilityEntries(Bench& b)
 {
-    const QString file = b.scratch + QStringLiteral("/shared.db");
+    const QString file = b.scratchFile(QStringLiteral("approval-shared.db"));
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(file + QLatin1String(suffix));
     {

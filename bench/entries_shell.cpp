@@ -12,6 +12,7 @@
 #include "table_print.h"
 #include "table_transfer.h"
 #include "shop_database.h"
+#include "slow_reads.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,7 +112,7 @@ void AddShellEntries(Bench& b)
     // checked copy costs: the file copied as it lies, synced once, and the same quick
     // check of the copy that the backup runs.
     {
-        const QString smallShop = b.scratch + QStringLiteral("/small.db");
+        const QString smallShop = b.scratchFile(QStringLiteral("small.db"));
         RemoveFiles(smallShop);
         auto small = std::shared_ptr<Database>(CreateFreshDatabase(smallShop, b.key));
         const struct {
@@ -119,15 +120,16 @@ void AddShellEntries(Bench& b)
             std::shared_ptr<Database> db;
             QString file;
             Goal goal;
+            QString copies;
         } shops[] = {
             {QStringLiteral("backup of a new shop's file vs plain copy + one sync + check"), small, smallShop,
-             Goal{300, 0, 0, QStringLiteral("< 300 ms")}},
+             Goal{300, 0, 0, QStringLiteral("< 300 ms")}, QStringLiteral("small")},
             {QStringLiteral("backup of the large shop vs plain copy + one sync + check"), nullptr, b.shopFile,
-             Goal{0, 1.5, 0, {}}},
+             Goal{0, 1.5, 0, {}}, QStringLiteral("large")},
         };
         for (const auto& shop : shops) {
-            const QString target = b.scratch + QStringLiteral("/timed.bak");
-            const QString plain = b.scratch + QStringLiteral("/plain.bak");
+            const QString target = b.scratchFile(shop.copies + QStringLiteral("-timed.bak"));
+            const QString plain = b.scratchFile(shop.copies + QStringLiteral("-plain.bak"));
             Entry e;
             e.name = shop.name;
             e.before = [target, plain](int) {
@@ -150,21 +152,29 @@ void AddShellEntries(Bench& b)
     }
     // Another till of a shared file saving once every 100 ms while the large shop is
     // backed up: the longest a save waits. The backup copies in steps and lets the
-    // file go between them, so a save waits at most about one step.
-    {
-        const QString shared = b.scratch + QStringLiteral("/shared.db");
-        const QString target = b.scratch + QStringLiteral("/shared.bak");
+    // file go between them, so a save waits at most about one step. Once as the file
+    // lies on this disk, once read at 40 MB/s as from a slower share (the other till's
+    // own reads at full speed, as on its own machine).
+    for (const bool slowed : {false, true}) {
+        const QString name = slowed ? QStringLiteral("backup-slow-shared") : QStringLiteral("backup-shared");
+        const QString shared = b.scratchFile(name + QStringLiteral(".db"));
+        const QString target = b.scratchFile(name + QStringLiteral(".bak"));
         auto longestWait = std::make_shared<double>(0);
         auto saves = std::make_shared<int>(0);
         auto source = std::make_shared<std::unique_ptr<Database>>();
+        auto slow = std::make_shared<std::unique_ptr<SlowReads>>();
         Entry e;
-        e.name = QStringLiteral("backup of the large shared shop: longest save of another till meanwhile");
-        e.before = [&b, shared, target, source](int) {
+        e.name = slowed ? QStringLiteral("backup of the large shared shop read at 40 MB/s: longest save of another till meanwhile")
+                        : QStringLiteral("backup of the large shared shop: longest save of another till meanwhile");
+        e.before = [&b, shared, target, source, slow, slowed, name](int) {
             source->reset();
+            slow->reset();
             RemoveFiles(shared);
             RemoveFiles(target);
             if (!QFile::copy(b.shopFile, shared))
                 throw DbError(QStringLiteral("cannot copy the shop"));
+            if (slowed)
+                *slow = std::make_unique<SlowReads>(name + QStringLiteral(".db"), 40e6);
             Database::Options options;
             options.path = shared;
             options.key = b.key;
@@ -178,6 +188,7 @@ void AddShellEntries(Bench& b)
             *saves = 0;
             std::exception_ptr failed;
             std::thread till([&] {
+                SlowReads::exemptThisThread();
                 try {
                     Database::Options options;
                     options.path = shared;
@@ -186,7 +197,12 @@ void AddShellEntries(Bench& b)
                     auto db = Database::open(options);
                     while (!stop) {
                         const auto t = std::chrono::steady_clock::now();
-                        db->exec(QStringLiteral("INSERT INTO bench_saves (at) VALUES (?)"), {double(*saves)});
+                        try {
+                            db->exec(QStringLiteral("INSERT INTO bench_saves (at) VALUES (?)"), {double(*saves)});
+                        } catch (const DbError& error) {
+                            // The busy time-out ran out: the save failed (counted as its wait).
+                            std::fprintf(stderr, "  a save failed: %s\n", qPrintable(error.message()));
+                        }
                         const std::chrono::duration<double, std::milli> waited = std::chrono::steady_clock::now() - t;
                         *longestWait = std::max(*longestWait, waited.count());
                         ++*saves;
@@ -209,8 +225,9 @@ void AddShellEntries(Bench& b)
                 std::rethrow_exception(failed);
         };
         e.figure = [longestWait] { return *longestWait; };
-        e.after = [source, shared, target] {
+        e.after = [source, slow, shared, target] {
             source->reset();
+            slow->reset();
             RemoveFiles(shared);
             RemoveFiles(target);
         };
@@ -231,7 +248,7 @@ void AddShellEntries(Bench& b)
     }
 
     // Export of the goods table and import back (replacing it), both formats.
-    const QString folder = b.scratch + QStringLiteral("/transfer");
+    const QString folder = b.scratchFile(QStringLiteral("transfer"));
     QDir().mkpath(folder);
     auto onlyGoods = [&b](int) {
         b.db->exec(QStringLiteral("DELETE FROM gg_xtb WHERE MC <> ?"), {QStringLiteral("bm_sp")});
@@ -316,7 +333,7 @@ void AddShellEntries(Bench& b)
     {
         Entry e;
         e.name = QStringLiteral("table print of 10,000 sales to PDF");
-        const QString pdf = b.scratch + QStringLiteral("/table.pdf");
+        const QString pdf = b.scratchFile(QStringLiteral("table.pdf"));
         e.program = [&b, pdf](int) {
             const auto data = report::QueryDataSet(
                 *b.db, QStringLiteral("SELECT ID, RQ, KHMC, JBR, ZSL, ZJE, SS, QK, SH FROM xsd_zb ORDER BY ID DESC LIMIT ?"),
@@ -337,7 +354,7 @@ void AddShellEntries(Bench& b)
     {
         constexpr int kRows = 1000000;
         constexpr qint64 kBoundMb = 256;
-        const QString bigFolder = b.scratch + QStringLiteral("/transfer-million");
+        const QString bigFolder = b.scratchFile(QStringLiteral("transfer-million"));
         QDir().mkpath(bigFolder);
         auto onlyTheBigTable = [&b](int) {
             if (!b.db->tableExists(QStringLiteral("bench_million"))) {

@@ -1,7 +1,12 @@
 #include "money_figures.h"
 
+#include "date_parts.h"
+#include "db/background_read.h"
 #include "db/database.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace zq {
@@ -86,14 +91,61 @@ QString CashFlow(const CashColumns& k)
     return QString::fromLatin1(qstrcmp(k.income, "0") != 0 ? k.income : k.expense);
 }
 
-// "SELECT <columns> FROM <table> WHERE <condition> AND RQ <range>", where %CASH stands
-// for the kind's cash amount.
-QString KindSums(CashKind kind, const QString& columns, const QString& range)
+// "SELECT <columns> FROM <table> WHERE <condition> AND <dates>", where %CASH stands
+// for the kind's cash amount and %D for the date column RQ in `dates`.
+QString KindSums(CashKind kind, const QString& columns, const QString& dates)
 {
     const CashColumns& k = Cash(kind);
-    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND RQ %4")
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4")
         .arg(QString(columns).replace(QStringLiteral("%CASH"), CashFlow(k)), QLatin1String(k.table),
-             QLatin1String(k.condition), range);
+             QLatin1String(k.condition), QString(dates).replace(QStringLiteral("%D"), QStringLiteral("RQ")));
+}
+
+// One date part of a long range: its condition on the date column %D and the two
+// bounds. A part ends before the next one's first day; the last one with the range's
+// own last day, so the parts together pick exactly what "BETWEEN from AND to" picks.
+struct DatePart {
+    QString condition;
+    QVariantList bounds;
+};
+
+DatePart PartOf(const QDate& start, const QDate& before, const QDate& to)
+{
+    if (before.isValid())
+        return {QStringLiteral("%D >= ? AND %D < ?"), {DateText(start), DateText(before)}};
+    return {QStringLiteral("%D >= ? AND %D <= ?"), {DateText(start), DateText(to)}};
+}
+
+// Reads from..to part by part: `read` gets each part; with a progress each part is a
+// slice of the background read (other tills may save between them) and `report` (or
+// else the progress itself) hears how far the range is. Without one, or for a range of one day, the range is one part.
+// Reversed bounds read nothing.
+void ReadInParts(const QDate& from, const QDate& to, ReadProgress* progress, const std::function<void(const DatePart&)>& read,
+                 const std::function<void(qint64 done, qint64 days)>& report = {})
+{
+    if (from > to)
+        return;
+    if (!progress || from == to) {
+        read(PartOf(from, QDate(), to));
+        return;
+    }
+    DateParts parts(from, to, ReadPartMs);
+    QDate start, before;
+    bool first = true;
+    while (parts.next(&start, &before)) {
+        if (!first)
+            progress->endSlice();
+        first = false;
+        read(PartOf(start, before, to));
+        const bool last = parts.isLast();
+        parts.done();
+        if (report)
+            report(parts.daysDone(), parts.days());
+        else
+            progress->report(parts.daysDone(), parts.days());
+        if (last)
+            break;
+    }
 }
 
 }  // namespace
@@ -126,79 +178,89 @@ QString ProfitFigures::text(ProfitFigure f) const
     return FormatMoney(v);
 }
 
-void ProfitFigures::Compute(Database& db, const QDate& from, const QDate& to)
+void ProfitFigures::add(ProfitFigure f, const Decimal& value)
+{
+    set(f, has(f) ? this->value(f) + value : value);
+}
+
+void ProfitFigures::Compute(Database& db, const QDate& from, const QDate& to, ReadProgress* progress)
 {
     *this = ProfitFigures();
-    const QVariantList range{DateText(from), DateText(to)};
-    auto sums = [&](const char* sql) {
-        QList<Decimal> out;
-        for (const QVariant& x : Sums(db, QString::fromUtf8(sql), range))
-            out << Exact(x);
-        return out;
-    };
-
-    // 1. Document sums; each kind's cash is its column of the cash table.
-    const QString between = QStringLiteral("BETWEEN ? AND ?");
-    auto kindSums = [&](CashKind kind, const char* columns) {
-        QList<Decimal> out;
-        for (const QVariant& x : Sums(db, KindSums(kind, QString::fromLatin1(columns), between), range))
-            out << Exact(x);
-        return out;
-    };
-    QList<Decimal> s = kindSums(CashKind::Purchase, "SUM(ZJE), SUM(%CASH), SUM(QK)");
-    set(P::PurchaseTotal, s[0]), set(P::PurchaseCash, s[1]), set(P::PurchaseArrears, s[2]);
-    s = kindSums(CashKind::SalesReturn, "SUM(ZJE), SUM(%CASH), SUM(QK), SUM(ZML)");
-    set(P::SalesReturnTotal, s[0]), set(P::SalesReturnCash, s[1]), set(P::SalesReturnArrears, s[2]);
-    set(P::SalesReturnProfit, s[3]);
-    s = kindSums(CashKind::Expense, "SUM(%CASH)");
-    set(P::ExpenseTotal, s[0]), set(P::ExpenseCash, s[0]);
-    s = kindSums(CashKind::PurchaseReturn, "SUM(ZJE), SUM(%CASH), SUM(QK)");
-    set(P::PurchaseReturnTotal, s[0]), set(P::PurchaseReturnCash, s[1]), set(P::PurchaseReturnArrears, s[2]);
-    s = kindSums(CashKind::TopUp, "SUM(%CASH)");
-    set(P::TopUpTotal, s[0]), set(P::TopUpCash, s[0]);
-    s = kindSums(CashKind::Sale, "SUM(ZJE), SUM(%CASH), SUM(SS_CZ), SUM(SS_SK), SUM(SS_DJQ), SUM(QK), SUM(ZML)");
-    set(P::SalesTotal, s[0]), set(P::SalesCash, s[1]), set(P::SalesArrears, s[5]), set(P::SalesProfit, s[6]);
-    set(P::SalesStoredValueCardVouchers, s[2] + s[3] + s[4]);
-    s = kindSums(CashKind::OtherIncome, "SUM(%CASH)");
-    set(P::OtherIncomeTotal, s[0]), set(P::OtherIncomeCash, s[0]);
-    s = kindSums(CashKind::Payment, "SUM(%CASH)");
-    set(P::PaymentsCash, s[0]);
-    s = kindSums(CashKind::Receipt, "SUM(%CASH)");
-    set(P::ReceiptsCash, s[0]);
-
-    // 2. Rental receipts, each step by its own date and flag; deposit and rent by RQ.
-    // 3. By collection method; a receipt without a method counts in 共收 only.
-    // One statement per step gives both: the same rows in the same order as a statement
-    // per figure would read, each sum adding only the rows its condition picks.
-    struct Step {
-        ProfitFigure figure;
-        const char* amount;
-        const char* method;
-        const char* flag;
-        const char* date;
-    } steps[] = {{P::RentalBookingReceipts, "YYSK", "YYSK_FS", "YYSH", "YYSK_RQ"},
-                 {P::RentalRentingReceipts, "SS", "SS_FS", "SH", "SS_RQ"},
-                 {P::RentalReturnReceipts, "QXSK", "QXSK_FS", "QX", "QXSK_RQ"}};
     Decimal cash, stored, other;
-    for (const Step& st : steps) {
-        const QString sql =
-            QStringLiteral("SELECT SUM(%1), SUM(CASE WHEN %2 = '现金' THEN %1 END), "
-                           "SUM(CASE WHEN %2 = '充值金额' THEN %1 END), "
-                           "SUM(CASE WHEN (%2 <> '充值金额' AND %2 <> '现金') THEN %1 END) "
-                           "FROM czghd_zb WHERE %3 = 'T' AND %4 BETWEEN ? AND ?")
-                .arg(QLatin1String(st.amount), QLatin1String(st.method), QLatin1String(st.flag), QLatin1String(st.date));
-        const QVariantList v = Sums(db, sql, range);
-        set(st.figure, Exact(v.value(0)));
-        cash += Exact(v.value(1));
-        stored += Exact(v.value(2));
-        other += Exact(v.value(3));
-    }
-    QList<Decimal> booked = sums("SELECT SUM(YSYJ), SUM(YSZJ) FROM czghd_zb WHERE (YYSH = 'T' OR SH = 'T') AND RQ BETWEEN ? AND ?");
-    set(P::RentalDepositTotal, booked[0]);
-    set(P::RentalRentTotal, booked[1]);
-    QList<Decimal> returned = sums("SELECT SUM(YSYJ), SUM(YSZJ) FROM czghd_zb WHERE QX = 'T' AND RQ BETWEEN ? AND ?");
-    set(P::RentalDepositSettled, returned[0]);
-    set(P::RentalRentSettled, returned[1]);
+    // Every sum of one part is read in one slice, so the figures of a part come from one
+    // state of the file; a long range adds its parts up (a sum over no rows is 0).
+    auto readPart = [&](const DatePart& part) {
+        auto sums = [&](const QString& sql) {
+            QList<Decimal> out;
+            for (const QVariant& x : Sums(db, sql, part.bounds))
+                out << Exact(x);
+            return out;
+        };
+        // 1. Document sums; each kind's cash is its column of the cash table.
+        auto kindSums = [&](CashKind kind, const char* columns) {
+            return sums(KindSums(kind, QString::fromLatin1(columns), part.condition));
+        };
+        QList<Decimal> s = kindSums(CashKind::Purchase, "SUM(ZJE), SUM(%CASH), SUM(QK)");
+        add(P::PurchaseTotal, s[0]), add(P::PurchaseCash, s[1]), add(P::PurchaseArrears, s[2]);
+        s = kindSums(CashKind::SalesReturn, "SUM(ZJE), SUM(%CASH), SUM(QK), SUM(ZML)");
+        add(P::SalesReturnTotal, s[0]), add(P::SalesReturnCash, s[1]), add(P::SalesReturnArrears, s[2]);
+        add(P::SalesReturnProfit, s[3]);
+        s = kindSums(CashKind::Expense, "SUM(%CASH)");
+        add(P::ExpenseTotal, s[0]), add(P::ExpenseCash, s[0]);
+        s = kindSums(CashKind::PurchaseReturn, "SUM(ZJE), SUM(%CASH), SUM(QK)");
+        add(P::PurchaseReturnTotal, s[0]), add(P::PurchaseReturnCash, s[1]), add(P::PurchaseReturnArrears, s[2]);
+        s = kindSums(CashKind::TopUp, "SUM(%CASH)");
+        add(P::TopUpTotal, s[0]), add(P::TopUpCash, s[0]);
+        s = kindSums(CashKind::Sale, "SUM(ZJE), SUM(%CASH), SUM(SS_CZ), SUM(SS_SK), SUM(SS_DJQ), SUM(QK), SUM(ZML)");
+        add(P::SalesTotal, s[0]), add(P::SalesCash, s[1]), add(P::SalesArrears, s[5]), add(P::SalesProfit, s[6]);
+        add(P::SalesStoredValueCardVouchers, s[2] + s[3] + s[4]);
+        s = kindSums(CashKind::OtherIncome, "SUM(%CASH)");
+        add(P::OtherIncomeTotal, s[0]), add(P::OtherIncomeCash, s[0]);
+        s = kindSums(CashKind::Payment, "SUM(%CASH)");
+        add(P::PaymentsCash, s[0]);
+        s = kindSums(CashKind::Receipt, "SUM(%CASH)");
+        add(P::ReceiptsCash, s[0]);
+
+        // 2. Rental receipts, each step by its own date and flag; deposit and rent by RQ.
+        // 3. By collection method; a receipt without a method counts in 共收 only.
+        // One statement per step gives both: the same rows in the same order as a
+        // statement per figure would read, each sum adding only the rows its condition picks.
+        struct Step {
+            ProfitFigure figure;
+            const char* amount;
+            const char* method;
+            const char* flag;
+            const char* date;
+        } steps[] = {{P::RentalBookingReceipts, "YYSK", "YYSK_FS", "YYSH", "YYSK_RQ"},
+                     {P::RentalRentingReceipts, "SS", "SS_FS", "SH", "SS_RQ"},
+                     {P::RentalReturnReceipts, "QXSK", "QXSK_FS", "QX", "QXSK_RQ"}};
+        for (const Step& st : steps) {
+            const QString sql =
+                QStringLiteral("SELECT SUM(%1), SUM(CASE WHEN %2 = '现金' THEN %1 END), "
+                               "SUM(CASE WHEN %2 = '充值金额' THEN %1 END), "
+                               "SUM(CASE WHEN (%2 <> '充值金额' AND %2 <> '现金') THEN %1 END) "
+                               "FROM czghd_zb WHERE %3 = 'T' AND %4")
+                    .arg(QLatin1String(st.amount), QLatin1String(st.method), QLatin1String(st.flag),
+                         QString(part.condition).replace(QStringLiteral("%D"), QLatin1String(st.date)));
+            const QList<Decimal> v = sums(sql);
+            add(st.figure, v.value(0));
+            cash += v.value(1);
+            stored += v.value(2);
+            other += v.value(3);
+        }
+        const QString byRentalDate = QString(part.condition).replace(QStringLiteral("%D"), QStringLiteral("RQ"));
+        QList<Decimal> booked =
+            sums(QStringLiteral("SELECT SUM(YSYJ), SUM(YSZJ) FROM czghd_zb WHERE (YYSH = 'T' OR SH = 'T') AND ") + byRentalDate);
+        add(P::RentalDepositTotal, booked[0]);
+        add(P::RentalRentTotal, booked[1]);
+        QList<Decimal> returned = sums(QStringLiteral("SELECT SUM(YSYJ), SUM(YSZJ) FROM czghd_zb WHERE QX = 'T' AND ") + byRentalDate);
+        add(P::RentalDepositSettled, returned[0]);
+        add(P::RentalRentSettled, returned[1]);
+    };
+    if (from > to)
+        readPart(PartOf(from, QDate(), to));  // every figure still given, as sums over no rows
+    else
+        ReadInParts(from, to, progress, readPart);
     set(P::RentalDepositLeft, value(P::RentalDepositTotal) - value(P::RentalDepositSettled));
     set(P::RentalRentLeft, value(P::RentalRentTotal) - value(P::RentalRentSettled));
     set(P::RentalReceipts,
@@ -226,7 +288,7 @@ DailyCashFigures DailyCash(Database& db, const QDate& day)
 {
     const QVariantList at{DateText(day)};
     auto sum = [&](CashKind kind) {
-        return Exact(Sums(db, KindSums(kind, QStringLiteral("SUM(%CASH)"), QStringLiteral("= ?")), at).value(0));
+        return Exact(Sums(db, KindSums(kind, QStringLiteral("SUM(%CASH)"), QStringLiteral("%D = ?")), at).value(0));
     };
     DailyCashFigures f;
     f.purchases = sum(CashKind::Purchase);
@@ -250,37 +312,67 @@ QDate JournalEpoch()
     return QDate(1905, 6, 20);
 }
 
+namespace {
+
+// The journal's documents read part by part. A document is counted in the first part
+// that reads it and skipped in any later one: where another till moved a document's
+// date between two parts, it still counts once, in one of the three balances.
+class JournalReader {
+public:
+    explicit JournalReader(Database& db) : db_(db), seen_(std::size(kCashKinds)) {}
+
+    // The kinds' documents of one part into `totals`, and into `rows` when given.
+    void read(const DatePart& part, JournalTotals& totals, std::vector<JournalRow>* rows)
+    {
+        const QString dates = QString(part.condition).replace(QStringLiteral("%D"), QStringLiteral("RQ"));
+        for (size_t i = 0; i < std::size(kCashKinds); ++i) {
+            const CashColumns& k = kCashKinds[i];
+            const QString sql = QStringLiteral("SELECT ID, %1, %2, RQ, %3 FROM %4 WHERE %5 AND %6")
+                                    .arg(QLatin1String(k.income), QLatin1String(k.expense),
+                                         rows ? QLatin1String(k.detail) : QLatin1String("NULL"), QLatin1String(k.table),
+                                         QLatin1String(k.condition), dates);
+            Statement st = db_.prepare(sql);
+            st.bindAll(part.bounds);
+            const QString kind = QString::fromUtf8(k.text);  // one string shared by the kind's rows
+            QSet<QString> ids;
+            while (st.step()) {
+                const QString id = st.value(0).toString();
+                if (parts_ > 0 && seen_[i].contains(id))
+                    continue;
+                ids.insert(id);
+                const Decimal income = Exact(st.value(1)), expense = Exact(st.value(2));
+                totals.income += income;
+                totals.expense += expense;
+                if (rows)
+                    rows->push_back({kind, id, st.value(3).toString(), st.value(4).toString(), income, expense});
+            }
+            seen_[i].unite(ids);
+        }
+        ++parts_;
+    }
+
+private:
+    Database& db_;
+    std::vector<QSet<QString>> seen_;  // per kind, the documents of the parts read
+    int parts_ = 0;
+};
+
+}  // namespace
+
 std::vector<JournalRow> JournalRows(Database& db, const QDate& from, const QDate& to)
 {
     std::vector<JournalRow> rows;
-    const QVariantList range{DateText(from), DateText(to)};
-    for (const CashColumns& k : kCashKinds) {
-        const QString sql = QStringLiteral("SELECT ID, RQ, %1, %2, %3 FROM %4 WHERE %5 AND RQ BETWEEN ? AND ?")
-                                .arg(QLatin1String(k.detail), QLatin1String(k.income), QLatin1String(k.expense),
-                                     QLatin1String(k.table), QLatin1String(k.condition));
-        Statement st = db.prepare(sql);
-        st.bindAll(range);
-        const QString kind = QString::fromUtf8(k.text);  // one string shared by the kind's rows
-        while (st.step()) {
-            rows.push_back({kind, st.value(0).toString(), st.value(1).toString(), st.value(2).toString(),
-                            Exact(st.value(3)), Exact(st.value(4))});
-        }
-    }
+    JournalTotals totals;
+    if (from <= to)
+        JournalReader(db).read(PartOf(from, QDate(), to), totals, &rows);
     return rows;
 }
 
 JournalTotals JournalSums(Database& db, const QDate& from, const QDate& to)
 {
     JournalTotals totals;
-    const QVariantList range{DateText(from), DateText(to)};
-    for (const CashColumns& k : kCashKinds) {
-        const QString sql = QStringLiteral("SELECT SUM(%1), SUM(%2) FROM %3 WHERE %4 AND RQ BETWEEN ? AND ?")
-                                .arg(QLatin1String(k.income), QLatin1String(k.expense), QLatin1String(k.table),
-                                     QLatin1String(k.condition));
-        const QVariantList s = Sums(db, sql, range);
-        totals.income += Exact(s.value(0));
-        totals.expense += Exact(s.value(1));
-    }
+    if (from <= to)
+        JournalReader(db).read(PartOf(from, QDate(), to), totals, nullptr);
     return totals;
 }
 
@@ -295,6 +387,55 @@ JournalBalances JournalBalancesOf(Database& db, const std::vector<JournalRow>& r
     b.carriedIn = JournalSums(db, JournalEpoch(), from.addDays(-1));
     b.carriedOut = JournalSums(db, to.addDays(1), today.addDays(1));
     return b;
+}
+
+namespace {
+
+// The first day of the journal's documents on or after the epoch (from the date indexes):
+// the carried-in range is read in parts from there, not through the empty years before,
+// which would grow the parts until one held every year of the shop. The epoch when a
+// date text is not a plain day.
+QDate FirstJournalDay(Database& db)
+{
+    QString first;
+    for (const CashColumns& k : kCashKinds) {
+        const QString day =
+            db.scalar(QStringLiteral("SELECT MIN(RQ) FROM %1 WHERE RQ >= ?").arg(QLatin1String(k.table)), {DateText(JournalEpoch())})
+                .toString();
+        if (!day.isEmpty() && (first.isEmpty() || day < first))
+            first = day;
+    }
+    const QDate day = QDate::fromString(first.left(10), QStringLiteral("yyyy-MM-dd"));
+    return day.isValid() && DateText(day) == first.left(10) ? std::max(day, JournalEpoch()) : JournalEpoch();
+}
+
+}  // namespace
+
+Journal ReadJournal(Database& db, const QDate& from, const QDate& to, const QDate& today, ReadProgress* progress)
+{
+    Journal j;
+    JournalReader reader(db);
+    // The range first, then what was carried in and out: a third of the bar each.
+    const struct {
+        QDate first, last;
+        JournalTotals* totals;
+        std::vector<JournalRow>* rows;
+    } ranges[] = {{from, to, &j.balances.range, &j.rows},
+                  {progress ? FirstJournalDay(db) : JournalEpoch(), from.addDays(-1), &j.balances.carriedIn, nullptr},
+                  {to.addDays(1), today.addDays(1), &j.balances.carriedOut, nullptr}};
+    bool first = true;
+    for (int r = 0; r < 3; ++r) {
+        const auto& range = ranges[r];
+        if (range.first > range.last)
+            continue;
+        if (progress && !first)
+            progress->endSlice();
+        first = false;
+        ReadInParts(range.first, range.last, progress,
+                    [&](const DatePart& part) { reader.read(part, *range.totals, range.rows); },
+                    [progress, r](qint64 done, qint64 days) { progress->report(r * days + done, 3 * days); });
+    }
+    return j;
 }
 
 QList<ReportTableField> JournalFields()

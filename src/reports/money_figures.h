@@ -15,6 +15,7 @@
 namespace zq {
 
 class Database;
+class ReadProgress;
 
 // ---- profit and cash
 
@@ -47,8 +48,10 @@ class ProfitFigures {
 public:
     // Sums the documents dated from..to in the window's order, writing each figure as
     // soon as it is read, then the summary figures. Throws DbError at the first failing
-    // sum; the figures read before stay.
-    void Compute(Database& db, const QDate& from, const QDate& to);
+    // sum; the sums read before stay. With a progress (a background read) a long range
+    // is read in date parts, each a slice in which every figure of the part is read,
+    // so a till saving meanwhile waits for one part at most.
+    void Compute(Database& db, const QDate& from, const QDate& to, ReadProgress* progress = nullptr);
 
     bool has(ProfitFigure f) const { return filled_[int(f)]; }
     Decimal value(ProfitFigure f) const { return values_[int(f)]; }
@@ -66,6 +69,7 @@ public:
 
 private:
     void set(ProfitFigure f, const Decimal& value);
+    void add(ProfitFigure f, const Decimal& value);  // to what the parts before gave
     Decimal values_[kProfitFigureCount];
     bool filled_[kProfitFigureCount] = {};
     QList<ProfitFigure> order_;
@@ -122,6 +126,18 @@ JournalBalances JournalBalancesOf(Database& db, const std::vector<JournalRow>& r
                                   const QDate& to, const QDate& today);
 
 // DJLX, ID, RQ (a date: printed and exported as one), MX, SRJE, ZCJE.
+// The journal whole: the rows of from..to and the three balances, every figure from the
+// same documents, each counted once. With a progress (a background read) every range
+// is read in date parts, a slice each, so a till saving meanwhile waits for one part
+// at most; a document another till moved between two parts still counts once. Throws
+// DbError.
+struct Journal {
+    std::vector<JournalRow> rows;
+    JournalBalances balances;
+};
+Journal ReadJournal(Database& db, const QDate& from, const QDate& to, const QDate& today,
+                    ReadProgress* progress = nullptr);
+
 QList<ReportTableField> JournalFields();
 void FillJournal(ReportTable& table, const std::vector<JournalRow>& rows);
 // The zero-row filter: income or expense not zero.

@@ -3,6 +3,7 @@
 #include "db/background_read.h"
 #include "db/database.h"
 #include "db/search_text.h"
+#include "date_parts.h"
 #include "grouped_sums.h"
 #include "stock_month_sums.h"
 
@@ -130,11 +131,12 @@ void StockMovement::addSource(Database& db, const QString& sql, const QVariantLi
     auto add = [this, direction](const QVariant& code, const QVariant& quantity) {
         Row& row = rowFor(code.toString());
         const Decimal q = Exact(quantity);
-        const bool adds = direction > 0 || (direction == 0 && q > Decimal());
-        if (adds)
+        if (direction == 0)
+            stocktaking_[int(&row - rows_.data())] += q;  // its side once the whole range is in
+        else if (direction > 0)
             row.added = row.added.value_or(Decimal()) + q;
         else
-            row.removed = row.removed.value_or(Decimal()) + (direction == 0 ? q.abs() : q);
+            row.removed = row.removed.value_or(Decimal()) + q;
     };
     // The lines summed per code here rather than by the engine's GROUP BY, which sorts
     // every line of the years before the range first; the engine groups only lines it
@@ -155,6 +157,44 @@ void StockMovement::addSource(Database& db, const QString& sql, const QVariantLi
 void StockMovement::Calculate(Database& db, const QDate& from, const QDate& to)
 {
     addLines(db, QStringLiteral("Z.RQ BETWEEN ? AND ?"), {DateText(from), DateText(to)});
+    settleStocktaking();
+}
+
+void StockMovement::settleStocktaking()
+{
+    for (auto it = stocktaking_.constBegin(); it != stocktaking_.constEnd(); ++it) {
+        Row& row = rows_[size_t(it.key())];
+        if (*it > Decimal())
+            row.added = row.added.value_or(Decimal()) + *it;
+        else
+            row.removed = row.removed.value_or(Decimal()) + it->abs();
+    }
+    stocktaking_.clear();
+}
+
+void StockMovement::calculateInParts(Database& db, const QDate& from, const QDate& to, ReadProgress& progress)
+{
+    if (from >= to) {
+        Calculate(db, from, to);
+        return;
+    }
+    // A part ends before the next one's first day, the last one with `to`: together
+    // they pick what "BETWEEN from AND to" picks.
+    DateParts parts(from, to, ReadPartMs);
+    QDate start, before;
+    while (parts.next(&start, &before)) {
+        if (before.isValid())
+            addLines(db, QStringLiteral("Z.RQ >= ? AND Z.RQ < ?"), {DateText(start), DateText(before)});
+        else
+            addLines(db, QStringLiteral("Z.RQ >= ? AND Z.RQ <= ?"), {DateText(start), DateText(to)});
+        const bool last = parts.isLast();
+        parts.done();
+        progress.report(parts.days() + parts.daysDone(), 3 * parts.days());
+        if (last)
+            break;
+        progress.endSlice();
+    }
+    settleStocktaking();
 }
 
 QString StockMovement::categoryFilter(const QString& column, QVariantList& params) const
@@ -206,6 +246,7 @@ void StockMovement::addBefore(Database& db, const QDate& from)
                  {DateText(kEpoch), kEpoch.addMonths(1).toString(QStringLiteral("yyyy-MM"))});
         addLines(db, QStringLiteral("Z.RQ BETWEEN ? AND ?"), {month, DateText(last)});
     }
+    settleStocktaking();
     for (Row& r : rows_) {
         r.before = r.before.value_or(Decimal()) + r.added.value_or(Decimal()) - r.removed.value_or(Decimal());
         r.added.reset();
@@ -223,10 +264,18 @@ void StockMovement::Summarize(Database& db, const QDate& from, const QDate& to, 
     };
     rows_.clear();
     index_.clear();
+    stocktaking_.clear();
     step(0);
     addBefore(db, from);
     step(1);
-    Calculate(db, from, to);
+    if (progress) {
+        // The stock before the range is one slice; the range's lines follow in date
+        // parts, a slice each, so another till's save waits for one part at most.
+        progress->endSlice();
+        calculateInParts(db, from, to, *progress);
+    } else {
+        Calculate(db, from, to);
+    }
     step(2);
 
     // One pass over the goods instead of one look-up per code.

@@ -53,7 +53,10 @@ public:
     // Throws DbError.
     void Calculate(Database& db, const QDate& from, const QDate& to);
     // The whole summary: before-range, range, goods look-up, remaining. Throws DbError
-    // (ReadStopped when a background read is stopped between its steps).
+    // (ReadStopped when a background read is stopped between its steps). With a
+    // progress the stock before the range is one slice of the background read and the
+    // range's lines follow in date parts, a slice each; every row's figures still
+    // agree (remaining = before + added - removed).
     void Summarize(Database& db, const QDate& from, const QDate& to, ReadProgress* progress = nullptr);
 
     const std::vector<Row>& rows() const { return rows_; }
@@ -70,6 +73,11 @@ private:
     // The approved lines of the five sources whose document date meets `dates` (the
     // condition on Z.RQ with its parameters first), in the category.
     void addLines(Database& db, const QString& dates, QVariantList params);
+    // Calculate in date parts, a slice of the read each.
+    void calculateInParts(Database& db, const QDate& from, const QDate& to, ReadProgress& progress);
+    // A stocktaking's lines count as added or removed by the sign of the code's sum over
+    // the whole range, not of one part: summed apart, then put on their side here.
+    void settleStocktaking();
     // The stock before `from` into the rows' `before`.
     void addBefore(Database& db, const QDate& from);
     // " AND column IN (the category's goods)" with its parameter, or nothing for all.
@@ -78,6 +86,7 @@ private:
     QString category_;
     std::vector<Row> rows_;
     QHash<QString, int> index_;  // code (case-folded) -> row
+    QHash<int, Decimal> stocktaking_;  // row -> the stocktaking's sum not yet settled
 };
 
 }  // namespace zq

@@ -226,7 +226,7 @@ void Tbblr::SpeedButton1Click()
         [from, to](Database& db, ReadProgress& progress) {
             Read r;
             try {
-                r.figures.Compute(db, from, to);
+                r.figures.Compute(db, from, to, &progress);
             } catch (const DbError& e) {
                 if (progress.stopRequested())
                     throw;

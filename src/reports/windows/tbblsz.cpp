@@ -80,13 +80,10 @@ void Tbblsz::SpeedButton1Click()
     fillInBackgroundThen(
         *ClientDataSet1,
         [this, from, to, today](Database& db, ReportTable& table, ReadProgress& progress) {
-            progress.step(0, 3);
-            const std::vector<JournalRow> rows = JournalRows(db, from, to);
-            progress.step(1, 3);
+            const Journal journal = ReadJournal(db, from, to, today, &progress);
             progress.check();
-            FillJournal(table, rows);
-            progress.step(2, 3);
-            const JournalBalances b = JournalBalancesOf(db, rows, from, to, today);
+            FillJournal(table, journal.rows);
+            const JournalBalances& b = journal.balances;
             const JournalTotals range = b.range, in = b.carriedIn, out = b.carriedOut;
             return std::function<void()>([this, range, in, out] {
                 SR->setText(range.income.toPlainString());
