@@ -969,6 +969,17 @@ bool DataGrid::eventFilter(QObject* object, QEvent* event)
             }
         }
     }
+    // While a cell's editor has the focus it takes what the input method sends. Some input
+    // methods send the chosen characters once more to the view, whose type-to-search would
+    // jump to another row starting with them (and the next keys would overwrite that row):
+    // the view ignores them. (While the view itself keeps the focus, as during composing,
+    // it hands the input method's text on to the editor.)
+    if (object == view_ && event->type() == QEvent::InputMethod && isEditorOpen()) {
+        QWidget* editor = delegate_->openEditor();
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == editor || editor->isAncestorOf(focus)))
+            return true;
+    }
     // Keys reach the view itself only while no cell editor has the focus.
     if (object == view_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
