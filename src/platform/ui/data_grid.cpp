@@ -205,6 +205,13 @@ void DataGridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) 
 {
     if (editor_ == editor)
         editor_ = nullptr;
+    // An editor that goes while a message box holds the window's activation (its line was
+    // refused and removed) leaves the window with no control to give the focus back to,
+    // and its keys would reach nothing: the grid takes the focus it held instead.
+    QWidget* top = editor->window();
+    QWidget* held = top->focusWidget();
+    if (!top->isActiveWindow() && held && (held == editor || editor->isAncestorOf(held)))
+        grid_->view()->setFocus(Qt::OtherFocusReason);
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 
