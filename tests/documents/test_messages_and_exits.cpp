@@ -65,15 +65,6 @@ QWidget* focused()
     return QApplication::focusWidget();
 }
 
-// The control that has the focus, by the name a person knows it by.
-QString focusName()
-{
-    QWidget* at = focused();
-    if (at && qobject_cast<QDateEdit*>(at->parentWidget()))
-        at = at->parentWidget();
-    return at ? at->objectName() : QString();
-}
-
 // Keys as the keyboard gives them: to the control with the focus, or to the active
 // window when no control has it.
 void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -121,15 +112,11 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-// A click on the character at `index` of a date box's text ("2026-01-15": 2 is in the year).
-void clickDatePart(QDateEdit* box, int index)
+// A click on the year of a date box ("2026" of "2026-01-15"), where staff start typing a date.
+void clickYear(QDateEdit* box)
 {
     auto* edit = box->findChild<QLineEdit*>();
-    const QString text = edit->text();
-    const QFontMetrics fm = edit->fontMetrics();
-    const int x = edit->contentsRect().left() + 2 + fm.horizontalAdvance(text.left(index))
-                  + fm.horizontalAdvance(text.at(index)) / 2;
-    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(x, edit->height() / 2));
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(edit->contentsRect().left() + 6, edit->height() / 2));
 }
 
 class MessagesAndExitsTest : public DbTest {
@@ -314,9 +301,9 @@ TEST_F(MessagesAndExitsTest, ADateTypedWithSeparatorsIsTheDateSaved)
         press(Qt::Key_Tab);
         typeKeys(QStringLiteral("800"));
         auto* date = child<QDateEdit>(w, "RQ");
-        clickDatePart(date, 2);
+        clickYear(date);
         typeKeys(QStringLiteral("2026-11-08"));
-        EXPECT_EQ(focusName(), QStringLiteral("RQ"));
+        EXPECT_EQ(focused(), date);
         press(Qt::Key_S, Qt::AltModifier);
         settle();
         for (const QString& text : dialogs->texts())
@@ -335,7 +322,7 @@ TEST_F(MessagesAndExitsTest, ADateTypedWithSeparatorsIsTheDateSaved)
     QTest::mouseClick(dialog.T_HQ->checkBox(), Qt::LeftButton);
     QDateEdit* wedding = dialog.T_HQ->dateEdit();
     ASSERT_TRUE(wedding->isEnabled());
-    clickDatePart(wedding, 2);
+    clickYear(wedding);
     typeKeys(QStringLiteral("2027/05/20"));
     EXPECT_EQ(wedding->date(), QDate(2027, 5, 20));
     click(dialog, QStringLiteral("BitBtn1"));
