@@ -414,6 +414,10 @@ void DocumentForm::bindMemo(QPlainTextEdit* box, const QString& field)
             box->setPlainText(text);
             box->moveCursor(QTextCursor::End);
         }
+        // The box reports a change for an input method's event that commits nothing (one
+        // comes as the box gets the focus back): the text as stored is not an edit.
+        if (headerValue(field).toString() == text)
+            return;
         headerBoxChanged(field, text);
     });
 }

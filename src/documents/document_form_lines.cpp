@@ -303,10 +303,11 @@ void DocumentForm::onScan()
             showScanMatches(text);
         } else {
             dialogs().message(this, Caption, scanNotFoundMessage(), MsgIcon::Warning);
-            if (kind_.scanClearsWhenNotFound) {
+            scanBox_->setFocus();
+            if (kind_.scanClearsWhenNotFound)
                 scanBox_->clear();
-                scanBox_->setFocus();
-            }
+            else
+                scanBox_->selectAll();  // the next scan or typing replaces the refused code
         }
     } catch (const std::exception& e) {
         dialogs().message(this, Caption, errorText(e), MsgIcon::Warning);

@@ -51,7 +51,8 @@ protected:
         db = Database::create(o);
         db->execScript(QStringLiteral("CREATE TABLE lines (id INTEGER, code TEXT, name TEXT);"
                                       "INSERT INTO lines VALUES (1, 'A1', '礼服');"
-                                      "INSERT INTO lines VALUES (2, 'B2', '头纱');"));
+                                      "INSERT INTO lines VALUES (2, 'B2', '头纱');"
+                                      "INSERT INTO lines VALUES (3, '婚纱3', '婚纱照');"));
         rs.openTable(*db, QStringLiteral("lines"), {}, {}, QStringLiteral("id"));
         grid = new DataGrid(&window);
         other = new QLineEdit(&window);
@@ -118,6 +119,31 @@ TEST_P(GridInputMethodTest, ChineseFromAnInputMethodGoesIntoTheSelectedCell)
         QCoreApplication::processEvents();
         EXPECT_EQ(rs.value(0, QStringLiteral("code")).toString(), QString::fromUtf8(c.stored));
     }
+}
+
+// An input method that sends its choice to the cell editor it opened and then once more
+// to the grid's view: the view does not jump to the row beginning with those characters,
+// so the keys typed next go on into the same cell and no other row changes.
+TEST_P(GridInputMethodTest, AChoiceSentAgainToTheViewLeavesTheCellWhereItIs)
+{
+    if (GetParam())
+        grid->setEditButton(QStringLiteral("code"));
+    grid->view()->setFocus();
+    grid->setCurrentCell(0, QStringLiteral("code"));
+    imEvent(QString(), QStringLiteral("婚纱"));
+    QInputMethodEvent again(QString(), {});
+    again.setCommitString(QStringLiteral("婚纱"));
+    QCoreApplication::sendEvent(grid->view(), &again);
+    EXPECT_EQ(grid->currentRow(), 0);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->currentRow(), 0);
+    QStringList rows;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        rows << rs.value(r, QStringLiteral("code")).toString() + u'|' + rs.value(r, QStringLiteral("name")).toString();
+    EXPECT_EQ(rows.join(u' ').toStdString(), "婚纱01|礼服 B2|头纱 婚纱3|婚纱照");
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndButtonCells, GridInputMethodTest, ::testing::Bool());

@@ -6,6 +6,7 @@
 #include "ui/dialogs.h"
 #include "ui/window_habits.h"
 
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -323,6 +324,69 @@ TEST(WindowHabits, TabAndEnterNeverGoRoundIntoTheBoxesThatHeadTheWindow)
     boxes[2]->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(boxes[2], Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), boxes[1]);
+}
+
+}  // namespace zq::test
+
+namespace zq::test {
+
+// A whole date typed into a date box from its year, with "-", "/", "." or nothing between
+// the parts, lands in the right parts; one the parts cannot make is refused once and the
+// box keeps the date it held. Any date box of a window with the habits, made a date box
+// of a document or not.
+TEST(WindowHabits, ADateTypedInFullLandsInItsPartsOrIsRefused)
+{
+    struct Case {
+        const char* typed;
+        QDate date;
+        const char* refusal;
+    };
+    const QDate held(2026, 1, 15);
+    const Case cases[] = {
+        {"2026-11-08", {2026, 11, 8}, nullptr},
+        {"2026/11/08", {2026, 11, 8}, nullptr},
+        {"2026.11.08", {2026, 11, 8}, nullptr},
+        {"20261108", {2026, 11, 8}, nullptr},
+        {"2026-12-28", {2026, 12, 28}, nullptr},
+        {"2026-1-8", {2026, 1, 8}, nullptr},
+        {"2026/1/8", {2026, 1, 8}, nullptr},
+        {"2026-02-30", held, "2026-02-30"},
+        {"20260230", held, "2026-02-30"},
+        {"2026-13-01", held, "2026-13"},
+        {"2026-00-01", held, "2026-00"},
+        {"2026-04-00", held, "2026-04-00"},
+    };
+    for (const bool documentDate : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (documentDate ? " (document date)" : ""));
+            FakeDialogs dialogs;
+            QWidget w;
+            auto* layout = new QVBoxLayout(&w);
+            auto* date = new QDateEdit(&w);
+            date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            date->setDate(held);
+            auto* next = new QLineEdit(&w);
+            layout->addWidget(date);
+            layout->addWidget(next);
+            if (documentDate)
+                MakeDateBox(date);
+            InstallEnterMovesFocus(&w);
+            showAndActivate(w);
+            date->setFocus(Qt::TabFocusReason);
+            date->setSelectedSection(QDateTimeEdit::YearSection);
+            QTest::keyClicks(date, QString::fromLatin1(c.typed));
+            EXPECT_EQ(date->date(), c.date);
+            QTest::keyClick(date, Qt::Key_Return);
+            EXPECT_EQ(date->date(), c.date);
+            if (c.refusal) {
+                EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("请输入正确的日期！%1 不是有效的日期，日期仍为2026-01-15。")
+                                                            .arg(QString::fromLatin1(c.refusal))});
+            } else {
+                EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+                EXPECT_EQ(QApplication::focusWidget(), next);
+            }
+        }
+    }
 }
 
 }  // namespace zq::test

@@ -205,6 +205,13 @@ void DataGridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) 
 {
     if (editor_ == editor)
         editor_ = nullptr;
+    // An editor that goes while a message box holds the window's activation (its line was
+    // refused and removed) leaves the window with no control to give the focus back to,
+    // and its keys would reach nothing: the grid takes the focus it held instead.
+    QWidget* top = editor->window();
+    QWidget* held = top->focusWidget();
+    if (!top->isActiveWindow() && held && (held == editor || editor->isAncestorOf(held)))
+        grid_->view()->setFocus(Qt::OtherFocusReason);
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 
@@ -968,6 +975,17 @@ bool DataGrid::eventFilter(QObject* object, QEvent* event)
                 return true;
             }
         }
+    }
+    // While a cell's editor has the focus it takes what the input method sends. Some input
+    // methods send the chosen characters once more to the view, whose type-to-search would
+    // jump to another row starting with them (and the next keys would overwrite that row):
+    // the view ignores them. (While the view itself keeps the focus, as during composing,
+    // it hands the input method's text on to the editor.)
+    if (object == view_ && event->type() == QEvent::InputMethod && isEditorOpen()) {
+        QWidget* editor = delegate_->openEditor();
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == editor || editor->isAncestorOf(focus)))
+            return true;
     }
     // Keys reach the view itself only while no cell editor has the focus.
     if (object == view_ && event->type() == QEvent::KeyPress) {

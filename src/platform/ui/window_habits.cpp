@@ -313,6 +313,157 @@ void focusPastHeadBoxes(QWidget* from)
     }
 }
 
+// A date typed into a date box key after key, part after part (year, month, day in the
+// box's order), as staff type a whole date: "2026-11-08", "2026/11/08" or "20261108".
+// A part is done when it holds all its digits (or a digit no longer one can start);
+// then the box shows the date and the next part takes the next digits. A separator ends
+// a part early ("2026-1-8"); right after a part that was done by its digits it is
+// passed over. A date the typed parts cannot make (a 13th month, the 30th of February)
+// is refused and the box keeps the date it held before the typing.
+class DateTyping {
+public:
+    // Handles a key of a date box; true when the key was used here and goes no further.
+    bool key(QDateTimeEdit* box, const QKeyEvent* key)
+    {
+        const QString text = key->text();
+        const bool plain = !(key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier));
+        const bool digit = plain && text.size() == 1 && text.at(0).isDigit() && text.at(0).unicode() < 128;
+        const bool separator = plain && (text == u"-" || text == u"/" || text == u".");
+        if ((!digit && !separator) || box->isReadOnly() || !typedByParts(box)) {
+            if (box == box_)
+                reset();
+            return false;
+        }
+        if (box != box_ || box->currentSectionIndex() != part_)
+            start(box);
+        if (part_ < 0 || part_ >= 3) {
+            reset();
+            return separator;
+        }
+        if (separator) {
+            if (typed_[part_].isEmpty()) {
+                if (part_ == startPart_) {
+                    // Nothing typed yet: the separator moves on to the next part.
+                    if (part_ + 1 < 3)
+                        box->setSelectedSection(box->sectionAt(part_ + 1));
+                    reset();
+                }
+                return true;  // right after a part done by its digits: passed over
+            }
+            return partDone(box);
+        }
+        typed_[part_] += text;
+        if (!isComplete(box->sectionAt(part_), typed_[part_]))
+            return false;  // the box shows the part being typed
+        return partDone(box);
+    }
+    // Clicks, the focus coming or going: the next digits start a new date.
+    void forget(const QObject* box)
+    {
+        if (box == box_)
+            reset();
+    }
+
+private:
+    static bool typedByParts(const QDateTimeEdit* box)
+    {
+        if (box->sectionCount() != 3)
+            return false;
+        QDateTimeEdit::Sections seen;
+        for (int i = 0; i < 3; ++i)
+            seen |= box->sectionAt(i);
+        return seen == (QDateTimeEdit::YearSection | QDateTimeEdit::MonthSection | QDateTimeEdit::DaySection);
+    }
+    static bool isComplete(QDateTimeEdit::Section section, const QString& digits)
+    {
+        switch (section) {
+        case QDateTimeEdit::YearSection:
+            return digits.size() >= 4;
+        case QDateTimeEdit::MonthSection:
+            return digits.size() >= 2 || digits.at(0) > u'1';
+        default:
+            return digits.size() >= 2 || digits.at(0) > u'3';
+        }
+    }
+    void start(QDateTimeEdit* box)
+    {
+        box_ = box;
+        before_ = box->date();
+        startPart_ = part_ = box->currentSectionIndex();
+        for (QString& t : typed_)
+            t.clear();
+        // The part typed into is replaced, never added to.
+        if (part_ >= 0 && part_ < 3)
+            box->setSelectedSection(box->sectionAt(part_));
+    }
+    void reset()
+    {
+        box_ = nullptr;
+        part_ = startPart_ = -1;
+    }
+    // The typed value of the part of that kind, or the held date's.
+    int value(QDateTimeEdit* box, QDateTimeEdit::Section section) const
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (box->sectionAt(i) == section && !typed_[i].isEmpty())
+                return typed_[i].toInt();
+        }
+        return section == QDateTimeEdit::YearSection ? before_.year()
+               : section == QDateTimeEdit::MonthSection ? before_.month()
+                                                        : before_.day();
+    }
+    bool typedPart(QDateTimeEdit* box, QDateTimeEdit::Section section) const
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (box->sectionAt(i) == section)
+                return !typed_[i].isEmpty();
+        }
+        return false;
+    }
+    // The current part is done: the date of the parts typed so far, or the refusal.
+    bool partDone(QDateTimeEdit* box)
+    {
+        const int year = value(box, QDateTimeEdit::YearSection);
+        const int month = value(box, QDateTimeEdit::MonthSection);
+        int day = value(box, QDateTimeEdit::DaySection);
+        const bool monthOk = month >= 1 && month <= 12 && year != 0;
+        if (monthOk && !typedPart(box, QDateTimeEdit::DaySection))
+            day = std::min(day, QDate(year, month, 1).daysInMonth());  // the day comes next
+        const QDate date(year, month, day);
+        if (!monthOk || !date.isValid()) {
+            refuse(box);
+            return true;
+        }
+        box->setDate(date);
+        ++part_;
+        box->setSelectedSection(box->sectionAt(std::min(part_, 2)));
+        if (part_ >= 3)
+            reset();
+        return true;
+    }
+    void refuse(QDateTimeEdit* box)
+    {
+        QStringList shown;
+        for (int i = 0; i <= part_; ++i)
+            shown << (typed_[i].isEmpty() ? box->sectionText(box->sectionAt(i)) : typed_[i]);
+        const QDate before = before_;
+        reset();
+        box->setDate(before);
+        dialogs().message(box->window(), HintCaption,
+                          QStringLiteral("请输入正确的日期！%1 不是有效的日期，日期仍为%2。")
+                              .arg(shown.join(u'-'), before.toString(QStringLiteral("yyyy-MM-dd"))),
+                          MsgIcon::Information);
+        takeFocusBack(box);
+        box->setSelectedSection(box->sectionAt(0));
+    }
+
+    QPointer<QDateTimeEdit> box_;
+    QDate before_;
+    int startPart_ = -1;
+    int part_ = -1;
+    QString typed_[3];
+};
+
 // One application-wide filter sees a box's focus events before the box's own filters and
 // its window's: the amount a refusal goes back to is taken before a window proposes one
 // on the entry, and an entry it refuses never reaches the window's leaving rule, which
@@ -334,11 +485,16 @@ protected:
     {
         const QEvent::Type type = event->type();
         if (type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::MouseButtonRelease
-            && type != QEvent::KeyPress && type != QEvent::InputMethod)
+            && type != QEvent::MouseButtonPress && type != QEvent::KeyPress && type != QEvent::InputMethod)
             return false;
         if (!watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
+        if (type == QEvent::MouseButtonPress) {
+            dateTyping_.forget(w);
+            dateTyping_.forget(w->parentWidget());
+            return false;
+        }
         if (type == QEvent::MouseButtonRelease) {
             mouseReleased(w, static_cast<QMouseEvent*>(event));
             return false;
@@ -348,8 +504,11 @@ protected:
                 w->setProperty(kEntering, false);  // the operator types: the entry is over
             if (w == QApplication::focusWidget() && typesText(event))
                 typedIn_ = w;
+            if (auto* date = qobject_cast<QDateTimeEdit*>(w); date && type == QEvent::KeyPress)
+                return dateTyping_.key(date, static_cast<QKeyEvent*>(event));
             return false;
         }
+        dateTyping_.forget(w);
         const auto* focus = static_cast<QFocusEvent*>(event);
         if (type == QEvent::FocusOut) {
             const bool byTab = focus->reason() == Qt::TabFocusReason || focus->reason() == Qt::BacktabFocusReason;
@@ -424,6 +583,7 @@ private:
 
     QPointer<QWidget> tabbedFrom_;
     QPointer<QWidget> typedIn_;
+    DateTyping dateTyping_;
 };
 
 void installEntryGuard()
@@ -515,7 +675,10 @@ bool CommitTyping(QWidget* window, QWidget** left)
     // elsewhere, and its leaving rule runs.
     const QPointer<QWidget> box = focused;
     window->setFocus(Qt::OtherFocusReason);
-    if (box && QApplication::focusWidget() == box)
+    // A refusal put the focus back into the box. A message box may still hold the window's
+    // activation then, so the box is the control the window gives the focus to when it
+    // is active again, though no control of the program holds it yet.
+    if (box && (QApplication::focusWidget() == box || window->focusWidget() == box))
         return false;
     if (left)
         *left = box;
