@@ -378,14 +378,14 @@ void DocumentForm::bindText(QLineEdit* box, const QString& field)
     connect(box, &QLineEdit::textChanged, this, [this, field](const QString& text) { headerBoxChanged(field, text); });
 }
 
-void MarkMoneyBox(QLineEdit* box)
+void ShowTwoPlacesOnWrite(QLineEdit* box)
 {
     box->setProperty(kShownAsMoney, true);
 }
 
 void DocumentForm::bindMoney(QLineEdit* box, const QString& field)
 {
-    MarkMoneyBox(box);
+    ShowTwoPlacesOnWrite(box);
     bindText(box, field);
 }
 

@@ -192,7 +192,7 @@ struct DocumentKind {
 
 // A money box that is no header field of its own (a customer's balance): whatever
 // writes into it, the picker included, shows two places.
-void MarkMoneyBox(QLineEdit* box);
+void ShowTwoPlacesOnWrite(QLineEdit* box);
 
 // One approval step of a window: the standard "审核通过"/"取消审核" are two of them; a
 // window with several stages (the rental's reservation, rental and return) runs its

@@ -270,7 +270,7 @@ TEST(WindowHabits, AMoneyBoxRefusesOnceAndGivesBackWhatItHeldBeforeTheEntry)
     auto* next = new QLineEdit(&w);
     layout->addWidget(paid);
     layout->addWidget(next);
-    MakeMoneyBox(paid);
+    GuardMoneyEntry(paid);
     LeavingRule rule(paid);
     showAndActivate(w);
 

@@ -55,7 +55,7 @@ PurchaseForm::PurchaseForm(const DocumentKind& kind, const QString& paidField, c
     // Money only: digits and a point; a third decimal place is refused when the box is left.
     paid->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}(\\.\\d*)?")), paid));
-    MakeMoneyBox(paid);
+    GuardMoneyEntry(paid);
     WF = box("WF", false);
     const int row = headerGrid()->rowCount();
     const QList<std::pair<QString, QLineEdit*>> boxes = {

@@ -73,12 +73,12 @@ TCZD::TCZD(QWidget* parent) : DocumentForm(Kind(), parent)
     bonus_ = box("ZS_JE", true);
     total_ = box("ZJE", false);
     balance_ = box("TYE", false);
-    MarkMoneyBox(balance_);  // the picker writes the balance here too
+    ShowTwoPlacesOnWrite(balance_);  // the picker writes the balance here too
     points_ = box("ZS_JF", true);
     left_ = box("TSYJF", false);
     // The recharge shows its amounts as plain decimals, its total too.
-    MakeMoneyBox(amount_, MoneyShown::AsTyped);
-    MakeMoneyBox(bonus_, MoneyShown::AsTyped);
+    GuardMoneyEntry(amount_, MoneyShown::AsTyped);
+    GuardMoneyEntry(bonus_, MoneyShown::AsTyped);
     SelectFilledTextOnEntry(points_);
     // A loaded or chosen customer's code is replaced by what is typed, after a click too.
     SelectFilledTextOnEntry(code_);

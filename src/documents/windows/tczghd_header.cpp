@@ -134,7 +134,7 @@ void Tczghd::buildRentalControls()
     bindText(qkxs, QStringLiteral("QK_XS"));
     Edit1 = HeaderBox(this, "Edit1", false);
     Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), Edit1));
-    MakeMoneyBox(Edit1);
+    GuardMoneyEntry(Edit1);
     TSKFS = comboBox(this, "TSKFS", {Cash, StoredValue});
     moneyGrid->addWidget(HeaderCaption(this, QStringLiteral("收  款：")), 3, 0);
     moneyGrid->addWidget(Edit1, 3, 1);

@@ -80,7 +80,7 @@ SettlementWindow::SettlementWindow(bool receipt, QWidget* parent)
         balanceBox_ = new QLineEdit(this);
         balanceBox_->setObjectName(QStringLiteral("TYE"));
         balanceBox_->setReadOnly(true);
-        MarkMoneyBox(balanceBox_);  // the picker writes the balance here too
+        ShowTwoPlacesOnWrite(balanceBox_);  // the picker writes the balance here too
         auto* balanceLabel = new QLabel(QStringLiteral("预存款："), this);
         balanceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         headerGrid()->addWidget(balanceLabel, 2, 0);

@@ -66,7 +66,7 @@ TSRD::TSRD(VoucherSide side, QWidget* parent) : DocumentForm(Kind(side), parent)
 
     amount_ = new QLineEdit(this);
     amount_->setObjectName(prefix + QStringLiteral("_JE"));
-    MakeMoneyBox(amount_);
+    GuardMoneyEntry(amount_);
     headerGrid()->addWidget(VoucherLabel(this, QStringLiteral("金额：")), 2, 0);
     headerGrid()->addWidget(amount_, 2, 1);
     headerGrid()->addWidget(new QLabel(QStringLiteral("元"), this), 2, 2);

@@ -133,7 +133,7 @@ TXSDJZ::TXSDJZ(QWidget* parent) : QWidget(parent, Qt::Dialog)
     for (QLineEdit* e : {Edit1, Edit2, Edit3, edit6, Edit4, Edit5})
         e->installEventFilter(this);
     for (QLineEdit* e : {Edit1, Edit2, Edit3, edit6, Edit4})
-        MakeMoneyBox(e);
+        GuardMoneyEntry(e);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

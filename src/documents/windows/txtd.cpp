@@ -72,7 +72,7 @@ Txtd::Txtd(QWidget* parent) : DocumentForm(SalesReturnKind(), parent)
 
     YS = HeaderBox(this, "YS", true);
     SS = HeaderBox(this, "SS", false);
-    MakeMoneyBox(SS);
+    GuardMoneyEntry(SS);
     WF = HeaderBox(this, "WF", true);
     JF = HeaderBox(this, "JF", true);
     JF->setStyleSheet(QStringLiteral("background-color: #D8D8D8;"));

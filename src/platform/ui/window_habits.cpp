@@ -607,7 +607,7 @@ void SelectFilledTextOnEntry(QLineEdit* box)
     box->installEventFilter(new FilledTextSelector(box));
 }
 
-void MakeMoneyBox(QLineEdit* box, MoneyShown shown)
+void GuardMoneyEntry(QLineEdit* box, MoneyShown shown)
 {
     if (isMoneyBox(box))
         return;

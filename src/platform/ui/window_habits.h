@@ -77,8 +77,8 @@ void SelectFilledTextOnEntry(QLineEdit* box);
 // leaving rule never sees an entry refused so. An amount typed and accepted is then
 // shown with two decimals, unless the window shows its amounts as typed.
 enum class MoneyShown { TwoDecimals, AsTyped };
-void MakeMoneyBox(QLineEdit* box, MoneyShown shown = MoneyShown::TwoDecimals);
-// Checks the money boxes of `window` (MakeMoneyBox) before their amounts are used (a
+void GuardMoneyEntry(QLineEdit* box, MoneyShown shown = MoneyShown::TwoDecimals);
+// Checks the money boxes of `window` (GuardMoneyEntry) before their amounts are used (a
 // button or function key that saves, approves or pays, with the focus still in a box):
 // false after the refusal above for the first box holding an amount below the cent; the
 // accepted ones are shown as on leaving.
