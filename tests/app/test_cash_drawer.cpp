@@ -4,6 +4,7 @@
 #include "data_module.h"
 #include "device_settings.h"
 #include "devices/fake_devices.h"
+#include "support/silent_print_service.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -269,6 +270,23 @@ TEST_F(CashDrawerDeviceTest, ParallelPortThatDoesNotExistThrowsAClearMessage)
     }
     setDrawer("LPT2", "01");  // not mapped at all
     EXPECT_THROW(OpenCashDrawer(), DeviceError);
+}
+
+TEST_F(CashDrawerDeviceTest, ADrawerBehindAHungPrintServiceComesBackAndSaysSo)
+{
+    SilentPrintService service;
+    ASSERT_TRUE(service.ok());
+    ScopedPortMapping mapping({{QStringLiteral("LPT1"), QStringLiteral("cups:RAWREC")}});
+    setDrawer("LPT1", "01");
+    try {
+        OpenCashDrawer();
+        ADD_FAILURE() << "no error";
+    } catch (const DeviceError& error) {
+        EXPECT_EQ(error.message(), PrintServiceSilentMessage());
+    }
+    // Through the printer driver the drawer stays shut without a word, as for any printer fault.
+    setDrawer("打印机驱动", "01");
+    EXPECT_NO_THROW(OpenCashDrawer());
 }
 
 TEST_F(CashDrawerDeviceTest, SerialPulseArrivesOnAPseudoTerminal)

@@ -8,6 +8,7 @@
 #include "settings_catalog.h"
 #include "stock_posting.h"
 #include "support/fake_dialogs.h"
+#include "support/silent_print_service.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "rights.h"
@@ -211,6 +212,28 @@ TEST_F(SalesApprovalTest, TheWindowApprovesThenDrawerAndNewDocumentAlsoAfterACan
     EXPECT_NE(w.number(), sold);
     EXPECT_EQ(StoredApprovalFlag(database(), QStringLiteral("xsd_zb"), sold), QStringLiteral("F"));
     EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT LJXF FROM bm_kh WHERE BM='K1'"))), Decimal(0));
+}
+
+TEST_F(SalesApprovalTest, AReceiptPrinterBehindAHungPrintServiceLeavesTheApprovalDone)
+{
+    SilentPrintService service;
+    ASSERT_TRUE(service.ok());
+    FakeDialogs dialogs;
+    dm().login.LoginRights = QStringLiteral("QX-10,11,12,13,14,15,16,17,18,");
+    ReloadSqlQx();
+    WriteSetting(settings::xsd_skdy, QStringLiteral("T"));  // the receipt after the approval
+    WriteSetting(settings::xsd_gdxp, QStringLiteral("T"));  // as text to the receipt printer
+    WriteSetting(settings::dev_ReceiptQueue, QStringLiteral("RAWREC"));
+    Txsd w;
+    startSaleOfA01(w);
+    ASSERT_EQ(w.lines().rowCount(), 1);
+    const QString sold = w.number();
+    click(w, QStringLiteral("BitBtn_sh"));
+    // Told that the service does not answer, never that the queue is missing.
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("审核通过成功！"), PrintServiceSilentMessage()}));
+    EXPECT_TRUE(w.state().approved);
+    EXPECT_EQ(StoredApprovalFlag(database(), QStringLiteral("xsd_zb"), sold), QStringLiteral("T"));
+    EXPECT_EQ(stock(), QStringLiteral("0/0/60"));
 }
 
 TEST_F(SalesApprovalTest, TheWindowReportsARefusedApprovalAndShowsTheSaleAsStored)

@@ -2,6 +2,7 @@
 
 #include "devices/device_error.h"
 #include "devices/port_mapping.h"
+#include "devices/print_service.h"
 
 #include <QFile>
 #include <cerrno>
@@ -24,46 +25,24 @@ QString cupsMessage()
     return QString::fromUtf8(cupsLastErrorString());
 }
 
-// Whether the print service (CUPS) takes a connection at all.
-bool printServiceAnswers()
-{
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
-    if (!http)
-        return false;
-    httpClose(http);
-    return true;
-}
-
-// A queue that could not be found: the service does not have it, or the service
-// itself is not there (then no queue is found, whatever its name).
-[[noreturn]] void throwQueueNotFound(const QString& queue)
-{
-    if (!printServiceAnswers()) {
-        if (queue.isEmpty())
-            throw DeviceError(QStringLiteral("无法连接打印服务（CUPS），没有可用的打印机。请确认打印服务已启动。"));
-        throw DeviceError(QStringLiteral("无法连接打印服务（CUPS），打印机“%1”无法使用。请确认打印服务已启动。").arg(queue));
-    }
-    if (queue.isEmpty())
-        throw DeviceError(QStringLiteral("没有默认打印机，无法打印。"));
-    throw DeviceError(
-        QStringLiteral("打印机队列“%1”不存在，无法打印。请在设置中改为本机已安装的打印机。").arg(queue));
-}
-
-// One raw job: the bytes go to the queue exactly as given.
-void printRawJob(const QString& queueName, const QByteArray& data)
+// One raw job: the bytes go to the queue exactly as given. Runs on the print service's
+// worker; a job the caller stopped waiting for is not sent (or cancelled once begun),
+// so it does not come out minutes later after the operator was told to print again.
+void printRawJob(const QString& queueName, const QByteArray& data, const std::atomic<bool>& abandoned)
 {
     // The queue is looked up first: the job's own failure for a missing queue is only
     // the library's "No such file or directory".
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queueName.isEmpty() ? nullptr : queueName.toUtf8().constData(),
-                                         nullptr);
-    if (!dest)
-        throwQueueNotFound(queueName);
-    const QByteArray queue(dest->name);
-    cupsFreeDests(1, dest);
+    const QByteArray queue = FindPrintQueue(queueName);
+    if (abandoned)
+        return;
     const QString shown = QString::fromUtf8(queue);
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), "Zelqua", 0, nullptr);
     if (job <= 0)
         throw DeviceError(QStringLiteral("打印机“%1”无法建立打印任务：%2").arg(shown, cupsMessage()));
+    if (abandoned) {
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), job, 0);
+        return;
+    }
     if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), job, "raw", CUPS_FORMAT_RAW, 1)
         != HTTP_STATUS_CONTINUE) {
         const QString message = cupsMessage();
@@ -75,6 +54,11 @@ void printRawJob(const QString& queueName, const QByteArray& data)
     const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData()) == IPP_STATUS_OK;
     if (!written || !finished)
         throw DeviceError(QStringLiteral("打印机“%1”没有收到全部数据：%2").arg(shown, cupsMessage()));
+}
+
+void printRaw(const QString& queue, const QByteArray& data)
+{
+    CallPrintService([queue, data](const std::atomic<bool>& abandoned) { printRawJob(queue, data, abandoned); });
 }
 
 // A printer that is switched off or out of paper stops taking bytes; the bound
@@ -129,12 +113,12 @@ void writeDeviceFile(const QString& shown, const QString& path, const QByteArray
 
 void RawPrinter::printToDefault(const QByteArray& data)
 {
-    printRawJob(QString(), data);
+    printRaw(QString(), data);
 }
 
 void RawPrinter::printToQueue(const QString& queue, const QByteArray& data)
 {
-    printRawJob(queue, data);
+    printRaw(queue, data);
 }
 
 void RawPrinter::writeToPort(const QString& portName, const QByteArray& data)

@@ -11,9 +11,10 @@ public:
     virtual ~RawPrinter() = default;
 
     // A raw job on the default CUPS printer. Throws DeviceError when there is
-    // no default printer or the job is refused.
+    // no default printer or the job is refused, PrintServiceSilent when the print
+    // service does not answer within its bounded wait (devices/print_service.h).
     virtual void printToDefault(const QByteArray& data);
-    // A raw job on the named CUPS queue ("" is the default printer). Throws DeviceError.
+    // A raw job on the named CUPS queue ("" is the default printer). Throws as printToDefault.
     virtual void printToQueue(const QString& queue, const QByteArray& data);
     // Writes the bytes to a port by its settings name ("LPT1"), through the
     // port mapping (devices/port_mapping.h): a device file is opened for

@@ -1,5 +1,6 @@
 #include "report/report_output.h"
 
+#include "devices/print_service.h"
 #include "report/report_preview.h"
 #include "report/report_renderer.h"
 
@@ -34,13 +35,25 @@ bool QtReportOutput::preview(const ReportDocument& doc, const QString& caption, 
 
 bool QtReportOutput::printDirect(const ReportDocument& doc, QWidget*, QString* error)
 {
-    if (!PrinterAvailable()) {
+    // Finding the printer and sending the job both ask the print service: off the
+    // window thread, with the document's own copy.
+    try {
+        CallPrintService([doc](const std::atomic<bool>& abandoned) {
+            if (!PrinterAvailable())
+                throw DeviceError(NoPrinterMessage());
+            QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+            if (abandoned)
+                return;
+            QString failure;
+            if (!PrintDocument(doc, printer, &failure))
+                throw DeviceError(failure);
+        });
+    } catch (const DeviceError& e) {
         if (error)
-            *error = NoPrinterMessage();
+            *error = e.message();
         return false;
     }
-    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    return PrintDocument(doc, printer, error);
+    return true;
 }
 
 RecordingReportOutput::RecordingReportOutput()

@@ -1,5 +1,6 @@
 #include "report/report_preview.h"
 
+#include "devices/print_service.h"
 #include "report/report_renderer.h"
 #include "ui/dialogs.h"
 #include "ui/tool_button.h"
@@ -18,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <memory>
 
 namespace zq::report {
 
@@ -131,20 +134,38 @@ void ReportPreview::refresh()
 
 void ReportPreview::print()
 {
-    if (!PrinterAvailable()) {
-        dialogs().message(this, QStringLiteral("提示"), NoPrinterMessage(), MsgIcon::Warning);
+    // The printers and their settings come from the print service, and so does the
+    // job's fate: both are asked off the window thread. Only the print dialog itself
+    // asks on it, right after the service answered.
+    std::shared_ptr<QPrinter> printer;
+    try {
+        auto found = std::make_shared<std::shared_ptr<QPrinter>>();
+        CallPrintService([found](const std::atomic<bool>&) {
+            if (!PrinterAvailable())
+                throw DeviceError(NoPrinterMessage());
+            *found = std::make_shared<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+        });
+        printer = *found;
+    } catch (const DeviceError& e) {
+        dialogs().message(this, QStringLiteral("提示"), e.message(), MsgIcon::Warning);
         return;
     }
-    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
+    QPrintDialog dialog(printer.get(), this);
     dialog.setWindowTitle(QStringLiteral("打印"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QString error;
-    if (PrintDocument(doc_, printer, &error))
+    try {
+        CallPrintService([doc = doc_, printer](const std::atomic<bool>&) {
+            QString failure;
+            if (!PrintDocument(doc, *printer, &failure))
+                throw DeviceError(failure);
+        });
         sentOut_ = true;
-    else
-        dialogs().message(this, QStringLiteral("错误"), error, MsgIcon::Error);
+    } catch (const PrintServiceSilent& e) {
+        dialogs().message(this, QStringLiteral("提示"), e.message(), MsgIcon::Warning);
+    } catch (const DeviceError& e) {
+        dialogs().message(this, QStringLiteral("错误"), e.message(), MsgIcon::Error);
+    }
 }
 
 bool ReportPreview::saveAsPdf()

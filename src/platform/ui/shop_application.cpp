@@ -1,6 +1,7 @@
 #include "ui/shop_application.h"
 
 #include "ui/dialogs.h"
+#include "ui/print_service_wait.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -23,7 +24,10 @@ void reportEscaped(const QString& reason)
 
 }  // namespace
 
-ShopApplication::ShopApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+ShopApplication::ShopApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    InstallPrintServiceWaitBox();
+}
 
 bool ShopApplication::notify(QObject* receiver, QEvent* event)
 {
