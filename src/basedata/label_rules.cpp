@@ -136,6 +136,13 @@ void DeleteLabelList(Database& db, const QString& owner)
 
 void SaveLabelList(Database& db, RecordSet& list, const QString& owner)
 {
+    // A row that never got a goods (added and left empty, or its code refused) is no
+    // label: it goes, and a stored one of that kind goes from the table too.
+    list.post();
+    for (int row = list.rowCount() - 1; row >= 0; --row) {
+        if (list.value(row, QStringLiteral("SPBM")).toString().trimmed().isEmpty())
+            list.deleteRow(row);
+    }
     for (int row = 0; row < list.rowCount(); ++row) {
         list.setValue(row, QStringLiteral("XH"), row + 1);
         list.setValue(row, QStringLiteral("ID"), owner);

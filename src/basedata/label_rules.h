@@ -54,8 +54,9 @@ void WriteBackBarcode(Database& db, const QString& code, const QString& barcode)
 
 // "全部删除": every label row of the operator, in one transaction. Throws DbError.
 void DeleteLabelList(Database& db, const QString& owner);
-// "保存": numbers the list's rows from 1 (XH) under the operator (ID) and writes its
-// pending changes in one transaction. Throws DbError, with nothing written.
+// "保存": drops the rows without a goods code, numbers the others from 1 (XH) under the
+// operator (ID) and writes the list's pending changes in one transaction. Throws DbError,
+// with nothing written.
 void SaveLabelList(Database& db, RecordSet& list, const QString& owner);
 
 // The print's rows: every row of the list repeated SL times (none when SL <= 0),

@@ -232,7 +232,12 @@ void DocumentForm::buildControls()
                                                                               : QStringLiteral("供货商：");
         headerGrid_->addWidget(HeaderCaption(this, partnerLabel), 1, 0);
         headerGrid_->addLayout(box, 1, 1, 1, 3);
-        connect(partnerPicker_, &QToolButton::clicked, this, [this] { choosePartner(); });
+        connect(partnerPicker_, &QToolButton::clicked, this, [this] {
+            const QWidget* before = focusWidget();
+            choosePartner();
+            if (focusWidget() == before)  // unless the choice's own rule moved it (a walk-in's name)
+                focusAfterPicker(partnerCode_);
+        });
         bindText(partnerCode_, kind_.partnerCodeField());
         bindText(partnerName_, kind_.partnerNameField());
     }
@@ -339,8 +344,10 @@ void DocumentForm::buildControls()
 
 void DocumentForm::finishSetup()
 {
-    if (grid_)
+    if (grid_) {
         configureLineGrid(*grid_);
+        openCodeColumns();
+    }
     for (const QString& tag : kind_.pickerTags)
         registerPickerSink(tag);
     // Until a document is loaded the date boxes show today, not a date box's own start

@@ -269,6 +269,14 @@ protected:
     // Puts the focus into the line grid, on `field` of the current line (the first
     // when none is current) when a field is given: the windows' function keys.
     void focusLineGrid(const QString& field = {});
+    // The box the operator fills first in a new document, where "新增" puts the focus
+    // (never the number): the scan box when shown, else the partner's code, else the
+    // line grid. A window whose first box is another one names it.
+    virtual QWidget* firstEntryBox() const;
+    // After the picker of `box` closed: an empty box keeps the focus, so the operator
+    // can type instead; a filled one sends it on to where the operator types next, the
+    // first entry box, or the box after it when `box` is that box itself.
+    void focusAfterPicker(QLineEdit* box);
     // ---- hooks ----
     virtual void configureLineGrid(DataGrid& grid);
     virtual bool isNewDocument() { return false; }
@@ -382,6 +390,9 @@ private:
     void navigatorInsert();
     void navigatorDelete();
     void refreshPickLists();
+    // The code, barcode and document-number columns of the line grid open wide enough
+    // for their whole text.
+    void openCodeColumns();
     // Stores header and lines; `unapprovedOnly` for a save of a document the window shows
     // as not approved (the store refuses it once another till approved it). True when
     // it was stored under another number (the message said which).

@@ -6,6 +6,7 @@
 #include "db/search_text.h"
 #include "picker_sinks.h"
 #include "shared_window_routines.h"
+#include "ui/column_widths.h"
 #include "ui/data_grid.h"
 
 #include <QComboBox>
@@ -45,6 +46,15 @@ void DocumentForm::setLineColumns(DataGrid& grid, const QList<std::pair<const ch
         grid.setColumnTitle(QString::fromLatin1(field), QString::fromUtf8(title));
     }
     grid.setColumns(fields);
+}
+
+void DocumentForm::openCodeColumns()
+{
+    // A 13-digit barcode is narrower than a document number, so one width shows both whole.
+    QStringList fields = {kind_.lineCodeField, QStringLiteral("SPBM"), QStringLiteral("TXM"), QStringLiteral("ID"),
+                          QStringLiteral("DJ_ID")};
+    fields.removeDuplicates();
+    OpenDocumentNumberColumns(*grid_, fields);
 }
 
 void DocumentForm::refreshPickLists()

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QToolButton>
 
 namespace zq {
@@ -186,12 +187,44 @@ void DocumentForm::startNewDocument()
             openNumber(current.left(current.size() - digits) + QString::number(next).rightJustified(digits, QLatin1Char('0')));
         }
     }
-    if (newDocument_ && scanBox_ && scanBox_->isVisibleTo(this))
-        scanBox_->setFocus();
     applyPartnerDefaults();
     if (kind_.shape == DocumentShape::Lines)
         fillHandlers();
+    // The operator starts typing at once, into the first box to fill (a default the
+    // program put there selected, so the keys replace it), never into the number just
+    // drawn, where a key would replace the number.
+    if (newDocument_) {
+        if (QWidget* box = firstEntryBox())
+            box->setFocus(Qt::OtherFocusReason);
+    }
     newDocumentDefaults();
+}
+
+QWidget* DocumentForm::firstEntryBox() const
+{
+    const auto usable = [this](QWidget* box) { return box && box->isVisibleTo(this) && box->isEnabled(); };
+    if (usable(scanBox_))
+        return scanBox_;
+    if (usable(partnerCode_))
+        return partnerCode_;
+    if (grid_ && usable(grid_))
+        return grid_->view();
+    return nullptr;
+}
+
+void DocumentForm::focusAfterPicker(QLineEdit* box)
+{
+    if (!box || !box->isVisibleTo(this) || !box->isEnabled())
+        return;
+    if (box->text().isEmpty()) {
+        box->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* first = firstEntryBox();
+    if (first && first != box)
+        first->setFocus(Qt::OtherFocusReason);
+    else
+        FocusNextControl(box);
 }
 
 void DocumentForm::applyPartnerDefaults()

@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <map>
@@ -492,6 +493,66 @@ TEST_F(SettingsWindowTest, ExitClosesTheWindowInTheWorkArea)
     child<QToolButton>(*w, "SpeedButton1")->click();
     EXPECT_FALSE(sub->isVisible());
     EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+// 退出 with settings changed asks the program's close question: 是 saves and closes, 否
+// closes and keeps the file as it was, 取消 keeps the window with what was typed. A window
+// without changes, or saved since, closes without a word.
+TEST_F(SettingsWindowTest, ExitWithChangesAsksWhetherToSaveThem)
+{
+    const auto questions = [this] {
+        QStringList asked;
+        for (const ShownDialog& d : dialogs.shown())
+            if (d.kind == QLatin1String("ask"))
+                asked << d.text;
+        return asked;
+    };
+    struct Case {
+        const char* what;
+        Answer answer;
+        bool closes;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"是", Answer::Yes, true, true},
+        {"否", Answer::No, true, false},
+        {"取消", Answer::Cancel, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        home.write(QStringLiteral("Default.ini"), "[xsd]\nzdkd=F\njsjf=1\n");
+        dialogs.clear();
+        QMdiArea area;
+        auto* w = new TBMSZ;
+        QMdiSubWindow* sub = area.addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        showActive(area);
+        sub->show();
+        auto* sell = child<QCheckBox>(*w, "CheckBox3");
+        sell->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        ASSERT_TRUE(sell->isChecked());
+        child<QTabWidget>(*w, "PageControl1")->setCurrentIndex(1);
+        child<QLineEdit>(*w, "JF")->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("25"));
+
+        dialogs.answer(c.answer);
+        ASSERT_TRUE(click(*w, QStringLiteral("SpeedButton1")));
+        EXPECT_EQ(questions(), QStringList{QStringLiteral("当前还没有保存，是否现在保存？")});
+        EXPECT_EQ(sub->isVisible(), !c.closes);
+        EXPECT_EQ(ReadSetting(settings::xsd_zdkd), QLatin1String(c.saved ? "T" : "F"));
+        EXPECT_EQ(ReadSetting(settings::xsd_JSJF), QLatin1String(c.saved ? "25" : "1"));
+        if (!c.closes) {
+            EXPECT_TRUE(sell->isChecked());
+            EXPECT_EQ(child<QLineEdit>(*w, "JF")->text(), QStringLiteral("25"));
+            // Saved now, the exit has nothing to ask.
+            ASSERT_TRUE(click(*w, QStringLiteral("SpeedButton2")));
+            dialogs.clear();
+            ASSERT_TRUE(click(*w, QStringLiteral("SpeedButton1")));
+            EXPECT_TRUE(questions().isEmpty());
+            EXPECT_FALSE(sub->isVisible());
+        }
+    }
 }
 
 class SettingsInMainWindowTest : public DbTest {

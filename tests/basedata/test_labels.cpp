@@ -146,6 +146,39 @@ TEST_F(LabelTest, TypedCodeFillsTheRowWithItsStockOrOneLabel)
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
+// "+" puts the keys into the new row's code cell: a code typed there and Enter fill the
+// row. A code refused there stores no row, though the list moved on past it.
+TEST_F(LabelTest, PlusPutsTheKeysIntoTheNewCodeCellAndARefusedCodeStoresNoRow)
+{
+    open();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // Key by key into whatever has the focus: the first key opens the cell's editor.
+    const auto typeIntoFocus = [](const QString& keys) {
+        for (const QChar key : keys)
+            QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+
+    const int refused = newRow();
+    EXPECT_EQ(QApplication::focusWidget(), window->grid()->view());
+    typeIntoFocus(QStringLiteral("NOPE"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("编码不存在！")});
+    EXPECT_EQ(value(refused, "SPBM"), QString());
+
+    const int typed = newRow();
+    EXPECT_EQ(QApplication::focusWidget(), window->grid()->view());
+    typeIntoFocus(QStringLiteral("K20002"));
+    EXPECT_EQ(value(typed, "SPMC"), QStringLiteral("领带"));
+    EXPECT_EQ(value(typed, "SL"), QStringLiteral("1"));
+
+    test::click(*window, QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("保存成功！"));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM BM_TXM"), QStringLiteral("1"));
+    EXPECT_EQ(text("SELECT group_concat(XH || ':' || SPBM || ':' || SL, ' ') FROM BM_TXM"),
+              QStringLiteral("1:K20002:1"));
+}
+
 TEST_F(LabelTest, CodeAlsoInOtherPinyinOpensTheMatchList)
 {
     open();

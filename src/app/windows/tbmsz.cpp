@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -309,6 +310,29 @@ void TBMSZ::loadSettings()
         b.box->setChecked(ReadWindowSetting(file, b.key) == QLatin1String("T"));
     for (const TextBinding& b : texts_)
         setTextOf(b.box, ReadWindowSetting(file, b.readKey));
+    kept_ = shownValues();
+}
+
+QStringList TBMSZ::shownValues() const
+{
+    QStringList values;
+    for (const CheckBinding& b : checks_)
+        values << (b.box->isChecked() ? QStringLiteral("T") : QStringLiteral("F"));
+    for (const TextBinding& b : texts_)
+        values << textOf(b.box);
+    return values;
+}
+
+void TBMSZ::closeEvent(QCloseEvent* event)
+{
+    // The box being typed in is left first, so its own check runs before the question.
+    if (!CommitTyping(this) || (shownValues() != kept_ && !ConfirmCloseUnsaved(this, [this] {
+                                    return SpeedButton2Click();
+                                }))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 bool TBMSZ::eventFilter(QObject* watched, QEvent* event)
@@ -396,6 +420,7 @@ bool TBMSZ::SpeedButton2Click()
         dialogs().message(this, kCaption, QStringLiteral("设置文件无法写入：") + file.path(), MsgIcon::Error);
         return false;
     }
+    kept_ = shownValues();
     dialogs().message(this, kCaption, QStringLiteral("保存成功！"), MsgIcon::Information);
     return true;
 }

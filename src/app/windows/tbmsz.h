@@ -33,11 +33,17 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // With settings changed since they were read or saved, the program's close question.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildUi();
     void loadSettings();
     void closeWindow();
+    // Every check box and text of the window as it stands on screen.
+    QStringList shownValues() const;
+
+    QStringList kept_;  // shownValues() as read or last saved
 
     struct CheckBinding {
         QCheckBox* box;

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -119,8 +120,10 @@ void TBB_TXM::buildUi()
         grid_->commitEdit();
         const int row = Query_ZB.append();
         if (row >= 0) {
+            // The new row's code cell takes the typing at once: the keys go to the
+            // grid's table, the grid frame itself takes none.
             grid_->setCurrentCell(row, QStringLiteral("SPBM"));
-            grid_->setFocus();
+            grid_->view()->setFocus();
         }
     });
     connect(DBNavigator1, &DbNavigator::remove, this, [this] {
@@ -293,10 +296,6 @@ void TBB_TXM::Button1Click()
 bool TBB_TXM::Save(bool quiet)
 {
     grid_->commitEdit();
-    // A row added and never given a goods is no label.
-    if (Query_ZB.rowState() == RecordSet::RowState::Insert
-        && Query_ZB.value(QStringLiteral("SPBM")).toString().trimmed().isEmpty())
-        Query_ZB.cancelRow();
     try {
         SaveLabelList(db(), Query_ZB, dm().login.CurrentUserCode);
     } catch (const DbError& e) {

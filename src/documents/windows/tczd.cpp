@@ -278,10 +278,16 @@ bool TCZD::KHBMExit()
     return true;
 }
 
+QWidget* TCZD::firstEntryBox() const
+{
+    return code_;
+}
+
 void TCZD::xmxzClick()
 {
     if (ShowCustomerPicker(Tag))
         resolvedCode_ = code_->text();
+    focusAfterPicker(code_);
 }
 
 bool TCZD::saveChecks()

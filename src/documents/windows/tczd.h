@@ -26,6 +26,7 @@ protected:
     void refreshExtraControls(bool approved) override;
     void afterApproval(bool approve) override;
     bool hasUnsavedChanges() const override;
+    QWidget* firstEntryBox() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -229,6 +229,7 @@ void Tczghd::walkInRule()
         name->setReadOnly(false);
         name->setEnabled(true);
         name->setFocus();
+        name->selectAll();  // the walk-in's own name replaces "普通客户" as it is typed
         ComboBox1->setCurrentText(QStringLiteral("0"));
     } else {
         name->setReadOnly(true);

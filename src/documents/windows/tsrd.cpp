@@ -179,12 +179,18 @@ bool TSRD::hasUnsavedChanges() const
     return dirtyFlag_ && !number().isEmpty();
 }
 
+QWidget* TSRD::firstEntryBox() const
+{
+    return item_;
+}
+
 void TSRD::xmxzClick()
 {
     const bool income = isIncome(side_);
     // The choice is written into the item box through the window's sink.
     if (ShowItemPicker(income ? QStringLiteral("srd") : QStringLiteral("zcd"), !income))
         dirtyFlag_ = true;
+    focusAfterPicker(item_);
 }
 
 bool TSRD::eventFilter(QObject* watched, QEvent* event)

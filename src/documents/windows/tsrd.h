@@ -29,6 +29,7 @@ protected:
     void afterSave() override;
     void refreshExtraControls(bool approved) override;
     bool hasUnsavedChanges() const override;
+    QWidget* firstEntryBox() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
