@@ -181,7 +181,7 @@ void DocumentForm::buildControls()
 
     dateBox_ = new QDateEdit(this);
     dateBox_->setObjectName(voucher ? QStringLiteral("RQ") : QStringLiteral("DBDateTimeEditEh2"));
-    dateBox_->setDisplayFormat(DateFormat);
+    dateBox_->setDisplayFormat(ShownDateFormat);
     dateBox_->setCalendarPopup(true);
     MakeDateBox(dateBox_);
     TabNeverReturnsTo(dateBox_);

@@ -1,4 +1,5 @@
 #include "points_adjustment.h"
+#include "db/value_kinds.h"
 
 #include "customer_account.h"
 
@@ -52,7 +53,7 @@ void StorePointsAdjustment(Database& db, const PointsAdjustment& a)
     }
     db.exec(QStringLiteral("INSERT INTO jf_xg (ID, RQ, KHBM, KHMC, ZJF, DXJF, SYJF, X_ZJF, X_DXJF, X_SYJF) "
                            "VALUES (?,?,?,?,?,?,?,?,?,?)"),
-            {a.number, a.date.toString(QStringLiteral("yyyy-MM-dd")), a.memberCode, a.memberName,
+            {a.number, StoredDate(a.date), a.memberCode, a.memberName,
              before.ZJF.toDouble(), before.DXJF.toDouble(), before.SYJF.toDouble(), a.after.ZJF.toDouble(),
              a.after.DXJF.toDouble(), a.after.SYJF.toDouble()});
     const int changed = db.exec(QStringLiteral("UPDATE bm_kh SET ZJF=?, DXJF=?, SYJF=? WHERE BM=?"),

@@ -1,4 +1,5 @@
 #include "rental_approval.h"
+#include "db/value_kinds.h"
 
 #include "customer_account.h"
 #include "rental_document.h"
@@ -97,10 +98,6 @@ void post(Database& db, const Header& h, bool add, const Decimal& spending, cons
     PostCustomerAccount(db, h.KHBM, add, spending, arrears, storedValue, points);
 }
 
-QString dateText(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
 
 }  // namespace
 
@@ -184,7 +181,7 @@ RentalStageResult RunRentalStage(Database& db, RentalStage stage, const RentalSt
         if (storedValue)
             post(db, h, true, 0, 0, h.YYSK, 0);
         write(QStringLiteral("YYSK=?2, SSJE=?3, QK=?4, QK_YY=?5, YYSH='T', YYSK_FS=?6, YYSK_RQ=?7"),
-              {h.YYSK.toDouble(), h.SSJE.toDouble(), h.QK.toDouble(), h.QK_YY.toDouble(), in.method, dateText(in.today)});
+              {h.YYSK.toDouble(), h.SSJE.toDouble(), h.QK.toDouble(), h.QK_YY.toDouble(), in.method, StoredDate(in.today)});
         break;
     }
     case RentalStage::CancelReserve: {
@@ -196,7 +193,7 @@ RentalStageResult RunRentalStage(Database& db, RentalStage stage, const RentalSt
         h.YYSK = 0;
         h.QK = h.YS - h.SSJE;
         write(QStringLiteral("YYSH='F', YYSK_RQ=?2, YYSK=0, SSJE=?3, QK=?4, QK_YY=0"),
-              {dateText(in.today), h.SSJE.toDouble(), h.QK.toDouble()});
+              {StoredDate(in.today), h.SSJE.toDouble(), h.QK.toDouble()});
         break;
     }
     case RentalStage::Rent: {
@@ -212,7 +209,7 @@ RentalStageResult RunRentalStage(Database& db, RentalStage stage, const RentalSt
             post(db, h, true, 0, 0, h.SS, 0);
         post(db, h, true, 0, h.QK_XS - h.QK_YY, 0, 0);
         write(QStringLiteral("SS=?2, SSJE=?3, QK=?4, QK_XS=?5, SH='T', SS_FS=?6, SS_RQ=?7"),
-              {h.SS.toDouble(), h.SSJE.toDouble(), h.QK.toDouble(), h.QK_XS.toDouble(), in.method, dateText(in.today)});
+              {h.SS.toDouble(), h.SSJE.toDouble(), h.QK.toDouble(), h.QK_XS.toDouble(), in.method, StoredDate(in.today)});
         result.label11 = label();
         break;
     }
@@ -250,7 +247,7 @@ RentalStageResult RunRentalStage(Database& db, RentalStage stage, const RentalSt
             post(db, h, true, 0, 0, h.QXSK, 0);
         post(db, h, true, 0, h.QK, 0, 0);
         write(QStringLiteral("QXSK=?2, SSJE=?3, QK=?4, QX='T', QXSK_FS=?5, QXSK_RQ=?6"),
-              {h.QXSK.toDouble(), h.SSJE.toDouble(), h.QK.toDouble(), in.method, dateText(in.today)});
+              {h.QXSK.toDouble(), h.SSJE.toDouble(), h.QK.toDouble(), in.method, StoredDate(in.today)});
         moveReturnArrears(db, in.number, -returnArrears);
         result.label11 = label();
         break;

@@ -1,4 +1,5 @@
 #include "money_figures.h"
+#include "db/value_kinds.h"
 
 #include "date_parts.h"
 #include "db/background_read.h"
@@ -13,10 +14,6 @@ namespace zq {
 
 namespace {
 
-QString DateText(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
 
 Decimal Exact(const QVariant& v)
 {
@@ -112,8 +109,8 @@ struct DatePart {
 DatePart PartOf(const QDate& start, const QDate& before, const QDate& to)
 {
     if (before.isValid())
-        return {QStringLiteral("%D >= ? AND %D < ?"), {DateText(start), DateText(before)}};
-    return {QStringLiteral("%D >= ? AND %D <= ?"), {DateText(start), DateText(to)}};
+        return {QStringLiteral("%D >= ? AND %D < ?"), {StoredDate(start), StoredDate(before)}};
+    return {QStringLiteral("%D >= ? AND %D <= ?"), {StoredDate(start), StoredDate(to)}};
 }
 
 // Reads from..to part by part: `read` gets each part; with a progress each part is a
@@ -286,7 +283,7 @@ void ProfitFigures::Compute(Database& db, const QDate& from, const QDate& to, Re
 
 DailyCashFigures DailyCash(Database& db, const QDate& day)
 {
-    const QVariantList at{DateText(day)};
+    const QVariantList at{StoredDate(day)};
     auto sum = [&](CashKind kind) {
         return Exact(Sums(db, KindSums(kind, QStringLiteral("SUM(%CASH)"), QStringLiteral("%D = ?")), at).value(0));
     };
@@ -400,13 +397,13 @@ QDate FirstJournalDay(Database& db)
     QString first;
     for (const CashColumns& k : kCashKinds) {
         const QString day =
-            db.scalar(QStringLiteral("SELECT MIN(RQ) FROM %1 WHERE RQ >= ?").arg(QLatin1String(k.table)), {DateText(JournalEpoch())})
+            db.scalar(QStringLiteral("SELECT MIN(RQ) FROM %1 WHERE RQ >= ?").arg(QLatin1String(k.table)), {StoredDate(JournalEpoch())})
                 .toString();
         if (!day.isEmpty() && (first.isEmpty() || day < first))
             first = day;
     }
-    const QDate day = QDate::fromString(first.left(10), QStringLiteral("yyyy-MM-dd"));
-    return day.isValid() && DateText(day) == first.left(10) ? std::max(day, JournalEpoch()) : JournalEpoch();
+    const QDate day = QDate::fromString(first.left(10), DateFormat);
+    return day.isValid() && StoredDate(day) == first.left(10) ? std::max(day, JournalEpoch()) : JournalEpoch();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "query_kinds.h"
+#include "db/value_kinds.h"
 
 #include "date_parts.h"
 
@@ -512,7 +513,7 @@ QString ReturnWord(const QVariant& flag)
 
 QString ListDateText(const QDate& date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return StoredDate(date);
 }
 
 }  // namespace zq

@@ -1,4 +1,5 @@
 #include "reminders.h"
+#include "db/value_kinds.h"
 
 #include "lunar_calendar.h"
 #include "settings_catalog.h"
@@ -22,10 +23,6 @@ QString monthDay(const QDate& day)
     return day.toString(QStringLiteral("MM-dd"));
 }
 
-QString isoDate(const QDate& day)
-{
-    return day.toString(QStringLiteral("yyyy-MM-dd"));
-}
 
 // The birthdays from one "MM-DD" to another, both ends included and bound.
 QString range(BirthdayColumn column, const QString& from, const QString& to, QVariantList& params)
@@ -123,7 +120,7 @@ namespace {
 const QString kLostWhere = QStringLiteral("ZJRQ <> '' and ZJRQ not between ? and ?");
 QVariantList lostRange(int days, const QDate& today)
 {
-    return {isoDate(today.addDays(-days)), isoDate(today) + QStringLiteral(" 23:59:59")};
+    return {StoredDate(today.addDays(-days)), StoredDate(today) + QStringLiteral(" 23:59:59")};
 }
 }  // namespace
 
@@ -145,13 +142,13 @@ BoundStatement ExpiryQuery(ExpiryKind kind, int withinDays, const QDate& today)
     const QString daysLeft = QStringLiteral("(julianday(K.YXQZ) - julianday(?))");
     if (kind == ExpiryKind::Expired) {
         q.sql += QStringLiteral(" and julianday(?) - julianday(K.YXQZ)>0");
-        q.params << isoDate(today);
+        q.params << StoredDate(today);
     } else if (withinDays >= 0) {
         q.sql += QStringLiteral(" AND ") + daysLeft + QStringLiteral(" Between 0 AND ?");
-        q.params << isoDate(today) << withinDays;
+        q.params << StoredDate(today) << withinDays;
     } else {
         q.sql += QStringLiteral(" AND ") + daysLeft + QStringLiteral(" >=0");
-        q.params << isoDate(today);
+        q.params << StoredDate(today);
     }
     q.sql += QStringLiteral(" order by Y.BM");
     return q;

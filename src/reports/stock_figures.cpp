@@ -1,4 +1,5 @@
 #include "stock_figures.h"
+#include "db/value_kinds.h"
 
 #include "db/background_read.h"
 #include "db/database.h"
@@ -28,10 +29,6 @@ QVariant Shown(const std::optional<Decimal>& d)
     return d ? QVariant(d->toDouble()) : QVariant();
 }
 
-QString DateText(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
 
 }  // namespace
 
@@ -156,7 +153,7 @@ void StockMovement::addSource(Database& db, const QString& sql, const QVariantLi
 
 void StockMovement::Calculate(Database& db, const QDate& from, const QDate& to)
 {
-    addLines(db, QStringLiteral("Z.RQ BETWEEN ? AND ?"), {DateText(from), DateText(to)});
+    addLines(db, QStringLiteral("Z.RQ BETWEEN ? AND ?"), {StoredDate(from), StoredDate(to)});
     settleStocktaking();
 }
 
@@ -184,9 +181,9 @@ void StockMovement::calculateInParts(Database& db, const QDate& from, const QDat
     QDate start, before;
     while (parts.next(&start, &before)) {
         if (before.isValid())
-            addLines(db, QStringLiteral("Z.RQ >= ? AND Z.RQ < ?"), {DateText(start), DateText(before)});
+            addLines(db, QStringLiteral("Z.RQ >= ? AND Z.RQ < ?"), {StoredDate(start), StoredDate(before)});
         else
-            addLines(db, QStringLiteral("Z.RQ >= ? AND Z.RQ <= ?"), {DateText(start), DateText(to)});
+            addLines(db, QStringLiteral("Z.RQ >= ? AND Z.RQ <= ?"), {StoredDate(start), StoredDate(to)});
         const bool last = parts.isLast();
         parts.done();
         progress.report(parts.days() + parts.daysDone(), 3 * parts.days());
@@ -243,8 +240,8 @@ void StockMovement::addBefore(Database& db, const QDate& from)
         while (st.step())
             rowFor(st.value(0).toString()).before = Decimal::fromRaw(st.value(1).toLongLong());
         addLines(db, QStringLiteral("Z.RQ >= ? AND Z.RQ < ?"),
-                 {DateText(kEpoch), kEpoch.addMonths(1).toString(QStringLiteral("yyyy-MM"))});
-        addLines(db, QStringLiteral("Z.RQ BETWEEN ? AND ?"), {month, DateText(last)});
+                 {StoredDate(kEpoch), kEpoch.addMonths(1).toString(QStringLiteral("yyyy-MM"))});
+        addLines(db, QStringLiteral("Z.RQ BETWEEN ? AND ?"), {month, StoredDate(last)});
     }
     settleStocktaking();
     for (Row& r : rows_) {

@@ -1,4 +1,5 @@
 #include "windows/tform1.h"
+#include "db/value_kinds.h"
 
 #include "company_record.h"
 #include "data_module.h"
@@ -608,7 +609,7 @@ QString Tform1::ClockText(const QDateTime& now, const QLocale& locale)
     // always shows the seconds.
     const bool chinese = locale.language() == QLocale::Chinese;
     const QString date = chinese ? locale.toString(now.date(), QLocale::ShortFormat)
-                                 : now.date().toString(QStringLiteral("yyyy-MM-dd"));
+                                 : now.date().toString(ShownDateFormat);
     return date + QLatin1Char(' ') + now.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ')
            + QString::fromUtf8(WeekdayNames[now.date().dayOfWeek() % 7]);
 }

@@ -1,4 +1,5 @@
 #include "windows/optional_date_edit.h"
+#include "db/value_kinds.h"
 
 #include "shell/clock.h"
 
@@ -17,7 +18,7 @@ OptionalDateEdit::OptionalDateEdit(QWidget* parent) : QWidget(parent)
     check_->setObjectName(QStringLiteral("hasDate"));
     edit_ = new QDateEdit(this);
     edit_->setObjectName(QStringLiteral("date"));
-    edit_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edit_->setDisplayFormat(ShownDateFormat);
     edit_->setCalendarPopup(true);
     edit_->setDate(Clock::instance().today());
     edit_->setEnabled(false);

@@ -1,4 +1,5 @@
 #include "windows/ttjkh.h"
+#include "db/value_kinds.h"
 
 #include "add_member.h"
 #include "data_module.h"
@@ -160,7 +161,7 @@ void TTJKH::buildUi()
     Edit_BZ = makeEdit(this, "Edit_BZ");
     DateTimePicker3 = new QDateEdit(this);
     DateTimePicker3->setObjectName(QStringLiteral("DateTimePicker3"));
-    DateTimePicker3->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateTimePicker3->setDisplayFormat(ShownDateFormat);
     DateTimePicker3->setCalendarPopup(true);
     MakeDateBox(DateTimePicker3);
     KHBM = makeEdit(this, "KHBM");

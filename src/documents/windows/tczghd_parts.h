@@ -34,7 +34,7 @@ inline QDateEdit* makeDateBox(QWidget* parent, const char* name)
 {
     auto* d = new QDateEdit(parent);
     d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(DateFormat);
+    d->setDisplayFormat(ShownDateFormat);
     d->setCalendarPopup(true);
     d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("2026-01-15")) + 48);
     MakeDateBox(d);  // a year outside 1900-2099 is refused

@@ -48,7 +48,7 @@ TJFXG::TJFXG(QWidget* parent) : QWidget(parent)
     auto* grid = new QGridLayout;
     RQ = new QDateEdit(this);
     RQ->setObjectName(QStringLiteral("RQ"));
-    RQ->setDisplayFormat(DateFormat);
+    RQ->setDisplayFormat(ShownDateFormat);
     RQ->setCalendarPopup(true);
     RQ->setDate(Clock::instance().today());
     MakeDateBox(RQ);  // a year outside 1900-2099 is refused

@@ -1,4 +1,5 @@
 #include "windows/trkd.h"
+#include "db/value_kinds.h"
 
 #include "data_module.h"
 #include "document_numbering.h"
@@ -106,7 +107,7 @@ bool Trkd::fillFromGoods(int row, const QString& code, QString* name)
     lines().setValue(row, QStringLiteral("DJ"), price.toDouble());
     lines().setValue(row, QStringLiteral("JE"), price.toDouble());
     lines().setValue(row, QStringLiteral("YXQZ"),
-                     Clock::instance().today().addDays(ValidDays).toString(QStringLiteral("yyyy-MM-dd")));
+                     StoredDate(Clock::instance().today().addDays(ValidDays)));
     if (name)
         *name = goods->value(QStringLiteral("MC")).toString();
     return true;

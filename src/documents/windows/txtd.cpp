@@ -1,4 +1,5 @@
 #include "ui/window_habits.h"
+#include "db/value_kinds.h"
 #include "windows/txtd.h"
 
 #include "company_record.h"
@@ -273,7 +274,7 @@ void Txtd::fillLine(int row)
         const QVariantMap goods = GoodsRowOf(db(), code);
         FillSalesLineFromGoods(mx, row, number(), goods, PriceColumnField(ComboBox1->currentText()),
                                Decimal::fromVariant(goods.value(QStringLiteral("JJ"))), discountFactor_,
-                               amountPerPoint_, Clock::instance().today().addDays(730).toString(QStringLiteral("yyyy-MM-dd")));
+                               amountPerPoint_, StoredDate(Clock::instance().today().addDays(730)));
     } catch (const std::exception&) {
         dialogs().message(this, Caption, NotFound, MsgIcon::Information);
         removeLineByRule(row);

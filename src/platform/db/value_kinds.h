@@ -1,5 +1,6 @@
 #pragma once
 // What kind of value a field holds, as the cache and the grids see it.
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -7,6 +8,15 @@ namespace zq {
 
 // How the database holds a date: text "yyyy-MM-dd", so that text order is date order.
 inline const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+// A date as the database holds it (the text a statement binds or compares with).
+inline QString StoredDate(const QDate& date)
+{
+    return date.toString(DateFormat);
+}
+// How a date box, a grid, a printed page and an exported sheet show a date. The same text
+// as the stored form today, but a choice of its own: changing how dates look must not
+// change what is stored or compared.
+inline const QString ShownDateFormat = QStringLiteral("yyyy-MM-dd");
 
 // NULL (or no value at all); an empty text is a value.
 inline bool IsNullValue(const QVariant& v)

@@ -1,4 +1,5 @@
 #include "office/sheet_dates.h"
+#include "db/value_kinds.h"
 
 #include <QRegularExpression>
 
@@ -39,7 +40,7 @@ QString StoredDateText(double serial, bool withTime)
         return {};
     qint64 seconds = std::llround(serial * 86400.0);
     const QDateTime moment(kDayZero.addDays(seconds / 86400), QTime(0, 0).addSecs(int(seconds % 86400)));
-    return moment.toString(withTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
+    return moment.toString(withTime ? DateFormat + QStringLiteral(" HH:mm:ss") : DateFormat);
 }
 
 int DateFormatKind(int numFmtId, const QString& code)

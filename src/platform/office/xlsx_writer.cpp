@@ -1,4 +1,5 @@
 #include "office/xlsx_writer.h"
+#include "db/value_kinds.h"
 #include "office/sheet_dates.h"
 
 #include "report/report_expression.h"
@@ -179,7 +180,7 @@ bool WriteTableXlsx(const QString& path, const report::ReportDataSet& data, cons
             } else if ((f.type == FieldType::Date || f.type == FieldType::DateTime) && parseDateTime(v, &dt)) {
                 lxw_datetime d = toLxw(f.type == FieldType::Date ? QDateTime(dt.date(), QTime(0, 0)) : dt);
                 note(worksheet_write_datetime(ws, row, col, &d, columnFormats[c]));
-                shown = dt.toString(f.type == FieldType::Date ? QStringLiteral("yyyy-MM-dd")
+                shown = dt.toString(f.type == FieldType::Date ? ShownDateFormat
                                                               : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             } else {
                 const QByteArray text = shown.toUtf8();

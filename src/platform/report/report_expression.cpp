@@ -1,4 +1,5 @@
 #include "report/report_expression.h"
+#include "db/value_kinds.h"
 
 #include "money/decimal.h"
 
@@ -63,7 +64,7 @@ QString defaultText(const QVariant& v)
     case QMetaType::Float:
         return plainDecimal(v.toDouble());
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return v.toDate().toString(ShownDateFormat);
     case QMetaType::QDateTime:
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     case QMetaType::Bool:

@@ -1,4 +1,5 @@
 #include "ui/data_grid.h"
+#include "db/value_kinds.h"
 
 #include "ui/window_habits.h"
 
@@ -259,7 +260,7 @@ QWidget* DataGridDelegate::makeEditor(QWidget* parent, const QStyleOptionViewIte
     edit->setFrame(false);
     if (grid_->isDateColumn(field)) {
         edit->setObjectName(QStringLiteral("dateEditor"));
-        edit->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
+        edit->setPlaceholderText(ShownDateFormat);
         edit->setMaxLength(10);
     } else {
         edit->setObjectName(QStringLiteral("cellEditor"));

@@ -1,4 +1,5 @@
 #include "ui/window_habits.h"
+#include "db/value_kinds.h"
 
 #include "money/decimal.h"
 #include "ui/dialogs.h"
@@ -451,7 +452,7 @@ private:
         box->setDate(before);
         dialogs().message(box->window(), HintCaption,
                           QStringLiteral("请输入正确的日期！%1 不是有效的日期，日期仍为%2。")
-                              .arg(shown.join(u'-'), before.toString(QStringLiteral("yyyy-MM-dd"))),
+                              .arg(shown.join(u'-'), before.toString(ShownDateFormat)),
                           MsgIcon::Information);
         takeFocusBack(box);
         box->setSelectedSection(box->sectionAt(0));

@@ -1,4 +1,5 @@
 #include "tdx_qf.h"
+#include "db/value_kinds.h"
 #include "ui/window_habits.h"
 
 #include "data_module.h"
@@ -643,7 +644,7 @@ void TDX_QF::btnGreetSendClick()
     // The day counts as done only once the gateway took the greetings; a failed
     // send is tried again at the next check.
     if (btnSendClick())
-        WriteSetting(settings::dxqf_T_SRTSRQ, today.toString(QStringLiteral("yyyy-MM-dd")));
+        WriteSetting(settings::dxqf_T_SRTSRQ, StoredDate(today));
 }
 
 }  // namespace zq
