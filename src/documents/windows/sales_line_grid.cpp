@@ -113,13 +113,8 @@ void SetSalesLineColumns(DataGrid& grid, const char* marginTitle)
 
 void ApplySalesPriceRights(DataGrid& grid)
 {
-    bool costs = false, prices = false;
-    try {
-        costs = SqlQxHasRight(QStringLiteral("10"));
-        prices = CurrentOperatorHasRight(QStringLiteral("14"));
-    } catch (const std::exception&) {
-        // Rights that cannot be read are not granted.
-    }
+    const bool costs = SqlQxHasRight(QStringLiteral("10"));
+    const bool prices = RightInText(CurrentOperatorRightsOrTell(&grid), QStringLiteral("14"));
     grid.setColumnHidden(QStringLiteral("JJ"), !costs);
     grid.setColumnHidden(QStringLiteral("ML"), !costs);
     for (const char* f : {"ZQDJ", "ZK", "DJ", "JE"}) {

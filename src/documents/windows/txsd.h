@@ -77,6 +77,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The customer of the code box, read once: its discount and account (while a name
+    // is shown) and, when asked, its own price column. A read that fails is told once.
+    void showCustomer(bool priceColumn);
     void buildSalesControls();
     void applyRights();
     void readStoreFactors();
