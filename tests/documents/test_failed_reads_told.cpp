@@ -11,6 +11,7 @@
 #include "data_module.h"
 #include "fresh_database.h"
 #include "report/report_dataset.h"
+#include "support/broken_table.h"
 #include "support/dialogs_test.h"
 #include "support/grid_typing.h"
 #include "support/widget_find.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
+#include <optional>
 
 namespace zq::test {
 
@@ -60,17 +62,6 @@ protected:
         dm().closeDatabase();
         dm().setDatabase(Database::open(o));
         otherTill = Database::open(o);
-    }
-    // Every read of the table fails (it names a table that is not there) until mended.
-    void breakTable(const QString& table)
-    {
-        database().exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_kept").arg(table));
-        database().exec(QStringLiteral("CREATE VIEW %1 AS SELECT * FROM %1_gone").arg(table));
-    }
-    void mendTable(const QString& table)
-    {
-        database().exec(QStringLiteral("DROP VIEW %1").arg(table));
-        database().exec(QStringLiteral("ALTER TABLE %1_kept RENAME TO %1").arg(table));
     }
     // The customer code typed into its box, as a clerk does, then Tab.
     static void typeCustomer(QWidget& w, const QString& code)
@@ -153,9 +144,10 @@ TEST_F(FailureToldAsItselfTest, EveryRightsCheckThatCannotBeReadSaysSoOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs->clear();
-        breakTable(QStringLiteral("bm_yg"));
-        c.act();
-        mendTable(QStringLiteral("bm_yg"));
+        {
+            BrokenTable broken(database(), QStringLiteral("bm_yg"));
+            c.act();
+        }
         ASSERT_EQ(dialogs->shown().size(), 1) << dialogs->texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(dialogs->lastHeadline(), RightsUnread) << dialogs->lastText().toStdString();
         EXPECT_GT(dialogs->lastText().size(), RightsUnread.size() + 1);  // and the reason
@@ -178,6 +170,7 @@ TEST_F(FailureToldAsItselfTest, ARentalCustomerThatCannotBeReadKeepsThePreviousO
     const QString phone = text(w, "KHBZR");
     ASSERT_EQ(phone, QStringLiteral("13800000001"));
 
+    std::optional<BrokenTable> broken;
     const struct {
         const char* name;
         std::function<void()> fail, mend;
@@ -185,8 +178,8 @@ TEST_F(FailureToldAsItselfTest, ARentalCustomerThatCannotBeReadKeepsThePreviousO
     } cases[] = {
         {"another till holds the file", [&] { otherTill->exec(QStringLiteral("BEGIN EXCLUSIVE")); },
          [&] { otherTill->exec(QStringLiteral("ROLLBACK")); }, QStringLiteral("数据库正被其他电脑使用")},
-        {"the customers' table is broken", [&] { breakTable(QStringLiteral("bm_kh")); },
-         [&] { mendTable(QStringLiteral("bm_kh")); }, QStringLiteral("数据库中缺少要查找的表")},
+        {"the customers' table is broken", [&] { broken.emplace(database(), QStringLiteral("bm_kh")); },
+         [&] { broken.reset(); }, QStringLiteral("数据库中缺少要查找的表")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,9 +215,10 @@ TEST_F(FailureToldAsItselfTest, ANewSaleWhoseCustomerCannotBeReadSaysSoOnce)
     ASSERT_EQ(text(w, "KHBM"), QStringLiteral("999"));
     ASSERT_TRUE(dialogs->shown().isEmpty()) << dialogs->lastText().toStdString();
 
-    breakTable(QStringLiteral("bm_kh"));
-    QTest::keyClick(w.scanBox(), Qt::Key_F1);
-    mendTable(QStringLiteral("bm_kh"));
+    {
+        BrokenTable broken(database(), QStringLiteral("bm_kh"));
+        QTest::keyClick(w.scanBox(), Qt::Key_F1);
+    }
     ASSERT_EQ(dialogs->shown().size(), 1) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(dialogs->lastHeadline().startsWith(QStringLiteral("读取客户"))) << dialogs->lastText().toStdString();
     EXPECT_EQ(text(w, "E_zhye"), QString());
