@@ -155,54 +155,60 @@ TEST_F(FailureToldAsItselfTest, EveryRightsCheckThatCannotBeReadSaysSoOnce)
     }
 }
 
-// The rental window: a new customer that cannot be read leaves the previous customer's
-// code with its name, phone and account, says that reading failed and why, and never
-// blames what was typed.
-TEST_F(FailureToldAsItselfTest, ARentalCustomerThatCannotBeReadKeepsThePreviousOneUnderItsOwnCode)
+// The rental and the sales window: a new customer that cannot be read leaves the
+// previous customer's code with its name, phone and account, says that reading failed
+// and why, and never blames what was typed.
+TEST_F(FailureToldAsItselfTest, ACustomerThatCannotBeReadLeavesThePreviousOneUnderItsOwnCode)
 {
     shareTheFile();
-    Tczghd w;
-    showAndActivate(w);
-    click(w, QStringLiteral("SpeedButton2"));  // 新增
-    typeCustomer(w, QStringLiteral("0001"));
-    ASSERT_EQ(text(w, "KHMC"), QStringLiteral("张三"));
-    ASSERT_EQ(text(w, "E_zhye"), QStringLiteral("300.00"));
-    const QString phone = text(w, "KHBZR");
-    ASSERT_EQ(phone, QStringLiteral("13800000001"));
-
+    Tczghd rental;
+    Txsd sale;
     std::optional<BrokenTable> broken;
     const struct {
         const char* name;
         std::function<void()> fail, mend;
         QString reason;
-    } cases[] = {
+    } failures[] = {
         {"another till holds the file", [&] { otherTill->exec(QStringLiteral("BEGIN EXCLUSIVE")); },
          [&] { otherTill->exec(QStringLiteral("ROLLBACK")); }, QStringLiteral("数据库正被其他电脑使用")},
         {"the customers' table is broken", [&] { broken.emplace(database(), QStringLiteral("bm_kh")); },
          [&] { broken.reset(); }, QStringLiteral("数据库中缺少要查找的表")},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        dialogs->clear();
-        c.fail();
-        typeCustomer(w, QStringLiteral("0002"));
-        c.mend();
-        ASSERT_EQ(dialogs->shown().size(), 1) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(dialogs->lastHeadline(), QStringLiteral("读取客户资料失败！")) << dialogs->lastText().toStdString();
-        EXPECT_TRUE(dialogs->lastText().contains(c.reason)) << dialogs->lastText().toStdString();
-        EXPECT_FALSE(dialogs->lastText().contains(QStringLiteral("修改查找内容"))) << dialogs->lastText().toStdString();
-        EXPECT_EQ(text(w, "KHBM"), QStringLiteral("0001"));
-        EXPECT_EQ(text(w, "KHMC"), QStringLiteral("张三"));
-        EXPECT_EQ(text(w, "KHBZR"), phone);
-        EXPECT_EQ(text(w, "E_zhye"), QStringLiteral("300.00"));
-    }
+    for (DocumentForm* w : {static_cast<DocumentForm*>(&rental), static_cast<DocumentForm*>(&sale)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        showAndActivate(*w);
+        click(*w, QStringLiteral("SpeedButton2"));  // 新增
+        typeCustomer(*w, QStringLiteral("0001"));
+        ASSERT_EQ(text(*w, "KHMC"), QStringLiteral("张三"));
+        ASSERT_EQ(text(*w, "E_zhye"), QStringLiteral("300.00"));
+        auto* phone = w->findChild<QLineEdit*>(QStringLiteral("KHBZR"));
+        if (phone)
+            ASSERT_EQ(phone->text(), QStringLiteral("13800000001"));
 
-    // Readable again, the new customer comes with its own figures.
-    dialogs->clear();
-    typeCustomer(w, QStringLiteral("0002"));
-    EXPECT_TRUE(dialogs->shown().isEmpty()) << dialogs->lastText().toStdString();
-    EXPECT_EQ(text(w, "KHMC"), QStringLiteral("李四"));
-    EXPECT_EQ(text(w, "E_zhye"), QStringLiteral("500.00"));
+        for (const auto& c : failures) {
+            SCOPED_TRACE(c.name);
+            dialogs->clear();
+            c.fail();
+            typeCustomer(*w, QStringLiteral("0002"));
+            c.mend();
+            ASSERT_EQ(dialogs->shown().size(), 1) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(dialogs->lastHeadline(), QStringLiteral("读取客户资料失败！")) << dialogs->lastText().toStdString();
+            EXPECT_TRUE(dialogs->lastText().contains(c.reason)) << dialogs->lastText().toStdString();
+            EXPECT_FALSE(dialogs->lastText().contains(QStringLiteral("修改查找内容"))) << dialogs->lastText().toStdString();
+            EXPECT_EQ(text(*w, "KHBM"), QStringLiteral("0001"));
+            EXPECT_EQ(text(*w, "KHMC"), QStringLiteral("张三"));
+            EXPECT_EQ(text(*w, "E_zhye"), QStringLiteral("300.00"));
+            if (phone)
+                EXPECT_EQ(phone->text(), QStringLiteral("13800000001"));
+        }
+
+        // Readable again, the new customer comes with its own figures.
+        dialogs->clear();
+        typeCustomer(*w, QStringLiteral("0002"));
+        EXPECT_TRUE(dialogs->shown().isEmpty()) << dialogs->lastText().toStdString();
+        EXPECT_EQ(text(*w, "KHMC"), QStringLiteral("李四"));
+        EXPECT_EQ(text(*w, "E_zhye"), QStringLiteral("500.00"));
+    }
 }
 
 // F1 in the sale reads the default customer once: a read that fails is one message,

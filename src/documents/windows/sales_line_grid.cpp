@@ -171,7 +171,11 @@ std::optional<QString> LookupSalesCustomer(const SalesCustomerBoxes& boxes, bool
     try {
         rows = FindCustomers(db(), typed, exact);
     } catch (const std::exception& e) {
-        dialogs().message(boxes.owner, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
+        TellReadFailure(boxes.owner, QStringLiteral("客户资料"), e);
+        if (boxes.shownCode) {
+            code->setText(*boxes.shownCode);
+            code->setModified(false);
+        }
         return std::nullopt;
     }
     if (rows.isEmpty()) {

@@ -273,7 +273,7 @@ void Txsd::showEvent(QShowEvent* event)
 
 void Txsd::LookupCustomer(bool exact)
 {
-    if (!LookupSalesCustomer({this, partnerCodeBox(), partnerNameBox(), ComboBox1, CustomerTag}, exact))
+    if (!LookupSalesCustomer({this, partnerCodeBox(), partnerNameBox(), ComboBox1, CustomerTag, shownCustomer_}, exact))
         return;
     ShowCustomerAccount();
     if (filledLineCount() > 0)
@@ -287,6 +287,7 @@ void Txsd::ShowCustomerAccount()
 
 void Txsd::showCustomer(bool priceColumn)
 {
+    shownCustomer_ = partnerCodeBox()->text();
     const bool named = !partnerNameBox()->text().isEmpty();
     if (!named && !priceColumn)
         return;
