@@ -171,10 +171,14 @@ bool RightInText(const QString& rightsText, const QString& code)
     return !code.isEmpty() && rightsText.contains(code);
 }
 
+QString OperatorRightsText(Database& db, const QString& operatorCode)
+{
+    return db.scalar(QStringLiteral("SELECT QXQT FROM bm_yg WHERE BM = ?"), {operatorCode}).toString();
+}
+
 bool OperatorHasRight(Database& db, const QString& operatorCode, const QString& code)
 {
-    const QVariant rights = db.scalar(QStringLiteral("SELECT QXQT FROM bm_yg WHERE BM = ?"), {operatorCode});
-    return RightInText(rights.toString(), code);
+    return RightInText(OperatorRightsText(db, operatorCode), code);
 }
 
 bool LoginHasRight(const QString& code)

@@ -58,7 +58,10 @@ QString OtherRightsText(const std::array<bool, OtherRightCount>& granted);
 
 // A right is granted when its two digits occur anywhere in the rights text.
 bool RightInText(const QString& rightsText, const QString& code);
-// Tested against an operator's row, read afresh by operator code.
+// An operator's other-rights text, read afresh by operator code (empty when there is no
+// such row). A read that fails throws DbError: it is not "no right".
+QString OperatorRightsText(Database& db, const QString& operatorCode);
+// Tested against an operator's row, read afresh by operator code (throws as OperatorRightsText).
 bool OperatorHasRight(Database& db, const QString& operatorCode, const QString& code);
 // Tested against the rights as they were at login (LoginRights).
 bool LoginHasRight(const QString& code);

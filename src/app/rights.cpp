@@ -17,6 +17,35 @@ bool CurrentOperatorHasRight(const QString& code)
     return OperatorHasRight(db(), dm().login.CurrentUserCode, code);
 }
 
+void TellRightsReadFailure(QWidget* parent, const std::exception& failure)
+{
+    TellReadFailure(parent, QStringLiteral("操作权限"), failure);
+}
+
+bool CurrentOperatorMay(QWidget* parent, const QString& code, const QString& caption, const QString& refusal,
+                        MsgIcon icon)
+{
+    try {
+        if (CurrentOperatorHasRight(code))
+            return true;
+    } catch (const std::exception& e) {
+        TellRightsReadFailure(parent, e);
+        return false;
+    }
+    dialogs().message(parent, caption, refusal, icon);
+    return false;
+}
+
+QString CurrentOperatorRightsOrTell(QWidget* parent)
+{
+    try {
+        return OperatorRightsText(db(), dm().login.CurrentUserCode);
+    } catch (const std::exception& e) {
+        TellRightsReadFailure(parent, e);
+        return {};
+    }
+}
+
 const OperatorRow& SqlQx()
 {
     return sqlQxRow();

@@ -56,19 +56,11 @@ bool DocumentForm::runApprovalStep(const ApprovalStep& step)
     if (!header_.isOpen())
         return false;
     // Right 12 is read afresh, by the operator's code, at the moment of the cancel.
-    if (step.needsRight12) {
-        bool allowed = false;
-        try {
-            allowed = CurrentOperatorHasRight(QStringLiteral("12"));
-        } catch (const std::exception&) {
-            allowed = false;
-        }
-        if (!allowed) {
-            dialogs().message(this, kind_.rightRefusalCaption, QStringLiteral("您没有权限取消审核，请联系管理员！"),
-                              kind_.rightRefusalCaption.isEmpty() ? MsgIcon::None : MsgIcon::Warning);
-            return false;
-        }
-    }
+    if (step.needsRight12 &&
+        !CurrentOperatorMay(this, QStringLiteral("12"), kind_.rightRefusalCaption,
+                            QStringLiteral("您没有权限取消审核，请联系管理员！"),
+                            kind_.rightRefusalCaption.isEmpty() ? MsgIcon::None : MsgIcon::Warning))
+        return false;
     if (!approvalChecks(step.approve))
         return false;
     const QString failure = !step.failureText.isEmpty() ? step.failureText

@@ -11,6 +11,7 @@
 #include "windows/txsd.h"
 #include "windows/tskd.h"
 
+#include "support/broken_table.h"
 #include "support/dialogs_test.h"
 #include "support/grid_typing.h"
 #include "support/widget_find.h"
@@ -31,24 +32,6 @@ protected:
         database().exec(QStringLiteral("INSERT INTO bm_kh (BM, MC, ZJF, DXJF, SYJF, ZHYE) VALUES "
                                        "('0001', '张三', 500, 200, 300, 880)"));
     }
-    // While alive, every read of the table fails as a read of an unreadable file does.
-    class BrokenTable {
-    public:
-        BrokenTable(Database& db, const QString& table) : db_(db), table_(table)
-        {
-            db_.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_kept").arg(table_));
-            db_.exec(QStringLiteral("CREATE VIEW %1 AS SELECT * FROM %1_gone").arg(table_));
-        }
-        ~BrokenTable()
-        {
-            db_.exec(QStringLiteral("DROP VIEW %1").arg(table_));
-            db_.exec(QStringLiteral("ALTER TABLE %1_kept RENAME TO %1").arg(table_));
-        }
-
-    private:
-        Database& db_;
-        QString table_;
-    };
     QLineEdit* box(QWidget& w, const char* name) { return child<QLineEdit>(w, name); }
     void expectToldAs(const QString& headline)
     {

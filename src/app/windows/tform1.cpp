@@ -418,8 +418,9 @@ void Tform1::SetupQX()
         try {
             ReloadSqlQx();
             row = SqlQx();
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             row = OperatorRow{};
+            TellRightsReadFailure(this, e);
         }
     }
     const WindowRegistry& registry = WindowRegistry::instance();

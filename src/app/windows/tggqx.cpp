@@ -165,7 +165,7 @@ void TGGQX::loadEmployee(const QString& code)
     try {
         row = ReadOperatorRow(db(), code);
     } catch (const DbError& e) {
-        dialogs().message(this, Caption, e.message(), MsgIcon::Error);
+        TellReadFailure(this, QStringLiteral("员工权限"), e);
     }
     loadedCode_ = row.found ? row.BM : QString();
     for (int i = 0; i < OtherRightCount; ++i)

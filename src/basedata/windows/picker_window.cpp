@@ -209,10 +209,8 @@ void ExportPickerList(MasterDataForm* form, const QStringList& leftOut)
 {
     if (!form->SpeedButton1Click())
         return;
-    if (!CurrentOperatorHasRight(QStringLiteral("18"))) {
-        dialogs().message(form, kCaption, QStringLiteral("您没有导出权！"), MsgIcon::Warning);
+    if (!CurrentOperatorMay(form, QStringLiteral("18"), kCaption, QStringLiteral("您没有导出权！")))
         return;
-    }
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString path = dialogs().saveFile(form, QStringLiteral("另存为"), QDir(dir).filePath(QStringLiteral("商品资料.xlsx")),
                                       QStringLiteral("Microsoft Excel 文件 (*.xlsx)"));

@@ -228,10 +228,8 @@ void TBM_KH::BitBtn1Click()
 
 void TBM_KH::BitBtn2Click()
 {
-    if (!CurrentOperatorHasRight(QStringLiteral("15"))) {
-        dialogs().message(this, HintColon, QStringLiteral("您没有权操作，请联系管理员！"), MsgIcon::Warning);
+    if (!CurrentOperatorMay(this, QStringLiteral("15"), HintColon, QStringLiteral("您没有权操作，请联系管理员！")))
         return;
-    }
     const int row = recordSet()->currentRow();
     const QString member = row < 0 ? QString() : recordSet()->value(row, QStringLiteral("BM")).toString();
     if (pointsOpener())

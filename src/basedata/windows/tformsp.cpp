@@ -363,10 +363,8 @@ void TFormSP::ZHZTClick()
 
 void TFormSP::Button1Click()
 {
-    if (!CurrentOperatorHasRight(QStringLiteral("13"))) {
-        dialogs().message(this, HintColon, QStringLiteral("您没有权操作，请联系管理员！"), MsgIcon::Warning);
+    if (!CurrentOperatorMay(this, QStringLiteral("13"), HintColon, QStringLiteral("您没有权操作，请联系管理员！")))
         return;
-    }
     changeEveryGoods(
         QStringLiteral("您确定要清空全部商品资料吗？"),
         [this] {

@@ -76,9 +76,10 @@ void TXZSP_XS::pickerShown()
 {
     ShowGoodsPicker(this, TV_LB);
     // Rights are read afresh from the operator's row; a column once hidden stays so.
-    if (!CurrentOperatorHasRight(QStringLiteral("10")))
+    const QString rights = CurrentOperatorRightsOrTell(this);
+    if (!RightInText(rights, QStringLiteral("10")))
         costHidden_ = true;
-    if (!CurrentOperatorHasRight(QStringLiteral("11")))
+    if (!RightInText(rights, QStringLiteral("11")))
         valueHidden_ = true;
     grid()->setColumnHidden(QStringLiteral("CBJJ"), costHidden_);
     grid()->setColumnHidden(QStringLiteral("KCJE"), valueHidden_);

@@ -113,13 +113,8 @@ void SetSalesLineColumns(DataGrid& grid, const char* marginTitle)
 
 void ApplySalesPriceRights(DataGrid& grid)
 {
-    bool costs = false, prices = false;
-    try {
-        costs = SqlQxHasRight(QStringLiteral("10"));
-        prices = CurrentOperatorHasRight(QStringLiteral("14"));
-    } catch (const std::exception&) {
-        // Rights that cannot be read are not granted.
-    }
+    const bool costs = SqlQxHasRight(QStringLiteral("10"));
+    const bool prices = RightInText(CurrentOperatorRightsOrTell(&grid), QStringLiteral("14"));
     grid.setColumnHidden(QStringLiteral("JJ"), !costs);
     grid.setColumnHidden(QStringLiteral("ML"), !costs);
     for (const char* f : {"ZQDJ", "ZK", "DJ", "JE"}) {
@@ -176,7 +171,11 @@ std::optional<QString> LookupSalesCustomer(const SalesCustomerBoxes& boxes, bool
     try {
         rows = FindCustomers(db(), typed, exact);
     } catch (const std::exception& e) {
-        dialogs().message(boxes.owner, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
+        TellReadFailure(boxes.owner, QStringLiteral("客户资料"), e);
+        if (boxes.shownCode) {
+            code->setText(*boxes.shownCode);
+            code->setModified(false);
+        }
         return std::nullopt;
     }
     if (rows.isEmpty()) {

@@ -26,12 +26,15 @@ class RecordSet;
 // "999") or by any part of code, card, name, initials or telephone; several open the
 // customer picker with the typed text; one sets code, name and price column, and
 // makes the name typable for the walk-in customer only. The code taken, or nothing.
+// A look-up that cannot be read is told, and puts `shownCode` (the code of the customer
+// the boxes show) back into the code box, so no customer's name stands under another's code.
 struct SalesCustomerBoxes {
     QWidget* owner;
     QLineEdit* code;
     QLineEdit* name;
     QComboBox* priceColumn;
     QString pickerTag;
+    std::optional<QString> shownCode = std::nullopt;
 };
 std::optional<QString> LookupSalesCustomer(const SalesCustomerBoxes& boxes, bool exact);
 

@@ -88,12 +88,7 @@ void Tczghd::showEvent(QShowEvent* event)
 
 void Tczghd::applyRights()
 {
-    bool right14 = false;
-    try {
-        right14 = CurrentOperatorHasRight(QStringLiteral("14"));
-    } catch (const std::exception&) {
-        right14 = false;
-    }
+    const bool right14 = RightInText(CurrentOperatorRightsOrTell(this), QStringLiteral("14"));
     if (grid()) {
         for (const char* f : PriceColumns) {
             const QString field = QString::fromLatin1(f);
@@ -259,7 +254,10 @@ void Tczghd::LookupCustomer()
     try {
         rows = FindRentalCustomers(db(), text, text == WalkInCustomerCode || picked_);
     } catch (const std::exception& e) {
-        dialogs().message(this, Caption, QString::fromUtf8(e.what()), MsgIcon::Warning);
+        TellReadFailure(this, QStringLiteral("客户资料"), e);
+        // The boxes show the customer they showed before, under that customer's code.
+        code->setText(shownCustomer_);
+        lookedUp_ = true;
         return;
     }
     picked_ = false;
@@ -313,6 +311,7 @@ void Tczghd::LookupCustomer()
 
 void Tczghd::ShowCustomerAccount()
 {
+    shownCustomer_ = partnerCodeBox()->text();
     CustomerAccountTexts t;
     try {
         t = CustomerAccountOf(db(), partnerCodeBox()->text());

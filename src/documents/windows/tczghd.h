@@ -108,6 +108,7 @@ private:
 
     bool picked_ = false;       // the customer came from the picker: exact search
     bool lookedUp_ = false;     // the code box's text was looked up since it last changed
+    QString shownCustomer_;     // the code whose name, phone and account the boxes show
     QDate lastZJRQ_;
     QDate lastGHRQ_;
     bool rentedFlag_ = false;   // SH "T" as stored

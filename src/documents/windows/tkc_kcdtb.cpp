@@ -155,13 +155,9 @@ void TKC_KCDTB::FormShow()
 void TKC_KCDTB::applyRights()
 {
     // Read afresh by the operator's code each time the window is shown.
-    try {
-        seeCost_ = CurrentOperatorHasRight(QStringLiteral("10"));
-        seeValue_ = CurrentOperatorHasRight(QStringLiteral("11"));
-    } catch (const std::exception&) {
-        seeCost_ = false;
-        seeValue_ = false;
-    }
+    const QString rights = CurrentOperatorRightsOrTell(this);
+    seeCost_ = RightInText(rights, QStringLiteral("10"));
+    seeValue_ = RightInText(rights, QStringLiteral("11"));
     DBGridEh1->setColumnHidden(QStringLiteral("CBJJ"), !seeCost_);
     DBGridEh1->setColumnHidden(QStringLiteral("KCJE"), !seeValue_);
     DBGridEh1->setFooterSum(QStringLiteral("KCJE"), seeValue_);

@@ -190,7 +190,6 @@ void Txsd::buildSalesControls()
     CheckBox3->setChecked(pictures);
     Panel5->setVisible(pictures);
 
-    connect(partnerNameBox(), &QLineEdit::textChanged, this, [this] { ShowCustomerAccount(); });
     connect(TTJKH, &QToolButton::clicked, this, [this] {
         ShowAddMember(this, CustomerTag);
     });
@@ -274,32 +273,53 @@ void Txsd::showEvent(QShowEvent* event)
 
 void Txsd::LookupCustomer(bool exact)
 {
-    if (LookupSalesCustomer({this, partnerCodeBox(), partnerNameBox(), ComboBox1, CustomerTag}, exact) &&
-        filledLineCount() > 0)
+    if (!LookupSalesCustomer({this, partnerCodeBox(), partnerNameBox(), ComboBox1, CustomerTag, shownCustomer_}, exact))
+        return;
+    ShowCustomerAccount();
+    if (filledLineCount() > 0)
         updateTotals();
 }
 
 void Txsd::ShowCustomerAccount()
 {
-    if (partnerNameBox()->text().isEmpty())
+    showCustomer(false);
+}
+
+void Txsd::showCustomer(bool priceColumn)
+{
+    shownCustomer_ = partnerCodeBox()->text();
+    const bool named = !partnerNameBox()->text().isEmpty();
+    if (!named && !priceColumn)
         return;
-    Decimal balance, arrears;
+    std::optional<QVariantMap> customer;
     discountFactor_ = storeFactor_;
     try {
         const QList<QVariantMap> rows = FindCustomers(db(), partnerCodeBox()->text(), true);
-        if (!rows.isEmpty()) {
-            const QVariantMap& c = rows.first();
-            discountFactor_ = CustomerDiscountFactor(storeFactor_.toDouble(), c.value(QStringLiteral("ZK")));
-            balance = Decimal::fromVariant(c.value(QStringLiteral("ZHYE")));
-            arrears = Decimal::fromVariant(c.value(QStringLiteral("ZHQK")));
-        }
+        if (!rows.isEmpty())
+            customer = rows.first();
     } catch (const std::exception& e) {
         // An account that could not be read shows no figure (not "nothing owed"); the
         // reason is said.
-        E_zhye->clear();
-        E_zhqk->clear();
-        TellReadFailure(this, QStringLiteral("客户账户"), e);
+        if (priceColumn)
+            ComboBox1->setCurrentText(QStringLiteral("0"));
+        if (named) {
+            E_zhye->clear();
+            E_zhqk->clear();
+        }
+        TellReadFailure(this, priceColumn ? QStringLiteral("客户适用价格") : QStringLiteral("客户账户"), e);
         return;
+    }
+    if (priceColumn) {
+        const auto column = customer ? PriceColumnOfLevel(customer->value(QStringLiteral("JG")).toString()) : std::nullopt;
+        ComboBox1->setCurrentText(column.value_or(QStringLiteral("0")));
+    }
+    if (!named)
+        return;
+    Decimal balance, arrears;
+    if (customer) {
+        discountFactor_ = CustomerDiscountFactor(storeFactor_.toDouble(), customer->value(QStringLiteral("ZK")));
+        balance = Decimal::fromVariant(customer->value(QStringLiteral("ZHYE")));
+        arrears = Decimal::fromVariant(customer->value(QStringLiteral("ZHQK")));
     }
     E_zhye->setText(FormatMoney(balance));
     E_zhqk->setText(FormatMoney(arrears));
@@ -317,11 +337,11 @@ void Txsd::choosePartner()
 
 void Txsd::newDocumentDefaults()
 {
-    // The default customer's own price column (its JG; "0" when it has none).
-    ComboBox1->setCurrentText(PriceColumnOfCustomer(partnerCodeBox()->text(), this));
     partnerNameBox()->setEnabled(partnerCodeBox()->text() == WalkInCustomerCode);
     partnerNameBox()->setReadOnly(partnerCodeBox()->text() != WalkInCustomerCode);
-    ShowCustomerAccount();
+    // One read of the default customer: its own price column (its JG; "0" when it has
+    // none) and its account.
+    showCustomer(true);
     if (!state().newDocument)
         return;
     if (SettingIsT(settings::xsd_KH_SK))

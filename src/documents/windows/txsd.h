@@ -77,6 +77,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The customer of the code box, read once: its discount and account (while a name
+    // is shown) and, when asked, its own price column. A read that fails is told once.
+    void showCustomer(bool priceColumn);
+    QString shownCustomer_;  // the code whose name and account the boxes show
     void buildSalesControls();
     void applyRights();
     void readStoreFactors();

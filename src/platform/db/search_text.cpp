@@ -36,8 +36,12 @@ QString LookUpFailureText(const DbError& error)
     case SQLITE_NOTADB:
     case SQLITE_CANTOPEN:
         return QStringLiteral("查找没有完成：数据库文件无法读取，请在“系统维护”中检查或恢复帐套。");
+    case SQLITE_ERROR:
+        // The typed text is bound and bounded: it is never what the engine refuses.
+        return QStringLiteral("查找没有完成：数据库中缺少要查找的表或字段（数据库与本程序的版本不符或已损坏），"
+                              "请在“系统维护”中检查或恢复帐套。");
     default:
-        return QStringLiteral("查找没有完成：数据库无法执行这次查找，请修改查找内容后再试。");
+        return QStringLiteral("查找没有完成：数据库无法执行这次查找。");
     }
 }
 

@@ -72,12 +72,7 @@ TBBKCDTBHZ* TBBKCDTBHZ::Open(QWidget* owner)
 // Without other right 11 the value stays hidden, as in the stock view that opens this.
 void TBBKCDTBHZ::applyValueRight()
 {
-    bool seesValue = false;
-    try {
-        seesValue = CurrentOperatorHasRight(QStringLiteral("11"));
-    } catch (const std::exception&) {
-        seesValue = false;
-    }
+    const bool seesValue = RightInText(CurrentOperatorRightsOrTell(this), QStringLiteral("11"));
     ClientDataSet1->setFieldVisible(QStringLiteral("ZJE"), seesValue);
     DBGridEh1->setColumnHidden(QStringLiteral("ZJE"), !seesValue);
 }
