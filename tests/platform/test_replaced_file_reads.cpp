@@ -3,74 +3,32 @@
 // new file's rows or says that the file was replaced and the program must restart;
 // it never shows the rows of the file that is gone.
 #include "db/background_read.h"
-#include "db/read_connections.h"
 #include "db/recordset.h"
 #include "support/background_wait.h"
+#include "support/replaced_shared_file.h"
 
-#include <QFile>
-#include <QSignalSpy>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include <cstdio>
 #include <functional>
 
 namespace zq::test {
 namespace {
 
-const QString kBefore = QStringLiteral("恢复前");
-const QString kAfter = QStringLiteral("恢复后");
-
-class ReplacedFileReadsTest : public ::testing::Test {
+class ReplacedFileReadsTest : public ReplacedSharedFileTest {
 protected:
-    void SetUp() override
-    {
-        DropReadConnections();
-        ASSERT_TRUE(dir.isValid());
-        write(options().path, kBefore);
-    }
     void TearDown() override
     {
         ReadProgress::setSliceHook({});
-        DropReadConnections();
-    }
-
-    // A file shared by several tills: the rollback journal, no log beside it.
-    Database::Options options() const
-    {
-        Database::Options o;
-        o.path = dir.filePath(QStringLiteral("data.db"));
-        o.key = QStringLiteral("共享 key");
-        o.shared = true;
-        return o;
-    }
-    void write(const QString& path, const QString& note) const
-    {
-        Database::Options o = options();
-        o.path = path;
-        auto db = Database::create(o);
-        db->exec(QStringLiteral("CREATE TABLE notes (txt TEXT)"));
-        db->exec(QStringLiteral("INSERT INTO notes VALUES (?)"), {note});
-    }
-    // Another till restores: a new file is renamed over the shop's name.
-    void restoreOver() const
-    {
-        const QString incoming = options().path + QStringLiteral(".restore");
-        write(incoming, kAfter);
-        ASSERT_EQ(std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(options().path).constData()), 0);
+        ReplacedSharedFileTest::TearDown();
     }
     // What a read showed: the new file's note, or the replaced file's message in full.
     static void expectNoticed(const QString& shown)
     {
-        if (shown == kAfter)
+        if (shown == after())
             return;
-        EXPECT_NE(shown, kBefore) << "the rows of the replaced file";
+        EXPECT_NE(shown, before()) << "the rows of the replaced file";
         EXPECT_TRUE(shown.contains(QStringLiteral("数据库文件已被替换")) && shown.contains(QStringLiteral("没有完成")) &&
                     shown.contains(QStringLiteral("请重新启动程序")))
             << shown.toStdString();
     }
-
-    QTemporaryDir dir;
 };
 
 // The program's own connection: a statement outside a transaction, a list loaded
@@ -115,12 +73,9 @@ TEST_F(ReplacedFileReadsTest, EveryReadOfTheProgramsConnectionNoticesTheReplaced
     };
     for (const auto& r : reads) {
         SCOPED_TRACE(r.name);
-        write(dir.filePath(QStringLiteral("fresh.db")), kBefore);
-        ASSERT_EQ(std::rename(QFile::encodeName(dir.filePath(QStringLiteral("fresh.db"))).constData(),
-                              QFile::encodeName(options().path).constData()),
-                  0);
+        renameOver(before());
         auto till = Database::open(options());
-        ASSERT_EQ(r.read(*till), kBefore);
+        ASSERT_EQ(r.read(*till), before());
         restoreOver();
         QString shown;
         try {
@@ -146,19 +101,15 @@ TEST_F(ReplacedFileReadsTest, AWorkerReadNeverShowsTheReplacedFile)
     for (const bool duringTheRead : {false, true}) {
         SCOPED_TRACE(duringTheRead ? "replaced between two slices" : "replaced before the read");
         DropReadConnections();
-        write(dir.filePath(QStringLiteral("fresh.db")), kBefore);
-        ASSERT_EQ(std::rename(QFile::encodeName(dir.filePath(QStringLiteral("fresh.db"))).constData(),
-                              QFile::encodeName(options().path).constData()),
-                  0);
-        const auto readNote = [](Database& db) { return db.scalar(QStringLiteral("SELECT txt FROM notes")).toString(); };
+        renameOver(before());
         BackgroundRead read;
         QString shown;
         QObject::connect(&read, &BackgroundRead::failed, [&shown](const QString& message) { shown = message; });
         ASSERT_TRUE(read.start<QString>(
-            options(), [readNote](Database& db, ReadProgress&) { return readNote(db); },
+            options(), [](Database& db, ReadProgress&) { return note(db); },
             [&shown](QString& note) { shown = note; }));
         ASSERT_TRUE(WaitForRead(read));
-        ASSERT_EQ(shown, kBefore);  // its connection is kept for the next read
+        ASSERT_EQ(shown, before());  // its connection is kept for the next read
 
         if (duringTheRead)
             ReadProgress::setSliceHook([this] { restoreOver(); });
@@ -167,10 +118,10 @@ TEST_F(ReplacedFileReadsTest, AWorkerReadNeverShowsTheReplacedFile)
         shown.clear();
         ASSERT_TRUE(read.start<QString>(
             options(),
-            [readNote](Database& db, ReadProgress& progress) {
-                const QString first = readNote(db);
+            [](Database& db, ReadProgress& progress) {
+                const QString first = note(db);
                 progress.endSlice();
-                return first + QLatin1Char('|') + readNote(db);
+                return first + QLatin1Char('|') + note(db);
             },
             [&shown](QString& notes) { shown = notes.section(QLatin1Char('|'), -1); }));
         ASSERT_TRUE(WaitForRead(read));
