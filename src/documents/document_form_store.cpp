@@ -158,7 +158,7 @@ void DocumentForm::startNewDocument()
     try {
         next = NextDocumentNumber(db(), kind_.tables.typeCode);
     } catch (const std::exception& e) {
-        dialogs().message(this, Caption, errorText(e), MsgIcon::Warning);
+        dialogs().message(this, Caption, withReason(QStringLiteral("新增失败！"), e), MsgIcon::Warning);
         return;
     }
     openNumber(next);

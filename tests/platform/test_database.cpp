@@ -1,6 +1,7 @@
 // The data layer's connection, statements and nested transactions.
 #include "db/database.h"
 #include "money/decimal.h"
+#include "support/faulty_disk.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QTime>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -456,6 +458,34 @@ TEST_F(DatabaseTest, TablesAndColumnsAreLookedUpSafely)
     EXPECT_EQ(db->columnNames(QStringLiteral("WE\"IRD")), (QStringList{QStringLiteral("a b"), QStringLiteral("c")}));
     EXPECT_TRUE(db->columnNames(QStringLiteral("nope")).isEmpty());
     EXPECT_EQ(Database::quoteIdentifier(QStringLiteral("we\"ird")), QStringLiteral("\"we\"\"ird\""));
+}
+
+// A full disk says which disk is full: the folder of the database file, whether a
+// change outside a transaction or a transaction's commit found no room.
+TEST_F(DatabaseTest, AFullDiskNamesTheDatabasesFolder)
+{
+    FaultyDisk disk;
+    auto onDisk = Database::open(options());  // writes through the failing disk
+    const std::function<void()> writes[] = {
+        [&onDisk] { onDisk->exec(QStringLiteral("INSERT INTO t (name) VALUES (?)"), {QStringLiteral("满")}); },
+        [&onDisk] {
+            Transaction tx(*onDisk);
+            onDisk->exec(QStringLiteral("INSERT INTO t (name) VALUES (?)"), {QStringLiteral("满")});
+            tx.commit();
+        },
+    };
+    for (const auto& write : writes) {
+        disk.fail(SQLITE_FULL);
+        try {
+            write();
+            ADD_FAILURE() << "the write went through";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("磁盘已满"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QFileInfo(options().path).absolutePath())) << e.message().toStdString();
+        }
+        disk.fail(0);
+    }
+    EXPECT_EQ(count(), 0);
 }
 
 }  // namespace

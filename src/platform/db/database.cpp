@@ -47,7 +47,6 @@ constexpr FaultText kFaultTexts[] = {
     {SQLITE_LOCKED, "数据库文件正被其他程序锁定，请稍后再试。"},
     {SQLITE_CANTOPEN, "数据库文件无法打开。"},
     {SQLITE_READONLY, "数据库文件只读，无法写入。"},
-    {SQLITE_FULL, "磁盘已满，无法写入数据库。"},
     {SQLITE_IOERR, "读写数据库文件时磁盘出错（磁盘故障、已拔出或网络中断），本次操作没有完成。"},
     {SQLITE_CORRUPT, "数据库文件已损坏。"},
     {SQLITE_NOMEM, "内存不足，数据库操作没有完成。"},
@@ -56,14 +55,47 @@ constexpr FaultText kFaultTexts[] = {
     {SQLITE_ERROR, "SQL 语句执行出错。"},
 };
 
+// The file was renamed over (a restore made by another installation that shares
+// it): this connection still holds the old file, which is gone. Only a new start
+// opens the shop's file again, as every window may hold rows of the old one.
+QString replacedFileText(bool writing)
+{
+    return QStringLiteral("数据库文件已被替换（可能是另一台电脑恢复了账套），%1。请重新启动程序。")
+        .arg(writing ? QStringLiteral("本次修改没有保存") : QStringLiteral("本次读取没有完成"));
+}
+
+bool movedError(sqlite3* db, int rc)
+{
+    return db && (rc & 0xff) == SQLITE_READONLY && sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED;
+}
+
+// The engine compares the file it holds with what the path names now (a stat of the
+// path against the file's inode). A database in memory cannot tell.
+enum class FileMoved { No, Yes, CannotTell };
+FileMoved fileMoved(sqlite3* db)
+{
+    int moved = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return FileMoved::CannotTell;
+    return moved ? FileMoved::Yes : FileMoved::No;
+}
+
+// The disk is full: which one, by the folder of the database file.
+QString fullDiskText(sqlite3* db)
+{
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (!file || !*file)
+        return QStringLiteral("磁盘已满，无法写入数据库。");
+    return QStringLiteral("磁盘已满，无法写入数据库：数据库文件夹 %1 所在的磁盘没有剩余空间。")
+        .arg(QFileInfo(QString::fromUtf8(file)).absolutePath());
+}
+
 // The shop's words for an engine error, whoever shows it: a Chinese text, then the
 // engine's own words after "原因：" where they say more than the fault's name.
 QString errorText(sqlite3* db, int rc)
 {
-    // The file was renamed over (a restore made by another installation that
-    // shares it): this connection still sees the old file, which is gone.
-    if (db && (rc & 0xff) == SQLITE_READONLY && sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)
-        return QStringLiteral("数据库文件已被替换（可能是另一台电脑恢复了账套），本次修改没有保存。请重新启动程序。");
+    if (movedError(db, rc))
+        return replacedFileText(true);
     const QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     int code = rc & 0xff;
     if (code == SQLITE_ERROR)
@@ -73,6 +105,8 @@ QString errorText(sqlite3* db, int rc)
         if (fault.code == code)
             text = QString::fromUtf8(fault.text);
     }
+    if (code == SQLITE_FULL)
+        text = fullDiskText(db);
     if (engine.isEmpty() || engine.compare(QString::fromUtf8(sqlite3_errstr(code)), Qt::CaseInsensitive) == 0)
         return text;
     return text + QStringLiteral("原因：") + engine;
@@ -166,7 +200,7 @@ void runAll(std::vector<std::pair<int, std::function<void()>>>& actions)
     QString text = errorText(db, rc);
     if (!context.isEmpty())
         text += QStringLiteral(" (") + context + QStringLiteral(")");
-    throw DbError(text, rc);
+    throw DbError(text, movedError(db, rc) ? SQLITE_READONLY_DBMOVED : rc);
 }
 
 sqlite3* openHandle(const Database::Options& options, int flags)
@@ -295,13 +329,19 @@ Statement& Statement::bindAll(const QVariantList& values)
 
 bool Statement::step()
 {
+    sqlite3* handle = db_->handle();
+    const bool outside = sqlite3_get_autocommit(handle) != 0;
+    // A statement outside a transaction, or the first one inside one, starts a read of
+    // the file: the moment to look whether it is still the shop's (once, not per row).
+    const bool startsRead = !sqlite3_stmt_busy(stmt_) && (outside || db_->readUnchecked_);
     const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    sqlite3_reset(stmt_);
-    fail(db_->handle(), rc);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        sqlite3_reset(stmt_);
+        fail(handle, rc);
+    }
+    if (startsRead)
+        db_->checkFileAfterStep(stmt_, outside);
+    return rc == SQLITE_ROW;
 }
 
 int Statement::exec()
@@ -555,13 +595,29 @@ QString Database::quoteIdentifier(const QString& name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+void Database::checkFileAfterStep(sqlite3_stmt* stmt, bool wasOutside)
+{
+    const bool outside = sqlite3_get_autocommit(db_) != 0;
+    if (wasOutside != outside) {
+        // BEGIN takes no lock yet: the first statement inside looks. COMMIT or
+        // ROLLBACK ends the transaction: the next statement looks.
+        readUnchecked_ = !outside;
+        return;
+    }
+    readUnchecked_ = false;
+    // Checked after the step: the statement holds its lock on the file now, so a
+    // rename that came while it waited for the lock is seen too.
+    if (fileMoved(db_) != FileMoved::Yes)
+        return;
+    const bool writing = sqlite3_stmt_readonly(stmt) == 0;
+    sqlite3_reset(stmt);
+    throw DbError(replacedFileText(writing), SQLITE_READONLY_DBMOVED);
+}
+
 bool Database::fileReplaced()
 {
-    // The engine compares the file it holds with what the path names now.
-    int moved = 0;
-    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
-        return true;  // cannot tell: not a connection to hand on
-    return moved != 0;
+    // Cannot tell: not a connection to hand on.
+    return fileMoved(db_) != FileMoved::No;
 }
 
 bool Database::tableExists(const QString& table)

@@ -132,7 +132,9 @@ public:
     void afterRollback(std::function<void()> fn);
 
     // The file the connection has open is no longer the one its path names (renamed
-    // over by a restore, or removed).
+    // over by a restore, or removed). Every statement that starts a read (outside a
+    // transaction, or the first inside one) looks at this after its first step and
+    // fails with "数据库文件已被替换…请重新启动程序。" rather than show the old file.
     bool fileReplaced();
 
     bool tableExists(const QString& table);
@@ -149,6 +151,9 @@ private:
     void begin();
     void commit();
     void rollback();
+    // After a statement's first step: fails when it read a file that is no longer the
+    // shop's (see fileReplaced); `wasOutside`: no transaction was open before the step.
+    void checkFileAfterStep(sqlite3_stmt* stmt, bool wasOutside);
 
     sqlite3* db_ = nullptr;
     Options options_;
@@ -156,6 +161,8 @@ private:
     // The engine ended the whole transaction itself (disk full, I/O error) while a
     // savepoint was open: nothing more may be committed until the outermost guard ends.
     bool broken_ = false;
+    // A transaction was begun and no statement inside it has looked at the file yet.
+    bool readUnchecked_ = false;
     std::vector<std::pair<int, std::function<void()>>> afterCommit_;    // (depth, action)
     std::vector<std::pair<int, std::function<void()>>> afterRollback_;  // (depth, action)
 };

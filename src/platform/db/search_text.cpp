@@ -25,6 +25,9 @@ QString LikeContainsPattern(const QString& text)
 
 QString LookUpFailureText(const DbError& error)
 {
+    // The file was replaced under the connection: its own text says to restart.
+    if (error.code() == SQLITE_READONLY_DBMOVED)
+        return error.message();
     switch (error.code() & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
