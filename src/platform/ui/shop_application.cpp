@@ -4,6 +4,7 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 
 #include <exception>
@@ -23,7 +24,13 @@ void reportEscaped(const QString& reason)
 
 }  // namespace
 
-ShopApplication::ShopApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+ShopApplication::ShopApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // The shop works in Chinese whatever the machine's language: dates, numbers and the
+    // toolkit's own dialogs and buttons.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    InstallChineseTranslations();
+}
 
 bool ShopApplication::notify(QObject* receiver, QEvent* event)
 {
@@ -42,6 +49,9 @@ bool ShopApplication::notify(QObject* receiver, QEvent* event)
 
 QTranslator* InstallChineseTranslations()
 {
+    static QPointer<QTranslator> installed;  // once, however often asked
+    if (installed)
+        return installed;
     auto* translator = new QTranslator(qApp);
     if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -49,6 +59,7 @@ QTranslator* InstallChineseTranslations()
         return nullptr;
     }
     QCoreApplication::installTranslator(translator);
+    installed = translator;
     return translator;
 }
 
