@@ -69,7 +69,7 @@ PrintOutcome fail(const TemplatePrint& job, const QString& message)
 {
     if (job.kind == PrintWindowKind::List) {
         const MemoryDataSet empty;
-        PrintDataSetAsTable(job.caption, QString(), QString(), job.master ? *job.master : empty, 9, true, 0, 0, job.parent);
+        PrintDataSetAsTable(job.caption, QString(), job.note, job.master ? *job.master : empty, 9, true, 0, 0, job.parent);
         return PrintOutcome::PrintedAsTable;
     }
     dialogs().message(job.parent, QStringLiteral("错误"), message, MsgIcon::Error);
@@ -91,6 +91,7 @@ PrintOutcome printFile(const QString& fileName, const TemplatePrint& job)
     }
     if (doc.title.isEmpty())
         doc.title = job.caption;
+    AddPageNote(doc, job.note);
     ReportOutput& out = ReportOutput::instance();
     bool wentOut = false;
     if (job.kind == PrintWindowKind::Document && job.directPrintSetting && SettingIsT(settings::xsd_yl)) {

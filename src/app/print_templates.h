@@ -28,6 +28,7 @@ struct TemplatePrint {
     QHash<QString, QVariant> variables;
     bool directPrintSetting = false;       // documents that print at once when [xsd] yl is "T"
     QString caption;                       // the window's caption: title of the fallback table
+    QString note;                          // printed at the foot of every page when not empty
     bool successMessage = true;            // false: the caller says "打印成功" once after a chain of prints
     QString successCaption = QStringLiteral("提示");  // the window's own words for a print that went out
     QString successText = QStringLiteral("打印成功");

@@ -243,13 +243,13 @@ void PrintDataSetAsTable(const QString& title, const QString& pageHeader, const 
 }
 
 QString ExportDataSetToExcel(const ReportDataSet& dataSet, const QString& title, const QString& fontName, int fontSize,
-                             QWidget* parent)
+                             QWidget* parent, const QString& note)
 {
     if (!CurrentOperatorMay(parent, QStringLiteral("18"), QStringLiteral("提示"), QStringLiteral("您没有导出权！")))
         return {};
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString path = dialogs().saveFile(parent, QStringLiteral("另存为"), QDir(dir).filePath(title + QStringLiteral(".xlsx")),
-                                      QStringLiteral("Excel files (*.xlsx)"));
+                                      ExcelFileFilter);
     if (path.isEmpty())
         return {};
     if (QFileInfo(path).suffix().isEmpty())
@@ -258,7 +258,7 @@ QString ExportDataSetToExcel(const ReportDataSet& dataSet, const QString& title,
     QApplication::processEvents();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     office::XlsxTable table;
-    table.title = title;
+    table.title = note.isEmpty() ? title : title + QStringLiteral("（") + note + QStringLiteral("）");
     table.titleFont = fontName;
     table.titleSize = fontSize;
     QString error;

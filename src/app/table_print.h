@@ -29,8 +29,12 @@ void PrintDataSetAsTable(const QString& title, const QString& pageHeader, const 
 
 // Asks for a file name and writes the data set's visible fields to an .xlsx workbook.
 // Needs the current operator's other right 18. Returns the file written (empty when refused,
-// cancelled or failed; failures are reported to the operator).
+// cancelled or failed; failures are reported to the operator). A note goes into the sheet's
+// title line after the title, in brackets; the file name offered is the title alone.
 QString ExportDataSetToExcel(const report::ReportDataSet& dataSet, const QString& title,
-                             const QString& fontName = QStringLiteral("黑体"), int fontSize = 18, QWidget* parent = nullptr);
+                             const QString& fontName = QStringLiteral("黑体"), int fontSize = 18, QWidget* parent = nullptr,
+                             const QString& note = QString());
+// The filter of the save dialog of every workbook the program writes.
+inline const QString ExcelFileFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
 
 }  // namespace zq

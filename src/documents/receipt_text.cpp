@@ -49,10 +49,12 @@ QString AlignReceiptValue(const ReceiptField& field, int width)
     case ReceiptAlign::Money: {
         const QString cut = width > 0 ? PadToWidth(field.value, width, QStringLiteral("R")) : field.value;
         const QString trimmed = cut.trimmed();
-        if (trimmed.isEmpty())
-            return QStringLiteral("0.00");
         const std::optional<Decimal> v = Decimal::parse(trimmed);
-        return v ? FormatMoney(*v) : trimmed;
+        const QString amount = trimmed.isEmpty() ? QStringLiteral("0.00") : v ? FormatMoney(*v) : trimmed;
+        // Right-aligned in its width, so the amounts of a column end under each other;
+        // the two decimals are never cut for it.
+        const int blanks = width - GbkLength(amount);
+        return blanks > 0 ? QString(blanks, QLatin1Char(' ')) + amount : amount;
     }
     }
     return field.value;

@@ -20,7 +20,7 @@ namespace zq {
 enum class ReceiptAlign {
     Left,   // padded and cut on the right
     Right,  // padded and cut on the left
-    Money,  // cut on the left as a plain decimal, then "0.00"
+    Money,  // cut on the left as a plain decimal, then "0.00", right-aligned in the width
 };
 
 struct ReceiptField {

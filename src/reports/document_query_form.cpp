@@ -429,6 +429,7 @@ void DocumentQueryForm::SpeedButton1Click()
         return;
     }
     StoppedLabel->hide();
+    stoppedRows_ = -1;
     // The count to come back to should this 汇总 fail (a 汇总 asked again keeps the first's).
     const QString shownCount = DBGridEh1->footerText(kCountField);
     if (shownCount != QStringLiteral("正在读取…"))
@@ -533,6 +534,7 @@ void DocumentQueryForm::showStoppedRows(const RecordSet::ReadRows& rows)
     }
     showAllRows(rows);
     const int read = ADOQuery1->totalRowCount();
+    stoppedRows_ = read;
     DBGridEh1->setFooterText(kCountField, QStringLiteral("合计:(%1条，已停止)").arg(read));
     StoppedLabel->setText(QStringLiteral("已停止：已读出 %1 行，合计只含这些行").arg(read));
     StoppedLabel->show();
@@ -548,6 +550,7 @@ void DocumentQueryForm::finishReading()
 void DocumentQueryForm::failReading()
 {
     ADOQuery1->close();
+    stoppedRows_ = -1;
     setReading(false);
     DBGridEh1->setFooterText(kCountField, countBefore_);
 }
@@ -646,6 +649,11 @@ void DocumentQueryForm::DBGridEh1DblClick()
 
 // ---------------------------------------------------------------- print, design, export
 
+QString DocumentQueryForm::stoppedNote() const
+{
+    return stoppedRows_ < 0 ? QString() : QStringLiteral("已停止：只含已读出的 %1 行").arg(stoppedRows_);
+}
+
 report::DataSetPtr DocumentQueryForm::listDataSet() const
 {
     using namespace report;
@@ -704,6 +712,7 @@ void DocumentQueryForm::SpeedButton3Click()
     job.kind = PrintWindowKind::List;
     job.master = listDataSet();
     job.caption = windowTitle();
+    job.note = stoppedNote();
     job.parent = this;
     PrintWithTemplate(job);
 }
@@ -717,7 +726,7 @@ void DocumentQueryForm::SpeedButton5Click()
 
 void DocumentQueryForm::SpeedButton4Click()
 {
-    ExportDataSetToExcel(*listDataSet(), windowTitle(), QStringLiteral("黑体"), 18, this);
+    ExportDataSetToExcel(*listDataSet(), windowTitle(), QStringLiteral("黑体"), 18, this, stoppedNote());
 }
 
 }  // namespace zq

@@ -92,6 +92,9 @@ public:
     // Breaks the running read off for good (the window closes): once it ended, an empty
     // list and the count as it was before. (停止 and Esc keep the rows read.)
     void stopReading();
+    // After a 停止: "已停止：只含已读出的 N 行", which print and export carry (the page foot,
+    // the sheet's title); empty for a list read whole.
+    QString stoppedNote() const;
     // The rows under the filter with the list's columns, as print and export get them:
     // stored values (flags as "T"/"F"), cost columns left out without other right 10.
     report::DataSetPtr listDataSet() const;
@@ -140,6 +143,7 @@ private:
     bool firstShown_ = false;    // the first screen of the running 汇总 is shown
     bool workerWanted_ = false;  // the worker's rows are awaited (the window did not read them itself)
     bool dropStopped_ = false;   // the rows of a read broken off are not wanted (closing)
+    int stoppedRows_ = -1;       // the rows a stopped read left shown (-1: the list is whole)
     QList<QStyledItemDelegate*> delegates_;
 };
 

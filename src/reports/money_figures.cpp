@@ -446,8 +446,8 @@ QList<ReportTableField> JournalFields()
             // spreadsheet sorts and filters as a date.
             {QStringLiteral("RQ"), ReportFieldKind::Date, 20, QStringLiteral("开单日期"), 0, true},
             text("MX", 60, "明细内容", 30),
-            {QStringLiteral("SRJE"), ReportFieldKind::Float, 0, QStringLiteral("收入金额"), 0, true},
-            {QStringLiteral("ZCJE"), ReportFieldKind::Float, 0, QStringLiteral("支出金额"), 0, true}};
+            {QStringLiteral("SRJE"), ReportFieldKind::Money, 0, QStringLiteral("收入金额"), 0, true},
+            {QStringLiteral("ZCJE"), ReportFieldKind::Money, 0, QStringLiteral("支出金额"), 0, true}};
 }
 
 void FillJournal(ReportTable& table, const std::vector<JournalRow>& rows)

@@ -87,6 +87,7 @@ report::FieldType DataSetType(ReportFieldKind kind, const std::vector<QVariantLi
 {
     switch (kind) {
     case ReportFieldKind::Float:
+    case ReportFieldKind::Money:
         return report::FieldType::Float;
     case ReportFieldKind::Integer:
         return report::FieldType::Integer;
@@ -186,6 +187,7 @@ QVariant ReportTable::normalized(int field, const QVariant& value) const
             return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
         return value.toString();
     case ReportFieldKind::Float:
+    case ReportFieldKind::Money:
         return ExactNumber(value).toDouble();
     case ReportFieldKind::Integer:
         return qlonglong(ExactNumber(value).toDouble());
@@ -359,7 +361,7 @@ void ReportTable::publish()
         names << field.name;
         types << (ComparesAsText(field.kind)
                       ? QStringLiteral("TEXT")
-                      : (field.kind == ReportFieldKind::Float ? QStringLiteral("REAL") : QStringLiteral("INTEGER")));
+                      : (field.kind == ReportFieldKind::Integer ? QStringLiteral("INTEGER") : QStringLiteral("REAL")));
     }
     std::vector<QVariantList> shown;
     shown.reserve(ordered().size());
@@ -377,7 +379,8 @@ report::DataSetPtr ReportTable::dataSet() const
         if (!field.visible)
             continue;  // hidden for the operator's rights: never printed or exported
         taken.push_back(f);
-        ds->addField({field.name, field.label, DataSetType(field.kind, rows_, f), true, QString()});
+        ds->addField({field.name, field.label, DataSetType(field.kind, rows_, f), true,
+                      field.kind == ReportFieldKind::Money ? MoneyNumberFormat : QString()});
     }
     for (int r : ordered()) {
         QVariantList row;

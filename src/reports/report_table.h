@@ -20,8 +20,9 @@ namespace zq {
 class RecordSet;
 
 // Date: a stored date text ("yyyy-MM-dd"), shown and ordered as that text, printed and
-// exported as a date.
-enum class ReportFieldKind { Text, Float, Integer, Date };
+// exported as a date. Money: a number of two places, shown, printed and exported with
+// both decimals ("1147795.80"), so the amounts of a column read alike.
+enum class ReportFieldKind { Text, Float, Integer, Date, Money };
 
 struct ReportTableField {
     QString name;

@@ -50,7 +50,7 @@ void CopyRows(Statement& st, ReportTable& table)
 
 QList<ReportTableField> SalesRankingFields(bool seesProfit)
 {
-    ReportTableField profit = Number("SXML", ReportFieldKind::Float, "销售利润");
+    ReportTableField profit = Number("SXML", ReportFieldKind::Money, "销售利润");
     // Amount minus profit is the cost: without other right 10 neither is shown, printed or exported.
     profit.visible = seesProfit;
     return {Text("SPBM", 10, "商品编码"),
@@ -60,7 +60,7 @@ QList<ReportTableField> SalesRankingFields(bool seesProfit)
             Text("DW", 10, "单位"),
             Text("SCCJ", 10, "生产厂家", 10),
             Number("SXSL", ReportFieldKind::Float, "销售数量"),
-            Number("SXJE", ReportFieldKind::Float, "销售金额"),
+            Number("SXJE", ReportFieldKind::Money, "销售金额"),
             profit,
             Number("MC", ReportFieldKind::Integer, "名次")};
 }
@@ -187,8 +187,8 @@ QList<ReportTableField> SalesTotalsFields(const QString& column, const QString& 
 {
     return {{column, ReportFieldKind::Text, 0, label, 0, true},
             Number("ZSL", ReportFieldKind::Float, "总数量"),
-            Number("ZJE", ReportFieldKind::Float, "总金额"),
-            Number("QK", ReportFieldKind::Float, "总欠款")};
+            Number("ZJE", ReportFieldKind::Money, "总金额"),
+            Number("QK", ReportFieldKind::Money, "总欠款")};
 }
 
 void FillSalesTotals(Database& db, ReportTable& table, const QString& column, const QDate& from, const QDate& to)

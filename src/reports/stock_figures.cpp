@@ -64,7 +64,7 @@ QList<ReportTableField> GroupedStockFields(const QString& label)
 {
     return {{QStringLiteral("MC"), ReportFieldKind::Text, 50, label, 20, true},
             {QStringLiteral("ZSL"), ReportFieldKind::Float, 0, QStringLiteral("库存数量"), 0, true},
-            {QStringLiteral("ZJE"), ReportFieldKind::Float, 0, QStringLiteral("库存金额"), 0, true}};
+            {QStringLiteral("ZJE"), ReportFieldKind::Money, 0, QStringLiteral("库存金额"), 0, true}};
 }
 
 void FillGroupedStockTotals(Database& db, ReportTable& table, const QString& column)

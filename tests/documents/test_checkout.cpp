@@ -375,7 +375,7 @@ TEST_F(CheckoutTest, TwoArticlesPaidJointlyShowOnTheDisplayMoveStockAndAccountAn
     EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("SELECT ZHQK FROM bm_kh WHERE BM='K1'"))), Decimal(20));
     ASSERT_EQ(printer.jobs.size(), 1u);
     EXPECT_EQ(printer.jobs.front().data, QByteArray("\x1C\x26") + ToGbk(QStringLiteral("张三")) +
-                                             QByteArray("\r\nA0150.00\r\nB0150.00\r\n100.00\r\n20.00\r\n\x1C\x2E"));
+                                             QByteArray("\r\nA01   50.00\r\nB01   50.00\r\n100.00\r\n20.00\r\n\x1C\x2E"));
 }
 
 }  // namespace zq::test

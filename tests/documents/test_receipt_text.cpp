@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QToolButton>
 
 namespace zq::test {
@@ -51,10 +52,12 @@ TEST(ReceiptText, PlaceholdersAndWidths)
         {"单号：[id]", "单号：XSD001"},
         {"[spmc,10]|", "婚纱      |"},
         {"[sl,4]", "   2"},
-        {"[je,8]", "128.50"},
+        {"[je,8]", "  128.50"},  // amounts are right-aligned in their width
         {"[ je , 0 ]", "128.50"},
         {"[zje]", "0.00"},
-        {"[ss,4]", "34.50"},
+        {"[ss,4]", "34.50"},  // cut on the left, two decimals whole
+        {"[ss,7]", "1234.50"},
+        {"[zje,5]", " 0.00"},
         {"[JF]", "12"},
         {"[SPMC]", "SPMC"},
         {"[abc,5]", "abc"},
@@ -118,13 +121,13 @@ TEST_F(ReceiptFileTest, TheShippedTemplatePrintsSeparateColumnsAndTheChange)
                                             "时间：2026-01-15 10:00:00\r\n"
                                             "客户：普通客户\r\n"
                                             "--------------------------------\r\n"
-                                            "商品名称         数量 金额\r\n"
-                                            "时尚衬衫30号        1 489.00\r\n"
+                                            "商品名称         数量       金额\r\n"
+                                            "时尚衬衫30号        1     489.00\r\n"
                                             "--------------------------------\r\n"
-                                            "合计：489.00\r\n"
-                                            "实收：500.00\r\n"
-                                            "找零：11.00\r\n"
-                                            "欠款：0.00\r\n"
+                                            "合计：                    489.00\r\n"
+                                            "实收：                    500.00\r\n"
+                                            "找零：                     11.00\r\n"
+                                            "欠款：                      0.00\r\n"
                                             "积分：489\r\n"
                                             "          谢谢惠顾！\r\n");
     EXPECT_EQ(bytes, QByteArray("\x1C\x26") + ToGbk(expected) + QByteArray("\x1C\x2E"))
@@ -207,6 +210,58 @@ TEST_F(ReceiptFileTest, TheSalesWindowPrintsTheReceiptInsteadOfTheTemplate)
     EXPECT_FALSE(second.findChild<QToolButton*>(QStringLiteral("SpeedButton6"))->isEnabled());
 }
 
+// At the counter, a sale of two goods printed on the 58 mm receipt with the shipped
+// template: every amount ends in the last of the 32 columns, the line amounts under the
+// title "金额" and the totals under each other, whatever the width of the Chinese names
+// before them (two columns a character).
+TEST_F(ReceiptFileTest, TheSalesWindowsReceiptRightAlignsEveryAmount)
+{
+    FakeDialogs dialogs;
+    FakeRawPrinter printer;
+    dm().login.LoginRights = QStringLiteral("QX-10,11,12,13,14,15,16,17,18,");
+    ReloadSqlQx();
+    const QString path = home->file(QStringLiteral("PrintFormat/xpjlt.piv"));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("resources/program/PrintFormat/xpjlt.piv")), path));
+    WriteSetting(settings::xsd_gdxp, QStringLiteral("T"));
+    database().exec(QStringLiteral("INSERT INTO bm_sp (BM, MC, JP, LSJ) VALUES ('A01', '婚纱A', 'HSA', 95), "
+                                   "('B02', '礼服B款', 'LFB', 1280)"));
+    database().exec(QStringLiteral("INSERT INTO kc_kcdtb (SPBM, SCPH, SCPH1, KCSL) VALUES ('A01', '白', 'M', 3), "
+                                   "('B02', '红', 'S', 3)"));
+    Txsd w;
+    click(w, QStringLiteral("SpeedButton2"));
+    for (const char* code : {"HSA", "LFB"}) {
+        w.scanBox()->setText(QString::fromLatin1(code));
+        click(w, QStringLiteral("BitBtn1"));
+    }
+    click(w, QStringLiteral("SpeedButton6"));
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    const QByteArray bytes = printer.jobs.front().data;
+    const QList<QByteArray> lines = bytes.mid(2, bytes.size() - 4).split('\n');
+
+    // Each line as the printer lays it out (GBK bytes are its columns).
+    QStringList printed;
+    for (const QByteArray& line : lines)
+        printed << FromGbk(line.endsWith('\r') ? line.chopped(1) : line);
+    EXPECT_TRUE(printed.contains(QStringLiteral("婚纱A               1      95.00"))) << printed.join(u'|').toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("礼服B款             1    1280.00"))) << printed.join(u'|').toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("合计：                   1375.00"))) << printed.join(u'|').toStdString();
+    int amounts = 0;
+    const QRegularExpression amount(QStringLiteral("\\d\\.\\d\\d$"));
+    for (const QByteArray& line : lines) {
+        const QByteArray text = line.endsWith('\r') ? line.chopped(1) : line;
+        if (!amount.match(FromGbk(text)).hasMatch())
+            continue;
+        ++amounts;
+        EXPECT_EQ(text.size(), 32) << FromGbk(text).toStdString();
+    }
+    EXPECT_EQ(amounts, 6);  // two lines, 合计, 实收, 找零, 欠款
+    const QString title = printed.filter(QStringLiteral("金额")).value(0);
+    EXPECT_EQ(ToGbk(title).size(), 32) << title.toStdString();
+    EXPECT_TRUE(title.endsWith(QStringLiteral("金额")));
+}
+
 }  // namespace zq::test
 
 namespace zq::test {
@@ -229,7 +284,7 @@ TEST_F(ReceiptFileTest, TheRentalTicketGoesToTheReceiptPrinter)
                                                    QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
     EXPECT_TRUE(DocumentHooks::instance().printTextTicket(nullptr, ticket.header, ticket.lines));
     ASSERT_EQ(printer.jobs.size(), 1u);
-    EXPECT_EQ(printer.jobs.front().data, QByteArray("\x1C\x26") + ToGbk(QStringLiteral("CZ001 王丽\r\n婚纱    1880.00\r\n"
+    EXPECT_EQ(printer.jobs.front().data, QByteArray("\x1C\x26") + ToGbk(QStringLiteral("CZ001 王丽\r\n婚纱    1  880.00\r\n"
                                                                                      "880.00\r\n-20.50\r\n"))
                                              + QByteArray("\x1C\x2E"));
     // An unplugged printer: its word, and the chain stops.

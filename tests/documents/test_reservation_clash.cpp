@@ -12,11 +12,14 @@
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace zq::test {
@@ -293,6 +296,83 @@ TEST_F(ReservationClashTest, LineEntryShowsTheBookingsAndTheListLooksAgain)
     click(*list, QStringLiteral("Button1"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ClashListWindow(), nullptr);
+}
+
+// The refusal comes after the bookings' list and must not hide under it: a list held
+// above every window covered the box, and took no click until the box was closed blind.
+// With the real message boxes: the warning, then the list, then the refusal, in that
+// order; while the refusal waits it is the modal box, and the list belongs to the rental
+// window (so the box shown after it is stacked above it) instead of being held above
+// every window. Once the box is answered with Enter, the list's 汇总 works.
+TEST_F(ReservationClashTest, TheRefusalIsAboveTheClashListWhichWorksOnceItIsAnswered)
+{
+    Tczghd w;
+    w.show();
+    click(w, QStringLiteral("SpeedButton2"));
+    w.scanBox()->setText(QStringLiteral("hsa"));
+    click(w, QStringLiteral("BitBtn1"));
+    ASSERT_EQ(w.lines().rowCount(), 1);
+    child<QLineEdit>(w, "KHMC")->setText(QStringLiteral("王"));
+    {
+        auto till2 = otherTill();
+        document(*till2, "R9", "2026-01-14", "2026-01-15");
+        reserve(*till2, "R9");
+    }
+    w.Edit1->setText(QStringLiteral("100"));
+
+    dialogs.reset();  // the program's own message boxes from here on
+    struct Seen {
+        QString text;
+        bool listShown = false;
+        bool listHeldAboveAll = false;
+        bool listOfTheBoxsWindow = false;
+    };
+    QList<Seen> seen;
+    QTimer answerer;
+    answerer.setInterval(0);
+    QObject::connect(&answerer, &QTimer::timeout, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        Seen s;
+        s.text = box->text();
+        if (TFormCZDTX* list = ClashListWindow()) {
+            s.listShown = list->isVisible();
+            s.listHeldAboveAll = list->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            s.listOfTheBoxsWindow = list->parentWidget() && box->parentWidget() &&
+                                    list->parentWidget()->window() == box->parentWidget()->window();
+        }
+        seen << s;
+        QTest::keyClick(box, Qt::Key_Return);  // answered as the cashier does
+    });
+    answerer.start();
+    click(w, QStringLiteral("BitBtn_YY"));
+    answerer.stop();
+
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].text, OneOfOne);
+    EXPECT_FALSE(seen[0].listShown);  // the list comes after the warning
+    EXPECT_EQ(seen[1].text, Clash);
+    EXPECT_TRUE(seen[1].listShown);
+    EXPECT_FALSE(seen[1].listHeldAboveAll);
+    EXPECT_TRUE(seen[1].listOfTheBoxsWindow);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT YYSH FROM czghd_zb WHERE ID=?"), {w.number()}).toString(), QStringLiteral("F"));
+
+    // Answered: the list takes its click and looks again, finding a booking made meanwhile.
+    TFormCZDTX* list = ClashListWindow();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->grid()->recordSet()->rowCount(), 1);
+    {
+        auto till2 = otherTill();
+        document(*till2, "R8", "2026-01-15", "2026-01-15", "TFF");
+    }
+    click(*list, QStringLiteral("Button1"));
+    const RecordSet* shown = list->grid()->recordSet();
+    QStringList listed;
+    for (int r = 0; r < shown->rowCount(); ++r)
+        listed << shown->value(r, QStringLiteral("ID")).toString();
+    EXPECT_EQ(listed, (QStringList{"R8", "R9"}));
 }
 
 }  // namespace zq::test

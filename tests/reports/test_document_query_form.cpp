@@ -308,14 +308,8 @@ TEST_F(QueryFormTest, PrintsTheFilteredRowsThroughTheListsTemplate)
 {
     sale("S1", "2026-01-02", "王五", 12.5, "");
     sale("S2", "2026-01-03", "李四", 7.5, "");
-    report::ReportTemplate t;
-    report::ReportObject line;
-    line.text = QStringLiteral("[ID] [KHMC] [ZJE|#0.00] [SH]");
-    line.rect = QRectF(0, 0, 150, 6);
-    t.ensureBand(report::BandType::MasterData, 6).objects << line;
-    QDir().mkpath(home->file(QStringLiteral("PrintFormat")));
-    report::SaveTemplate(t, home->file(QStringLiteral("PrintFormat/销售列表.frf")));
-    database().exec(QStringLiteral("UPDATE gg_dj SET DZ = ? WHERE DM = 'bb_xsd'"), {QStringLiteral("销售列表.frf")});
+    UseSalesListTemplate(database(), home->file(QStringLiteral("PrintFormat")),
+                         QStringLiteral("[ID] [KHMC] [ZJE|#0.00] [SH]"));
     auto form = open("BB_XSDCX");
     summarize(*form);
     form->Edit1->setText(QStringLiteral("李"));

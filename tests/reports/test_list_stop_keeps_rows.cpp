@@ -4,6 +4,8 @@
 // so the stop always lands while rows are being read.
 #include "data_module.h"
 #include "document_query_form.h"
+#include "office/workbook_reader.h"
+#include "report/report_output.h"
 #include "rights.h"
 #include "support/list_window.h"
 #include "support/background_wait.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTableView>
@@ -132,8 +135,28 @@ protected:
         return gate.isReached();
     }
     static QString count(DocumentQueryForm& form) { return form.DBGridEh1->footerText(QStringLiteral("ID")); }
+    // The sheet 导出 writes.
+    QList<QVariantList> exported(DocumentQueryForm& form)
+    {
+        const QString path = home->file(QStringLiteral("list.xlsx"));
+        QFile::remove(path);
+        dialogs.answerFile(path);
+        click(form, QStringLiteral("SpeedButton4"));
+        return ReadWorkbookSheet(path);
+    }
+    // The text of each page 打印 gives that says the list was stopped (empty where none does).
+    QStringList printedFeet(DocumentQueryForm& form)
+    {
+        output.entries.clear();
+        click(form, QStringLiteral("SpeedButton3"));
+        QStringList feet;
+        for (const report::ReportPage& page : output.entries.value(0).doc.pages)
+            feet << page.texts().filter(QStringLiteral("已停止")).value(0);
+        return feet;
+    }
 
     FakeDialogs dialogs;
+    report::RecordingReportOutput output;
     int quickReadMs_ = 0;
 };
 
@@ -176,9 +199,23 @@ TEST_F(ListStopTest, StopKeepsTheRowsReadAndSaysSoWithTheirCount)
         EXPECT_TRUE(form->SpeedButton4->isEnabled());  // what is shown can be exported
         EXPECT_TRUE(form->isVisible());  // Esc stopped the read, it closed nothing
         EXPECT_TRUE(dialogs.shown().isEmpty());
+
+        // What it exports and prints says so too: the sheet's title line, and the foot of
+        // every page, of the plain table (no template file) and of the list's own template.
+        const QString stopped = QStringLiteral("已停止：只含已读出的 %1 行").arg(shown);
+        const QList<QVariantList> sheet = exported(*form);
+        ASSERT_EQ(sheet.size(), 2 + shown);
+        EXPECT_EQ(sheet[0].value(0).toString(), form->windowTitle() + QStringLiteral("（") + stopped + QStringLiteral("）"));
+        if (byKey)
+            UseSalesListTemplate(database(), home->file(QStringLiteral("PrintFormat")), QStringLiteral("[ID] [ZJE|#0.00]"));
+        const QStringList feet = printedFeet(*form);
+        EXPECT_GE(feet.size(), 2);  // hundreds of rows: several pages, each says it
+        for (const QString& foot : feet)
+            EXPECT_TRUE(foot.startsWith(stopped)) << foot.toStdString();
+        dialogs.clear();
     }
 
-    // The next 汇总 read to the end: the whole list, the note gone.
+    // The next 汇总 read to the end: the whole list, the note gone, on paper too.
     gate.reset(0);
     click(*form, QStringLiteral("SpeedButton1"));
     ASSERT_TRUE(WaitForWindowRead(*form));
@@ -186,6 +223,9 @@ TEST_F(ListStopTest, StopKeepsTheRowsReadAndSaysSoWithTheirCount)
     EXPECT_EQ(form->ADOQuery1->rowCount(), kRows);
     EXPECT_EQ(count(*form), QStringLiteral("合计:(%1条)").arg(kRows));
     EXPECT_FALSE(form->findChild<QLabel*>(QStringLiteral("StoppedLabel"))->isVisible());
+    EXPECT_EQ(exported(*form).value(0).value(0).toString(), form->windowTitle());
+    for (const QString& foot : printedFeet(*form))
+        EXPECT_TRUE(foot.isEmpty()) << foot.toStdString();
 }
 
 // Closing the window while it reads keeps nothing: the window is going.

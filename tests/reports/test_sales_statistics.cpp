@@ -383,6 +383,52 @@ TEST_F(StatisticsTest, TotalsWindowLabelsColumnsByTheComboAndReopensAtCustomer)
     EXPECT_EQ(again.DBGridEh1->view()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("客户"));
 }
 
+// Every amount of the ranking and the totals has two decimals, on screen and on paper,
+// so "1147795.80" stands beside "2956480.35"; quantities and ranks stay as they are.
+TEST_F(StatisticsTest, AmountsShowAndPrintWithTwoDecimals)
+{
+    sale("S1", "2026-01-10", "T", "甲", "王", 2, 1147795.8, 100.5);
+    line("S1", "A", "甲", 2, 1147795.8, 1000.1);
+    sale("S2", "2026-01-11", "T", "乙", "王", 1, 2956480.35, 0);
+    line("S2", "B", "乙", 1, 2956480.35, 77);
+    // Each window over January: what its grid shows in a column, top to bottom, and which
+    // of the texts asked about its printed page holds, in order.
+    struct Column {
+        const char* field;
+        QStringList shown;
+    };
+    const auto check = [this](auto& w, DataGrid& grid, const QList<Column>& columns, const QStringList& amounts,
+                              const QStringList& shortForms) {
+        w.show();
+        w.DateTimePicker1->setDate(kFrom);
+        w.DateTimePicker2->setDate(kTo);
+        clickAndWait(w, QStringLiteral("SpeedButton1"));
+        const QAbstractItemModel* model = grid.view()->model();
+        for (const Column& c : columns) {
+            QStringList shown;
+            for (int r = 0; r < model->rowCount(); ++r)
+                shown << model->index(r, grid.columnOf(QString::fromLatin1(c.field))).data().toString();
+            EXPECT_EQ(shown, c.shown) << c.field;
+        }
+        output.entries.clear();
+        click(w, QStringLiteral("SpeedButton3"));
+        ASSERT_EQ(output.entries.size(), 1);
+        QStringList printed;
+        for (const QString& t : output.entries[0].doc.pages[0].texts())
+            if (amounts.contains(t) || shortForms.contains(t))
+                printed << t;
+        EXPECT_EQ(printed, amounts);
+    };
+    Tbbxsdmxtj ranking;
+    check(ranking, *ranking.DBGridEh1,
+          {{"SXJE", {"1147795.80", "2956480.35"}}, {"SXML", {"1000.10", "77.00"}}, {"SXSL", {"2", "1"}}},
+          {"1147795.80", "1000.10", "2956480.35", "77.00"}, {"1147795.8", "1000.1", "77"});
+    Tbbxsdhz totals;  // by customer in the statement's order: 乙 before 甲
+    check(totals, *totals.DBGridEh1,
+          {{"ZJE", {"2956480.35", "1147795.80"}}, {"QK", {"0.00", "100.50"}}, {"ZSL", {"1", "2"}}},
+          {"2956480.35", "0.00", "1147795.80", "100.50"}, {"1147795.8", "100.5", "0"});
+}
+
 TEST_F(StatisticsTest, RentalWindowRunsOnEveryStateChangeAndFilters)
 {
     rental("R1", "2026-01-15", "T", "F", "F");

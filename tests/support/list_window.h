@@ -5,11 +5,13 @@
 #include "db/database.h"
 #include "document_query_form.h"
 #include "query_kinds.h"
+#include "report/report_template.h"
 #include "rights.h"
 #include "window_registry.h"
 
 #include <QDate>
 #include <QDateEdit>
+#include <QDir>
 #include <QStringList>
 #include <memory>
 
@@ -21,6 +23,20 @@ inline void PrepareListWindows(Database& db)
     WindowRegistry::instance().clear();
     db.exec(QStringLiteral("UPDATE bm_yg SET QXQT = 'QX-10,18,' WHERE BM = '000'"));
     ReloadSqlQx();
+}
+
+// The sales list (bb_xsd) prints through a template of one master-data line of `text`,
+// saved in `folder` (the program folder's PrintFormat).
+inline void UseSalesListTemplate(Database& db, const QString& folder, const QString& text)
+{
+    report::ReportTemplate t;
+    report::ReportObject line;
+    line.text = text;
+    line.rect = QRectF(0, 0, 150, 6);
+    t.ensureBand(report::BandType::MasterData, 6).objects << line;
+    QDir().mkpath(folder);
+    report::SaveTemplate(t, QDir(folder).filePath(QStringLiteral("销售列表.frf")));
+    db.exec(QStringLiteral("UPDATE gg_dj SET DZ = ? WHERE DM = 'bb_xsd'"), {QStringLiteral("销售列表.frf")});
 }
 
 // The list or line-detail window of a menu item, shown, over from..to.

@@ -424,7 +424,7 @@ void Tczghd::fillLine(int row)
         if (warning) {
             dialogs().message(this, Caption, *warning, MsgIcon::Warning);
             const BookingQuery query{code, ZJRQ->date(), GHRQ->date(), number()};
-            ShowClashList(query, Bookings(db(), query));
+            ShowClashList(query, Bookings(db(), query), this);
         }
         showPicture(code);
     } catch (const std::exception& e) {

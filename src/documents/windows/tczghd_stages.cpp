@@ -65,7 +65,7 @@ void Tczghd::showReservationCheck(const QList<ReservationShortage>& shortages)
 {
     for (const ReservationShortage& s : shortages) {
         dialogs().message(this, Caption, s.warning, MsgIcon::Warning);
-        ShowClashList(s.query, s.bookings);
+        ShowClashList(s.query, s.bookings, this);
         if (!s.bookings.isEmpty())
             dialogs().message(this, Caption, ReservationClashMessage, MsgIcon::Warning);
     }

@@ -33,7 +33,9 @@ bool isMoney(const QString& field)
 
 }  // namespace
 
-TFormCZDTX::TFormCZDTX(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+// A window of its own over its parent's, not one held above every window: that one
+// hid the message boxes shown after it, which then took every key and click unseen.
+TFormCZDTX::TFormCZDTX(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("TFormCZDTX"));
     setWindowTitle(QStringLiteral("商品已出租提示框"));
@@ -114,10 +116,10 @@ TFormCZDTX* ClashListWindow()
     return openList.data();
 }
 
-void ShowClashList(const BookingQuery& query, const QList<QVariantMap>& rows)
+void ShowClashList(const BookingQuery& query, const QList<QVariantMap>& rows, QWidget* over)
 {
     if (!openList)
-        openList = new TFormCZDTX;
+        openList = new TFormCZDTX(over ? over->window() : nullptr);
     openList->show();
     openList->raise();
     openList->showBookings(query, rows);

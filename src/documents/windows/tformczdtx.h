@@ -1,8 +1,11 @@
 #pragma once
 // "商品已出租提示框": the bookings of a goods code in a period (reservation_check.h),
-// in a small window on top of the others, centred on the screen, one instance
-// reused by every check. The check hands it what it looked for and the bookings it
-// found; the window closes at once when there are none. "汇总" looks again.
+// in a small window centred on the screen, one instance reused by every check. The
+// check hands it what it looked for and the bookings it found; the window closes at
+// once when there are none. "汇总" looks again.
+//
+// It stays above the program's window it belongs to, never above a message box: a
+// refusal shown after it is on top and answered first, then the list takes clicks.
 #include "reservation_check.h"
 
 #include <QList>
@@ -40,7 +43,7 @@ private:
 // The open list, or null.
 TFormCZDTX* ClashListWindow();
 // Shows the bookings found for the query without waiting (the list is made when
-// none is open); an empty list closes at once.
-void ShowClashList(const BookingQuery& query, const QList<QVariantMap>& rows);
+// none is open, belonging to the window of `over`); an empty list closes at once.
+void ShowClashList(const BookingQuery& query, const QList<QVariantMap>& rows, QWidget* over = nullptr);
 
 }  // namespace zq

@@ -122,6 +122,9 @@ Decimal TruncatePoints(const Decimal& value);
 
 // The windows' money format "#0.00": "12.30", "-0.50", "0.00".
 QString FormatMoney(const Decimal& value);
+// That format as the number format of a money column (grids, prints and exports): two
+// places ("1280.00").
+inline const QString MoneyNumberFormat = QStringLiteral("#0.00");
 // Whether a typed amount has more than two decimal places ("199.003"; "1.500" has two).
 bool HasMoreThanCents(QStringView text);
 

@@ -148,6 +148,21 @@ QStringList ReportPage::texts() const
     return out;
 }
 
+void AddPageNote(ReportDocument& doc, const QString& note)
+{
+    if (note.isEmpty())
+        return;
+    // In the bottom margin, under whatever the template's own bands print.
+    DrawnItem item;
+    item.rect = QRectF(10, doc.pageSize.height() - 9, qMax(0.0, doc.pageSize.width() - 20), 5);
+    item.text = note;
+    item.fontFamily = QStringLiteral("宋体");
+    item.fontSize = 9;
+    item.align = Qt::AlignLeft | Qt::AlignVCenter;
+    for (ReportPage& page : doc.pages)
+        page.items << item;
+}
+
 namespace {
 
 // Where a band is being printed: the master row it shows and the rows its sums cover.

@@ -88,6 +88,10 @@ QFont ReportFont(const QString& templateFamily, int pixelSize, bool bold, bool i
 // Lays out the report. Never throws for data problems: an unknown name prints empty.
 ReportDocument LayoutReport(const ReportTemplate& t, const ReportContext& context);
 
+// Puts a line of text at the foot of every page, below the template's own bands (a list
+// printed from rows that were not all read says so). An empty note puts nothing.
+void AddPageNote(ReportDocument& doc, const QString& note);
+
 // The names in the template's texts that the context does not hold (they print empty).
 QStringList UnknownNames(const ReportTemplate& t, const ReportContext& context);
 

@@ -32,9 +32,6 @@ class QLineEdit;
 
 namespace zq {
 
-// The number format of a money column: two places ("1280.00").
-inline const QString MoneyNumberFormat = QStringLiteral("#0.00");
-
 class DataGrid;
 
 // A header that can put one title over several neighbouring columns (a second row

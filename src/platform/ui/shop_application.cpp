@@ -5,6 +5,7 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 
 #include <exception>
@@ -26,6 +27,10 @@ void reportEscaped(const QString& reason)
 
 ShopApplication::ShopApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // The shop works in Chinese whatever the machine's language: dates, numbers and the
+    // toolkit's own dialogs and buttons.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    InstallChineseTranslations();
     InstallPrintServiceWaitBox();
 }
 
@@ -46,6 +51,9 @@ bool ShopApplication::notify(QObject* receiver, QEvent* event)
 
 QTranslator* InstallChineseTranslations()
 {
+    static QPointer<QTranslator> installed;  // once, however often asked
+    if (installed)
+        return installed;
     auto* translator = new QTranslator(qApp);
     if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -53,6 +61,7 @@ QTranslator* InstallChineseTranslations()
         return nullptr;
     }
     QCoreApplication::installTranslator(translator);
+    installed = translator;
     return translator;
 }
 

@@ -44,6 +44,7 @@ void ShowReportTable(DataGrid& grid, ReportTable& table)
     for (const ReportTableField& f : table.fields()) {
         grid.setColumnTitle(f.name, f.label);
         grid.setColumnHidden(f.name, !f.visible);
+        grid.setNumberFormat(f.name, f.kind == ReportFieldKind::Money ? MoneyNumberFormat : QString());
         if (f.displayWidth > 0)
             grid.setColumnWidth(f.name, f.displayWidth * charWidth + 8);
     }

@@ -22,8 +22,8 @@ class BackgroundReadBar;
 class DataGrid;
 class ReportTable;
 
-// Shows the table's visible fields in order with their labels and display widths,
-// read-only and without a footer.
+// Shows the table's visible fields in order with their labels and display widths
+// (money with two decimals), read-only and without a footer.
 void ShowReportTable(DataGrid& grid, ReportTable& table);
 
 class ReportTableWindow : public QWidget {
