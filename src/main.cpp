@@ -47,7 +47,6 @@ int main(int argc, char* argv[])
     zq::ShopApplication app(argc, argv);
     QApplication::setApplicationName(zq::ApplicationTitle());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/zelqua.png")));
-    zq::InstallChineseTranslations();  // the toolkit's file dialogs and buttons speak Chinese
     // What the shipped files give and the program folder lacks (a new folder, a
     // deleted template) is put in before anything reads it.
     zq::PrepareProgramDir();
