@@ -59,7 +59,7 @@ int main(int argc, char* argv[])
 
     zq::SingleInstanceGuard guard(zq::ApplicationTitle());
     if (!guard.acquired()) {
-        zq::dialogs().message(nullptr, QStringLiteral("提示"), QStringLiteral("程序已运行！"), zq::MsgIcon::None);
+        zq::dialogs().message(nullptr, zq::HintCaption, QStringLiteral("程序已运行！"), zq::MsgIcon::None);
         return 0;
     }
 

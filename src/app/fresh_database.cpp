@@ -1,6 +1,7 @@
 #include "fresh_database.h"
 
 #include "customer_account.h"
+#include "operator_rights.h"
 #include "password_hash.h"
 #include "schema_upgrade.h"
 #include "settings_catalog.h"
@@ -77,7 +78,7 @@ void InsertSeedRows(Database& db)
     InsertRow(db,
               QStringLiteral("INSERT INTO bm_yg (BM, MC, DLMC, MM, QX1, QX2, QX3, QX4, QXQT) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {QStringLiteral("000"), QStringLiteral("sa"), QStringLiteral("sa"), HashPassword(QStringLiteral("806")),
+              {AdministratorCode, QStringLiteral("sa"), QStringLiteral("sa"), HashPassword(QStringLiteral("806")),
                noRights, noRights, noRights, noRights, QStringLiteral("QX-10,11,12,13,14,15,16,17,18,")});
     const SeedRow customer = WalkInCustomerSeedRow();
     const SeedRow supplier = GeneralSupplierSeedRow();

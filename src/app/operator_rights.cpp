@@ -133,7 +133,7 @@ bool FindMenuItem(const QString& name, int* group, int* position)
 
 bool MenuItemAllowed(const QString& operatorCode, const QString& rightsColumn, const QString& code)
 {
-    if (operatorCode == QLatin1String("000") || rightsColumn.isEmpty())
+    if (operatorCode == AdministratorCode || rightsColumn.isEmpty())
         return true;
     return rightsColumn.contains(code + QLatin1Char(','));
 }

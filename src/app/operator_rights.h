@@ -13,6 +13,10 @@ namespace zq {
 
 class Database;
 
+// The built-in administrator: may use every menu item and right, and is never listed
+// among the employees.
+inline const QString AdministratorCode = QStringLiteral("000");
+
 // ---- the main menu, in menu order ----------------------------------------
 
 struct MenuItemDef {

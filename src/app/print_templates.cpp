@@ -98,7 +98,7 @@ PrintOutcome printFile(const QString& fileName, const TemplatePrint& job)
         QString error;
         wentOut = out.printDirect(doc, job.parent, &error);
         if (!wentOut)  // no printer: say so, and still offer the preview (print later, or save a PDF)
-            dialogs().message(job.parent, QStringLiteral("提示"), error, MsgIcon::Warning);
+            dialogs().message(job.parent, HintCaption, error, MsgIcon::Warning);
     }
     // "打印成功" only for pages that reached a printer or a file, never for a preview
     // closed without printing.

@@ -4,6 +4,7 @@
 // file names by the table gg_dj; the files live in PrintFormat under the program folder.
 #include "shipped_data.h"
 #include "report/report_engine.h"
+#include "ui/dialogs.h"
 
 #include <QHash>
 #include <QString>
@@ -30,7 +31,7 @@ struct TemplatePrint {
     QString caption;                       // the window's caption: title of the fallback table
     QString note;                          // printed at the foot of every page when not empty
     bool successMessage = true;            // false: the caller says "打印成功" once after a chain of prints
-    QString successCaption = QStringLiteral("提示");  // the window's own words for a print that went out
+    QString successCaption = HintCaption;  // the window's own words for a print that went out
     QString successText = QStringLiteral("打印成功");
     QWidget* parent = nullptr;
 };

@@ -11,7 +11,7 @@ bool CodeExists(QWidget* owner, const QString& table, const QString& code)
 {
     if (!CodeTaken(db(), table, code))
         return false;
-    dialogs().message(owner, QStringLiteral("提示："), QStringLiteral("您输入的编码已存在，请更改编码!"), MsgIcon::Warning);
+    dialogs().message(owner, HintColonCaption, QStringLiteral("您输入的编码已存在，请更改编码!"), MsgIcon::Warning);
     return true;
 }
 

@@ -245,7 +245,7 @@ void PrintDataSetAsTable(const QString& title, const QString& pageHeader, const 
 QString ExportDataSetToExcel(const ReportDataSet& dataSet, const QString& title, const QString& fontName, int fontSize,
                              QWidget* parent, const QString& note)
 {
-    if (!CurrentOperatorMay(parent, QStringLiteral("18"), QStringLiteral("提示"), QStringLiteral("您没有导出权！")))
+    if (!CurrentOperatorMay(parent, QStringLiteral("18"), HintCaption, QStringLiteral("您没有导出权！")))
         return {};
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString path = dialogs().saveFile(parent, QStringLiteral("另存为"), QDir(dir).filePath(title + QStringLiteral(".xlsx")),

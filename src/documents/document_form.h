@@ -177,12 +177,12 @@ struct DocumentKind {
     QStringList pickerTags;  // caller tags whose choices this window receives
     QString partnerLabel;    // label of the partner boxes; empty: "客户：" / "供货商："
     QString partnerNameColumn;  // header column of the partner's name; empty: KHMC / GHSMC
-    QString approvalMessageCaption = QStringLiteral("提示：");  // caption of the approval's success message
-    QString approvalFailureCaption = QStringLiteral("提示");    // caption of its failure message
+    QString approvalMessageCaption = HintColonCaption;  // caption of the approval's success message
+    QString approvalFailureCaption = HintCaption;    // caption of its failure message
     MsgIcon approvalFailureIcon = MsgIcon::Warning;              // and its icon
     MsgIcon closeQuestionIcon = MsgIcon::Information;  // of "当前还没有保存，是否关闭当前窗口？"
-    QString rightRefusalCaption = QStringLiteral("提示");  // of "您没有权限取消审核…"; empty: a plain box
-    QString printSuccessCaption = QStringLiteral("提示");  // of "打印成功" after a template print; empty: a plain box
+    QString rightRefusalCaption = HintCaption;  // of "您没有权限取消审核…"; empty: a plain box
+    QString printSuccessCaption = HintCaption;  // of "打印成功" after a template print; empty: a plain box
     ApprovalRule approvalRule;  // or the window overrides approvalRule()
 
     // Header columns of the partner.

@@ -21,6 +21,8 @@
 
 namespace zq {
 
+// The rental's collection methods: cash, and the member's stored value.
+inline const QString RentalCashMethod = QStringLiteral("现金");
 inline const QString RentalStoredValueMethod = QStringLiteral("充值金额");
 inline const QString WaitingForWashing = QStringLiteral("待清洗");
 inline const QString WashedBackInStock = QStringLiteral("已清洗并入库");

@@ -1,5 +1,6 @@
 #include "rental_customer.h"
 
+#include "db/value_kinds.h"
 #include "db/search_text.h"
 #include "money/decimal.h"
 #include "document_store.h"
@@ -49,7 +50,7 @@ bool TimeCardRunOut(const RentalCustomerFields& fields, const QDate& today)
 {
     if (fields.HYLX != RentalTimeCard)
         return false;
-    const QDate until = QDate::fromString(fields.YXQZ, QStringLiteral("yyyy-MM-dd"));
+    const QDate until = QDate::fromString(fields.YXQZ, DateFormat);
     return !until.isValid() || until < today;
 }
 

@@ -1,5 +1,6 @@
 #include "document_query_form.h"
 
+#include "db/value_kinds.h"
 #include "data_module.h"
 #include "db/background_read.h"
 #include "db/recordset.h"
@@ -186,7 +187,7 @@ void DocumentQueryForm::buildControls()
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
     for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setDisplayFormat(ShownDateFormat);
     }
     bar->addWidget(DateTimePicker1);
     bar->addWidget(Caption(this, QStringLiteral("至")));

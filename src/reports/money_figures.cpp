@@ -4,6 +4,7 @@
 #include "date_parts.h"
 #include "db/background_read.h"
 #include "db/database.h"
+#include "rental_approval.h"
 
 #include <QSet>
 
@@ -233,13 +234,17 @@ void ProfitFigures::Compute(Database& db, const QDate& from, const QDate& to, Re
                      {P::RentalReturnReceipts, "QXSK", "QXSK_FS", "QX", "QXSK_RQ"}};
         for (const Step& st : steps) {
             const QString sql =
-                QStringLiteral("SELECT SUM(%1), SUM(CASE WHEN %2 = '现金' THEN %1 END), "
-                               "SUM(CASE WHEN %2 = '充值金额' THEN %1 END), "
-                               "SUM(CASE WHEN (%2 <> '充值金额' AND %2 <> '现金') THEN %1 END) "
+                QStringLiteral("SELECT SUM(%1), SUM(CASE WHEN %2 = ? THEN %1 END), "
+                               "SUM(CASE WHEN %2 = ? THEN %1 END), "
+                               "SUM(CASE WHEN (%2 <> ? AND %2 <> ?) THEN %1 END) "
                                "FROM czghd_zb WHERE %3 = 'T' AND %4")
                     .arg(QLatin1String(st.amount), QLatin1String(st.method), QLatin1String(st.flag),
                          QString(part.condition).replace(QStringLiteral("%D"), QLatin1String(st.date)));
-            const QList<Decimal> v = sums(sql);
+            QList<Decimal> v;
+            for (const QVariant& x : Sums(db, sql,
+                                          QVariantList{RentalCashMethod, RentalStoredValueMethod,
+                                                       RentalStoredValueMethod, RentalCashMethod} + part.bounds))
+                v << Exact(x);
             add(st.figure, v.value(0));
             cash += v.value(1);
             stored += v.value(2);

@@ -193,13 +193,7 @@ namespace {
 
 QDate readSettingDate(const QString& text)
 {
-    const QString t = text.trimmed();
-    for (const char* format : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d"}) {
-        const QDate d = QDate::fromString(t, QString::fromLatin1(format));
-        if (d.isValid())
-            return d;
-    }
-    return {};
+    return DateFromTypedText(text);
 }
 
 }  // namespace

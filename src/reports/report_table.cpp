@@ -1,5 +1,6 @@
 #include "report_table.h"
 
+#include "db/value_kinds.h"
 #include "db/recordset.h"
 #include "money/decimal.h"
 
@@ -184,7 +185,7 @@ QVariant ReportTable::normalized(int field, const QVariant& value) const
     case ReportFieldKind::Date:
         // A date read as a date (a picker's value) is kept as the stored text.
         if (value.typeId() == QMetaType::QDate)
-            return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+            return StoredDate(value.toDate());
         return value.toString();
     case ReportFieldKind::Float:
     case ReportFieldKind::Money:

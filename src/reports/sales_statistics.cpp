@@ -1,5 +1,6 @@
 #include "sales_statistics.h"
 
+#include "db/value_kinds.h"
 #include "db/database.h"
 #include "date_parts.h"
 #include "db/background_read.h"
@@ -10,11 +11,6 @@
 namespace zq {
 
 namespace {
-
-QString DateText(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
 
 ReportTableField Text(const char* name, int width, const char* label, int shown = 0)
 {
@@ -108,7 +104,7 @@ std::optional<std::vector<SummedGroup>> SumRankingInParts(Database& db, const QD
         // A part ends before the next one's first day; the last one with `to`.
         Statement lines =
             db.prepare(before.isValid() ? RankingLinesFrom() + QStringLiteral("Z.RQ < ?") : SalesRankingLinesSql());
-        lines.bindAll({DateText(start), DateText(before.isValid() ? before : to)});
+        lines.bindAll({StoredDate(start), StoredDate(before.isValid() ? before : to)});
         if (!sums.add(lines))
             return std::nullopt;
         const bool last = parts.isLast();
@@ -128,7 +124,7 @@ void FillSalesRanking(Database& db, ReportTable& table, const QDate& from, const
     ReportTable::Batch batch(table);
     table.clear();
     table.setOrder(QStringLiteral("SPBM"));
-    const QVariantList range{DateText(from), DateText(to)};
+    const QVariantList range{StoredDate(from), StoredDate(to)};
     // The lines summed here rather than by the engine's GROUP BY, which sorts every line first.
     std::optional<std::vector<SummedGroup>> groups;
     if (progress && from < to) {
@@ -196,7 +192,7 @@ void FillSalesTotals(Database& db, ReportTable& table, const QString& column, co
     ReportTable::Batch batch(table);
     table.clear();
     Statement st = db.prepare(SalesTotalsSql(column));
-    st.bindAll({DateText(from), DateText(to)});
+    st.bindAll({StoredDate(from), StoredDate(to)});
     CopyRows(st, table);
 }
 
@@ -238,7 +234,7 @@ void FillRentalStatistics(Database& db, ReportTable& table, RentalState state, c
     table.clear();
     table.setOrder(QStringLiteral("SPBM"));
     Statement st = db.prepare(RentalStatisticsSql(state));
-    st.bindAll({DateText(from), DateText(to)});
+    st.bindAll({StoredDate(from), StoredDate(to)});
     while (st.step()) {
         table.append({st.value(0), st.value(1), st.value(2), st.value(3), st.value(4),
                       ShortNumberText(st.value(5))});

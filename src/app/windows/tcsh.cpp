@@ -99,9 +99,9 @@ void TCSH::run(QListWidget* list, const QString& success)
     QGuiApplication::restoreOverrideCursor();
     // Only a run in which every statement went through is reported as done.
     if (failed == 0)
-        dialogs().message(this, QStringLiteral("提示："), success);
+        dialogs().message(this, HintColonCaption, success);
     else
-        dialogs().message(this, QStringLiteral("提示："),
+        dialogs().message(this, HintColonCaption,
                           QStringLiteral("帐套初始化未完成：有 %1 条语句执行失败！").arg(failed), MsgIcon::Warning);
 }
 

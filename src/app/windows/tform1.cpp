@@ -357,7 +357,7 @@ void Tform1::ApplyCompanyLook(const QString& picture, const QString& heading)
         return;
     }
     setBackground(ResolvePath(QStringLiteral("image.jpg")));
-    dialogs().message(this, QStringLiteral("提示"), QStringLiteral("背景图片路径不正确"), MsgIcon::Information);
+    dialogs().message(this, HintCaption, QStringLiteral("背景图片路径不正确"), MsgIcon::Information);
 }
 
 bool Tform1::setBackground(const QString& path)
@@ -643,14 +643,14 @@ void startFromProgramDir(QWidget* parent, const QString& name)
 {
     const QString path = ResolvePath(name);
     if (!QFileInfo(path).isFile() || !ShellLauncher::instance().startProgram(path, {}, ProgramDir()))
-        dialogs().message(parent, QStringLiteral("提示"), QStringLiteral("无法启动程序：") + QDir::toNativeSeparators(path),
+        dialogs().message(parent, HintCaption, QStringLiteral("无法启动程序：") + QDir::toNativeSeparators(path),
                           MsgIcon::Warning);
 }
 }  // namespace
 
 void Tform1::XT_RJSJClick()
 {
-    if (dialogs().ask(this, QStringLiteral("提示"), QStringLiteral("升级前需要先退出软件，是否现在退出？"), Buttons::YesNo)
+    if (dialogs().ask(this, HintCaption, QStringLiteral("升级前需要先退出软件，是否现在退出？"), Buttons::YesNo)
         != Answer::Yes)
         return;
     close();
@@ -672,7 +672,7 @@ void Tform1::BZ_SCClick()
 {
     const QStringList found = QDir(ProgramDir()).entryList({QStringLiteral("操作手册.*")}, QDir::Files, QDir::Name);
     if (found.isEmpty()) {
-        dialogs().message(this, QStringLiteral("提示"), QStringLiteral("找不到操作手册！"), MsgIcon::Warning);
+        dialogs().message(this, HintCaption, QStringLiteral("找不到操作手册！"), MsgIcon::Warning);
         return;
     }
     ShellLauncher::instance().openUrl(QUrl::fromLocalFile(ProgramDir() + QLatin1Char('/') + found.first()));

@@ -173,7 +173,7 @@ void TGG_DJ::SpeedButton2Click()
     const int row = DBGridEh1->currentRow();
     const QString file = row >= 0 ? DBGridEh1->item(row, ColFile)->text().trimmed() : QString();
     if (file.isEmpty()) {
-        dialogs().message(this, QStringLiteral("提示"), QStringLiteral("请先选择打印格式文件！"), MsgIcon::Information);
+        dialogs().message(this, HintCaption, QStringLiteral("请先选择打印格式文件！"), MsgIcon::Information);
         return;
     }
     report::ReportContext context = preview_;
@@ -203,9 +203,9 @@ bool TGG_DJ::save()
 void TGG_DJ::SpeedButton4Click()
 {
     if (save())
-        dialogs().message(this, QStringLiteral("提示"), QStringLiteral("保存成功！"), MsgIcon::Information);
+        dialogs().message(this, HintCaption, QStringLiteral("保存成功！"), MsgIcon::Information);
     else
-        dialogs().message(this, QStringLiteral("提示"), QStringLiteral("保存失败！"), MsgIcon::Error);
+        dialogs().message(this, HintCaption, QStringLiteral("保存失败！"), MsgIcon::Error);
 }
 
 void TGG_DJ::closeEvent(QCloseEvent* event)
@@ -214,7 +214,7 @@ void TGG_DJ::closeEvent(QCloseEvent* event)
     if (dirty_ && !ConfirmCloseUnsaved(this, [this] {
             if (save())
                 return true;
-            dialogs().message(this, QStringLiteral("提示"), QStringLiteral("保存失败！"), MsgIcon::Error);
+            dialogs().message(this, HintCaption, QStringLiteral("保存失败！"), MsgIcon::Error);
             return false;
         })) {
         event->ignore();

@@ -112,7 +112,7 @@ void Tup::BitBtn3Click()
     for (int i = 0; i < done.size(); ++i)
         CheckListBox1->item(i)->setCheckState(done.at(i) ? Qt::Checked : Qt::Unchecked);
     QGuiApplication::restoreOverrideCursor();
-    dialogs().message(this, QStringLiteral("提示："), QStringLiteral("帐套升级成功！"));
+    dialogs().message(this, HintColonCaption, QStringLiteral("帐套升级成功！"));
 }
 
 }  // namespace zq

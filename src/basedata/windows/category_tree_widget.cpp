@@ -54,7 +54,7 @@ void FillCategoryChoice(QComboBox* box, Database& db, const QString& allText, co
     } catch (const DbError&) {
         while (box->count() > 1)
             box->removeItem(box->count() - 1);
-        dialogs().message(box->window(), QStringLiteral("提示："),
+        dialogs().message(box->window(), HintColonCaption,
                           QStringLiteral("请在“基础资料-商品类别”中输入至少一个有名称的类别"), MsgIcon::Information);
     }
     box->setCurrentIndex(0);

@@ -46,10 +46,10 @@ void TBM_SPLB::Button1Click()
     try {
         PushCategoryPointsRules(db());
     } catch (const DbError& e) {
-        dialogs().message(this, QStringLiteral("提示"), QStringLiteral("修改失败！") + e.message(), MsgIcon::Warning);
+        dialogs().message(this, HintCaption, QStringLiteral("修改失败！") + e.message(), MsgIcon::Warning);
         return;
     }
-    dialogs().message(this, QStringLiteral("提示"), QStringLiteral("修改成功！"));
+    dialogs().message(this, HintCaption, QStringLiteral("修改成功！"));
 }
 
 }  // namespace zq

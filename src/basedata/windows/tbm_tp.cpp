@@ -81,7 +81,7 @@ void TBM_TP::BitBtn1Click()
         if (problem.isEmpty())
             path_ = path;
         else
-            dialogs().message(this, QStringLiteral("提示："), problem, MsgIcon::Warning);
+            dialogs().message(this, HintColonCaption, problem, MsgIcon::Warning);
     }
     // A cancelled choice shows the current picture again (none when no path is set).
     Image1->showFile(path_);
@@ -103,7 +103,7 @@ void TBM_TP::FormClose()
     try {
         stored = StoreGoodsPicture(db(), productCode_, path_);
     } catch (const DbError& e) {
-        dialogs().message(this, QStringLiteral("提示："), QStringLiteral("保存失败，请先保存然后重试！") + e.message(),
+        dialogs().message(this, HintColonCaption, QStringLiteral("保存失败，请先保存然后重试！") + e.message(),
                           MsgIcon::Warning);
     }
     Image1->clearPicture();

@@ -1,6 +1,7 @@
 #include "tbm_yg.h"
 
 #include "code_tables.h"
+#include "operator_rights.h"
 #include "rights.h"
 #include "windows/employee_list_notice.h"
 
@@ -17,7 +18,7 @@ MasterDataConfig employeeConfig()
     // here, hidden, for a new row's empty rights only (a write takes changed columns only).
     c.sql = QStringLiteral("SELECT rowid AS __rowid, BM, MC, DLMC, ZW, DH, DZ, SR, SRBZ, BZ, QX1, QX2, QX3, QX4, QXQT"
                            " FROM bm_yg WHERE BM <> ? ORDER BY BM ASC");
-    c.params = {QStringLiteral("000")};
+    c.params = {AdministratorCode};
     const QString birthday = QStringLiteral("生日（只能输入任意一个）");
     MasterColumn solar = TitledColumn(QStringLiteral("SR"), QStringLiteral("公历生日"));
     solar.date = true;

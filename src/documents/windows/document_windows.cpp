@@ -33,7 +33,7 @@ bool PrintNamedTicket(QWidget* owner, const QVariantMap& header, const QList<QVa
     try {
         SendTextReceipt(BuildTextReceipt(ReceiptTemplatePath(), NamedTicketFields(header), lines, 0));
     } catch (const std::exception& e) {
-        dialogs().message(owner, QStringLiteral("提示"), QString::fromUtf8(e.what()), MsgIcon::Warning);
+        dialogs().message(owner, HintCaption, QString::fromUtf8(e.what()), MsgIcon::Warning);
         return false;
     }
     return true;

@@ -19,7 +19,7 @@ namespace zq::rental_window {
 inline const QString& Caption = HintCaption;
 inline const QString LineTag = QStringLiteral("tczghd");
 inline const QString CustomerTag = QStringLiteral("TCZGHD");
-inline const QString Cash = QStringLiteral("现金");
+inline const QString& Cash = RentalCashMethod;  // "现金"
 inline const QString& StoredValue = RentalStoredValueMethod;  // "充值金额"
 // The columns only right 14 may type in, shaded as 3-D light for the others.
 inline const char* const PriceColumns[] = {"LSJ", "CBJJ", "YJ", "TS"};

@@ -144,7 +144,7 @@ void TKC_KCDTB::FormShow()
     try {
         FillCategoryTree(TV_LB, db());  // selects the root, which rebuilds the list
     } catch (const std::exception& e) {
-        dialogs().message(this, QStringLiteral("提示"), QString::fromUtf8(e.what()), MsgIcon::Warning);
+        dialogs().message(this, HintCaption, QString::fromUtf8(e.what()), MsgIcon::Warning);
     }
     for (QTreeWidgetItemIterator it(TV_LB); *it; ++it)
         (*it)->setToolTip(0, (*it)->text(0));
@@ -174,7 +174,7 @@ void TKC_KCDTB::HZ()
             ADOQuery1.openQuery(db(), q.sql, q.params);
         } catch (const std::exception& e) {
             ADOQuery1.close();
-            dialogs().message(this, QStringLiteral("提示"), QString::fromUtf8(e.what()), MsgIcon::Warning);
+            dialogs().message(this, HintCaption, QString::fromUtf8(e.what()), MsgIcon::Warning);
         }
     }
     // The filter stays in force over the new rows.

@@ -203,7 +203,7 @@ void Trkd::Button1Click()
     try {
         goods = OpeningStockGoods(db());
     } catch (const std::exception& e) {
-        dialogs().message(this, QStringLiteral("提示"), QString::fromUtf8(e.what()), MsgIcon::Warning);
+        dialogs().message(this, HintCaption, QString::fromUtf8(e.what()), MsgIcon::Warning);
         return;
     }
     for (const QVariantMap& g : goods) {

@@ -66,7 +66,7 @@ DocumentKind SalesKind()
     k.printNeedsApproval = true;
     k.pickerTags = {SinkTag, CustomerTag};
     k.approvalRule = ApproveSale;
-    k.approvalFailureCaption = QStringLiteral("提示：");
+    k.approvalFailureCaption = HintColonCaption;
     k.closeQuestionIcon = MsgIcon::Question;
     return k;
 }
@@ -706,7 +706,7 @@ void Txsd::showPicture(const QString& goodsCode)
 
 void Txsd::openCashDrawer()
 {
-    if (dm().login.CurrentUserCode != QLatin1String("000")) {
+    if (dm().login.CurrentUserCode != AdministratorCode) {
         dialogs().message(this, Caption, QStringLiteral("本功能仅管理员可用！"), MsgIcon::Information);
         return;
     }

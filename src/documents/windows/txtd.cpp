@@ -53,7 +53,7 @@ DocumentKind SalesReturnKind()
     k.lostLinesCheck = true;
     k.pickerTags = {SinkTag, CustomerTag};
     k.approvalRule = ApproveSalesReturn;
-    k.approvalFailureCaption = QStringLiteral("提示：");
+    k.approvalFailureCaption = HintColonCaption;
     return k;
 }
 

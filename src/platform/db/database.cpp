@@ -274,7 +274,7 @@ Statement& Statement::bind(int index, const QVariant& value)
         case QMetaType::QDate: {
             // An invalid date is no date: NULL, never an empty text.
             const QDate date = value.toDate();
-            rc = date.isValid() ? bindText(stmt_, index, date.toString(QStringLiteral("yyyy-MM-dd")).toUtf8())
+            rc = date.isValid() ? bindText(stmt_, index, StoredDate(date).toUtf8())
                                 : sqlite3_bind_null(stmt_, index);
             break;
         }

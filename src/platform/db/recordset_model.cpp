@@ -251,13 +251,8 @@ QString RecordSetModel::normalizeDateText(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QStringLiteral("");
-    static const char* const formats[] = {"yyyy-MM-dd", "yyyy-M-d", "yyyyMMdd", "yyyy/M/d", "yyyy.M.d"};
-    for (const char* format : formats) {
-        const QDate d = QDate::fromString(t, QString::fromLatin1(format));
-        if (d.isValid() && d.year() >= 1000)
-            return d.toString(QStringLiteral("yyyy-MM-dd"));
-    }
-    return QString();
+    const QDate d = DateFromTypedText(t);
+    return d.isValid() && d.year() >= 1000 ? StoredDate(d) : QString();
 }
 
 void RecordSetModel::setReadOnly(bool readOnly)

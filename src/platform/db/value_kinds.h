@@ -17,6 +17,18 @@ inline QString StoredDate(const QDate& date)
 // as the stored form today, but a choice of its own: changing how dates look must not
 // change what is stored or compared.
 inline const QString ShownDateFormat = QStringLiteral("yyyy-MM-dd");
+// A date typed or written by hand (a grid cell, a setting): the stored form, or the same
+// without leading zeros, without separators, or with "/" or "." between the parts.
+// Invalid when the text is none of these.
+inline QDate DateFromTypedText(const QString& text)
+{
+    for (const char* form : {"yyyy-MM-dd", "yyyy-M-d", "yyyyMMdd", "yyyy/M/d", "yyyy.M.d"}) {
+        const QDate date = QDate::fromString(text.trimmed(), QString::fromLatin1(form));
+        if (date.isValid())
+            return date;
+    }
+    return {};
+}
 
 // NULL (or no value at all); an empty text is a value.
 inline bool IsNullValue(const QVariant& v)

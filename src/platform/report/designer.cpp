@@ -352,7 +352,7 @@ void OpenDesigner(const QString& path, const ReportContext& preview, QWidget* pa
             return;
         }
     } else {
-        dialogs().message(parent, QStringLiteral("提示"),
+        dialogs().message(parent, HintCaption,
                           QStringLiteral("打印格式文件“%1”不存在，将新建该打印格式。").arg(path), MsgIcon::Information);
         t = NewTemplate(QFileInfo(path).completeBaseName());
     }
@@ -1002,7 +1002,7 @@ void ReportDesigner::previewReport()
     if (preview_.master() || !preview_.dataSetNames().isEmpty()) {
         const QStringList unknown = UnknownNames(t, preview_);
         if (!unknown.isEmpty())
-            dialogs().message(this, QStringLiteral("提示"),
+            dialogs().message(this, HintCaption,
                               QStringLiteral("以下字段在数据中不存在，将打印为空：") + unknown.join(QStringLiteral("、")),
                               MsgIcon::Warning);
     }

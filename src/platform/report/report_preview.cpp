@@ -147,7 +147,7 @@ void ReportPreview::print()
         });
         printer = *found;
     } catch (const DeviceError& e) {
-        dialogs().message(this, QStringLiteral("提示"), e.message(), MsgIcon::Warning);
+        dialogs().message(this, HintCaption, e.message(), MsgIcon::Warning);
         return;
     }
     QPrintDialog dialog(printer.get(), this);
@@ -162,7 +162,7 @@ void ReportPreview::print()
         });
         sentOut_ = true;
     } catch (const PrintServiceSilent& e) {
-        dialogs().message(this, QStringLiteral("提示"), e.message(), MsgIcon::Warning);
+        dialogs().message(this, HintCaption, e.message(), MsgIcon::Warning);
     } catch (const DeviceError& e) {
         dialogs().message(this, QStringLiteral("错误"), e.message(), MsgIcon::Error);
     }
@@ -208,7 +208,7 @@ void ReportPreview::find()
     lastFind_ = text;
     const int page = findPage(text, again ? page_ + 1 : page_);
     if (page < 0) {
-        dialogs().message(this, QStringLiteral("提示"), QStringLiteral("没有找到“%1”。").arg(text), MsgIcon::Information);
+        dialogs().message(this, HintCaption, QStringLiteral("没有找到“%1”。").arg(text), MsgIcon::Information);
         return;
     }
     showPage(page);

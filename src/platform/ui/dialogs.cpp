@@ -175,7 +175,7 @@ bool QtDialogs::inputText(QWidget* parent, const QString& caption, const QString
 
 void TellReadFailure(QWidget* parent, const QString& what, const std::exception& failure)
 {
-    dialogs().message(parent, QStringLiteral("提示"),
+    dialogs().message(parent, HintCaption,
                       QStringLiteral("读取%1失败！\n").arg(what) + QString::fromUtf8(failure.what()), MsgIcon::Warning);
 }
 

@@ -20,7 +20,7 @@ void reportEscaped(const QString& reason)
     QString text = QStringLiteral("操作没有完成，程序继续运行。");
     if (!reason.isEmpty())
         text += QStringLiteral("\n原因：") + reason;
-    dialogs().message(QApplication::activeWindow(), QStringLiteral("提示"), text, MsgIcon::Error);
+    dialogs().message(QApplication::activeWindow(), HintCaption, text, MsgIcon::Error);
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons)
 
 bool ConfirmCloseUnsaved(QWidget* parent, const std::function<bool()>& save)
 {
-    switch (dialogs().ask(parent, QStringLiteral("提示"), QStringLiteral("当前还没有保存，是否现在保存？"),
+    switch (dialogs().ask(parent, HintCaption, QStringLiteral("当前还没有保存，是否现在保存？"),
                           Buttons::YesNoCancel)) {
     case Answer::Yes:
         return save();

@@ -105,7 +105,7 @@ bool AcceptDayCount(QWidget* owner, QLineEdit* box, int max)
     const DayCountCheck check = CheckDayCount(box->text(), max);
     if (check.ok)
         return true;
-    dialogs().message(owner, QStringLiteral("提示"), check.message, MsgIcon::Information);
+    dialogs().message(owner, HintCaption, check.message, MsgIcon::Information);
     box->setText(QStringLiteral("1"));
     if (check.outOfRange)
         box->setFocus();

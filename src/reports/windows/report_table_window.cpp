@@ -1,5 +1,6 @@
 #include "windows/report_table_window.h"
 
+#include "db/value_kinds.h"
 #include "db/database.h"
 #include "document_query_form.h"
 #include "report_table.h"
@@ -90,7 +91,7 @@ void ReportTableWindow::addDateRange(QHBoxLayout* bar, const QString& caption)
     const QDate today = Clock::instance().today();
     for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setDisplayFormat(ShownDateFormat);
         d->setDate(today);
     }
     bar->addWidget(DateTimePicker1);
@@ -267,7 +268,7 @@ bool ReportTableWindow::fillInBackgroundThen(ReportTable& target, FillThen fill,
 
 void ReportTableWindow::printTable(const ReportTable& table, bool landscape)
 {
-    const QString today = Clock::instance().today().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today = Clock::instance().today().toString(ShownDateFormat);
     PrintDataSetAsTable(windowTitle(), QString(), today, *table.dataSet(), 9, landscape, 0, 0, this);
 }
 

@@ -114,7 +114,7 @@ void TBBKCDTBHZ::SpeedButton1Click()
 {
     if (ComboBox1->currentText().isEmpty()) {
         ClientDataSet1->clear();
-        dialogs().message(this, QStringLiteral("提示："), QStringLiteral("请选择汇总方式！"), MsgIcon::Warning);
+        dialogs().message(this, HintColonCaption, QStringLiteral("请选择汇总方式！"), MsgIcon::Warning);
         return;
     }
     const QString column = column_;

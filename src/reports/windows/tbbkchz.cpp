@@ -1,5 +1,6 @@
 #include "windows/tbbkchz.h"
 
+#include "db/value_kinds.h"
 #include "data_module.h"
 #include "shell/clock.h"
 #include "stock_figures.h"
@@ -56,7 +57,7 @@ void TBBKCHZ::SpeedButton1Click()
 
 void TBBKCHZ::SpeedButton3Click()
 {
-    const QString format = QStringLiteral("yyyy-MM-dd");
+    const QString& format = ShownDateFormat;
     const QString header = QStringLiteral("日期范围:") + DateTimePicker1->date().toString(format) + QStringLiteral("至") +
                            DateTimePicker2->date().toString(format);
     const QString footer = QStringLiteral("---") + Clock::instance().today().toString(format);

@@ -64,7 +64,7 @@ void TYXQ::BitBtn1Click()
         days = ParseWholeNumber(Edit1->text().trimmed());
         if (days < 0) {
             // Nothing runs; the list stays as it was.
-            dialogs().message(this, QStringLiteral("提示"), QStringLiteral("请输入大于或等于0的整数！"),
+            dialogs().message(this, HintCaption, QStringLiteral("请输入大于或等于0的整数！"),
                               MsgIcon::Information);
             Edit1->setFocus();
             return;
