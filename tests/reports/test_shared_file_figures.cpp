@@ -5,6 +5,7 @@
 // at once on a held file (busy time-out 0): no timing anywhere.
 #include "data_module.h"
 #include "db/background_read.h"
+#include "db/value_kinds.h"
 #include "db/read_connections.h"
 #include "fresh_database.h"
 #include "money_figures.h"
@@ -12,6 +13,7 @@
 #include "stock_figures.h"
 #include "support/background_wait.h"
 #include "support/fake_dialogs.h"
+#include "support/shared_file_till.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "windows/tbbkchz.h"
@@ -34,7 +36,7 @@ namespace {
 
 QString Day(const QDate& d)
 {
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
+    return StoredDate(d);
 }
 
 class SharedFileFiguresTest : public DbTest {
@@ -48,18 +50,7 @@ protected:
     }
 
     // The program and the other till on the file as the shops share it.
-    void useSharedFile()
-    {
-        Database::Options options;
-        options.path = database().path();
-        options.key = DefaultDatabaseKey();
-        options.shared = true;
-        DropReadConnections();
-        database().scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        dm().setDatabase(Database::open(options));
-        till = Database::open(options);
-        sqlite3_busy_timeout(till->handle(), 0);
-    }
+    void useSharedFile() { till = OpenOtherTill(UseTheFileAsShared()); }
 
     // `save` runs at the other till, as one transaction, at the first boundary between
     // two parts of the read; the boundaries are counted.

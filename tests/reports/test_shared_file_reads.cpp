@@ -13,6 +13,7 @@
 #include "support/list_window.h"
 #include "support/background_wait.h"
 #include "support/fake_dialogs.h"
+#include "support/shared_file_till.h"
 #include "support/test_env.h"
 #include "support/widget_find.h"
 #include "ui/data_grid.h"
@@ -55,13 +56,7 @@ protected:
     // The program and the other till on the file as the shops share it.
     void useSharedFile()
     {
-        options.path = database().path();
-        options.key = DefaultDatabaseKey();
-        options.shared = true;
-        // Leaving WAL needs the file to itself: no read connection kept from before.
-        DropReadConnections();
-        database().scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        dm().setDatabase(Database::open(options));
+        options = UseTheFileAsShared();
         openTill();
     }
     void useLocalFile()
@@ -70,11 +65,7 @@ protected:
         openTill();
     }
     // The other till commits or fails at once: it never sits out a lock.
-    void openTill()
-    {
-        till = Database::open(options);
-        sqlite3_busy_timeout(till->handle(), 0);
-    }
+    void openTill() { till = OpenOtherTill(options); }
     void sale(const QString& id, const QDate& day, Database* on = nullptr)
     {
         (on ? *on : database())
