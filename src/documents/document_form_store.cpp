@@ -259,8 +259,10 @@ void DocumentForm::fillHandlers()
         const OperatorRow row = ReadOperatorRow(db(), dm().login.CurrentUserCode);
         if (row.found)
             name = row.MC;
-    } catch (const std::exception&) {
-        name.clear();
+    } catch (const std::exception& e) {
+        // A read that failed is told as the failure: the employees may well be there.
+        TellReadFailure(this, QStringLiteral("员工资料"), e);
+        return;
     }
     if (name.isEmpty()) {
         dialogs().message(this, Caption, QStringLiteral("请在“基础资料-员工资料”中输入至少一个有姓名的员工"),

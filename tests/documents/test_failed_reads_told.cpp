@@ -231,4 +231,22 @@ TEST_F(FailureToldAsItselfTest, ANewSaleWhoseCustomerCannotBeReadSaysSoOnce)
     EXPECT_EQ(text(w, "E_zhqk"), QString());
 }
 
+// A new document whose handler cannot be read says that reading failed, not that the
+// shop has no employee with a name.
+TEST_F(FailureToldAsItselfTest, ANewDocumentWhoseHandlerCannotBeReadSaysSo)
+{
+    Txsd w;
+    showAndActivate(w);
+    dialogs->clear();
+    {
+        BrokenTable broken(database(), QStringLiteral("bm_yg"));
+        click(w, QStringLiteral("SpeedButton2"));  // 新增
+    }
+    ASSERT_FALSE(dialogs->shown().isEmpty());
+    EXPECT_EQ(dialogs->texts().filter(QStringLiteral("请在“基础资料-员工资料”")).size(), 0)
+        << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialogs->texts().filter(QStringLiteral("读取员工资料失败！")).size(), 1)
+        << dialogs->texts().join(QLatin1Char('|')).toStdString();
+}
+
 }  // namespace zq::test
