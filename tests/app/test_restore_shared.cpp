@@ -142,9 +142,14 @@ TEST_F(RestoreSharedTest, ARestoreWaitsForAnotherTillsSaveThenReplacesTheShopWho
     auto till = tillInsideASave();
     ASSERT_TRUE(journalCouldBePlayedBack(journal()));
 
-    std::thread saving([&till] {
+    QString saveFailure;
+    std::thread saving([&till, &saveFailure] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        till->exec(QStringLiteral("COMMIT"));
+        try {
+            till->exec(QStringLiteral("COMMIT"));
+        } catch (const DbError& e) {
+            saveFailure = e.message();
+        }
     });
     try {
         RestoreDatabaseFrom(backup);
@@ -152,6 +157,7 @@ TEST_F(RestoreSharedTest, ARestoreWaitsForAnotherTillsSaveThenReplacesTheShopWho
         ADD_FAILURE() << e.message().toStdString();
     }
     saving.join();
+    EXPECT_EQ(saveFailure, QString()) << "the other till's save, ended before the restore held the file";
     EXPECT_EQ(fingerprint(database()), backedUp);
     EXPECT_FALSE(QFileInfo::exists(journal()));
     EXPECT_FALSE(QFileInfo::exists(options.path + QStringLiteral(".bak")));
