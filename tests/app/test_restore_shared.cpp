@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zq::test {
 
@@ -186,6 +188,56 @@ TEST_F(RestoreSharedTest, ARestoreRefusesWhileAJournalLiesBesideTheFile)
     EXPECT_TRUE(QFileInfo::exists(journal()));
     EXPECT_EQ(fingerprint(database()), before);
     database().exec(QStringLiteral("INSERT INTO notes (txt) VALUES ('仍可写')"));
+}
+
+// The same with the other till in a process of its own (its locks are the file
+// system's, as between two machines): refused while its save runs, done once it ended.
+TEST_F(RestoreSharedTest, ARestoreBesideASaveOfAnotherProcessRefusesThenReplacesTheShopWhole)
+{
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    dm().closeDatabase();  // a connection is not carried across a fork
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        close(go[1]);
+        char byte = 0;
+        try {
+            auto till = tillInsideASave();
+            (void)!write(ready[1], "r", 1);
+            (void)!read(go[0], &byte, 1);
+            till->exec(QStringLiteral("COMMIT"));
+            byte = 'c';
+        } catch (...) {
+            byte = 'x';
+        }
+        (void)!write(ready[1], &byte, 1);
+        _exit(0);
+    }
+    close(ready[1]);  // a child that ends early ends the parent's reads
+    close(go[0]);
+    dm().setDatabase(Database::open(options));
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_TRUE(journalCouldBePlayedBack(journal()));
+
+    EXPECT_THROW(RestoreDatabaseFrom(backup), DbError);
+    EXPECT_TRUE(QFileInfo::exists(journal()));
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'c') << "the other till's save went through";
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(txt, '|') FROM notes")).toString(),
+              QStringLiteral("备份时|之后|另一台电脑"));
+
+    RestoreDatabaseFrom(backup);
+    EXPECT_EQ(fingerprint(database()), backedUp);
+    close(ready[0]);
+    close(go[1]);
 }
 
 }  // namespace zq::test
