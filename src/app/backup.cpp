@@ -294,7 +294,7 @@ public:
                 ReadTransaction state(reader_);
                 total = databaseBytes(reader_);
                 if (state.version() != version || blockCount(total) != qint64(hashes_.size()))
-                    newState(state.version(), total, version);
+                    newState(total, version == -1);
                 version = state.version();
                 stepBytes = step(total);
                 whole = seen_ == qint64(hashes_.size());
@@ -319,18 +319,17 @@ private:
     static qint64 blockCount(qint64 total) { return (total + kBlockBytes - 1) / kBlockBytes; }
 
     // Another till saved (or this is the first step): no block is known to hold this state.
-    void newState(qint64 version, qint64 total, qint64 previous)
+    void newState(qint64 total, bool first)
     {
         const size_t blocks = size_t(blockCount(total));
         hashes_.resize(blocks, 0);
         copied_.resize(blocks, false);
         seenIn_.assign(blocks, -1);
         seen_ = 0;
-        if (previous != -1)
+        if (!first)
             ++generation_;
         if (cursor_ >= blocks)
             cursor_ = 0;
-        (void)version;
     }
 
     // Reads the next blocks not yet read in this state, up to the step's bytes and time.
