@@ -10,8 +10,10 @@
 #include "shell/program_dir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QRegularExpression>
 
 #include <sqlcipher/sqlite3.h>
@@ -23,6 +25,7 @@
 #include <mutex>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace zq {
 
@@ -83,19 +86,122 @@ QString existingFolder(const QString& name)
     return QFileInfo(path).isDir() ? path : QString();
 }
 
+// What a failed write of a copy is told as. A full disk is named with the folder it
+// holds and what did not happen; the write may have gone through in part without an
+// error of its own (the disk filled in the middle of it).
+DbError writeFailure(const QString& file, bool diskSaidFull, const QString& notDone)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (diskSaidFull || DiskIsFull(folder))
+        return DbError(QStringLiteral("磁盘已满：文件夹 %1 所在的磁盘没有空间了，%2。").arg(folder, notDone));
+    return DbError(QStringLiteral("无法写入文件：") + file);
+}
+
+bool isDiskFullText(const QString& text)
+{
+    return text.startsWith(QStringLiteral("磁盘已满："));
+}
+
+// A rename that is done but whose folder did not reach the disk.
+QString notOnDiskText(const QString& done, const QString& folder, const QString& what)
+{
+    return QStringLiteral("%1，但文件夹 %2 没能写入磁盘，停电或断电后%3可能丢失。").arg(done, folder, what);
+}
+
+const QString& backupNotDone()
+{
+    static const QString text = QStringLiteral("备份没有完成，原有的备份文件没有改变");
+    return text;
+}
+
+const QString& restoreNotDone()
+{
+    static const QString text = QStringLiteral("账套没有恢复，原有的数据没有改变");
+    return text;
+}
+
+// Writes `n` bytes at `at`. A write cut short is tried once more for the rest, so that
+// the file system says why (a full disk says so only then).
+void writeAt(QFile& out, qint64 at, const char* data, qint64 n, const QString& notDone)
+{
+    if (!out.seek(at))
+        throw writeFailure(out.fileName(), false, notDone);
+    qint64 written = out.write(data, n);
+    if (written > 0 && written < n) {
+        const qint64 more = out.write(data + written, n - written);
+        written = more < 0 ? more : written + more;
+    }
+    if (written != n)
+        throw writeFailure(out.fileName(), out.error() == QFileDevice::ResourceError, notDone);
+}
+
+// Runs `work` on a thread of its own while the caller's thread calls `meanwhile` every
+// few milliseconds, so that the windows keep painting; without `meanwhile` it runs
+// right here. What `work` throws is thrown again here.
+void runAside(const std::function<void()>& work, const std::function<void()>& meanwhile)
+{
+    if (!meanwhile) {
+        work();
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(mutex);
+        finished = true;
+        ended.notify_one();
+    });
+    try {
+        std::unique_lock lock(mutex);
+        while (!finished) {
+            lock.unlock();
+            meanwhile();
+            lock.lock();
+            ended.wait_for(lock, std::chrono::milliseconds(30), [&finished] { return finished; });
+        }
+    } catch (...) {
+        worker.join();
+        throw;
+    }
+    worker.join();
+    if (error)
+        std::rethrow_exception(error);
+}
+
 // The copy is the shop's file as it lies: its pages, encrypted under the shop's key
 // (whose salt the file carries, so the copy opens with the same key), read through
 // the engine's own handle of the file while a read transaction holds one state of it.
 // Nothing is decrypted or encrypted again, so the copy costs what copying the bytes
-// costs. It is read in steps of a few megabytes, and on a shared file the read
-// transaction ends between two steps: a till that waits to save gets in after at most
-// one step (its pending lock keeps the next step out until it has committed).
+// costs. On a shared file the read transaction ends between two steps of a few
+// megabytes, and a step also ends after a quarter of a second of reading (a slow
+// share): a till that waits to save gets in after at most one such step (its pending
+// lock keeps the next step out until it has committed).
 constexpr qint64 kBytesPerStep = qint64(4) << 20;
-// A save of another connection between two steps starts the copy over (the file
-// changed). After this many starts over the rest is read in one step, so that a
-// backup finishes under a steady trickle of saves; those saves then wait for that
-// one step, a fraction of a second even on a large shop.
+constexpr qint64 kStepMilliseconds = 250;
+// The unit in which a copy of a shared file is kept up to date: a save of another till
+// between two steps changes a few pages, and only the blocks whose bytes changed are
+// written again.
+constexpr qint64 kBlockBytes = qint64(256) << 10;
+// How many times the whole file may be read again after the first copy before the
+// backup gives up: other tills that never leave the file alone for the time one
+// reading of it takes would otherwise keep it going for ever.
+constexpr int kRereadsBeforeGivingUp = 4;
+// For the engine's own page copy (only of a file with a write-ahead log, whose readers
+// keep no save out): after this many starts over the rest is copied in one step.
 constexpr int kStartsOverBeforeOneStep = 3;
+
+std::function<void(qint64)>& readHook()
+{
+    static std::function<void(qint64)> hook;
+    return hook;
+}
 
 // A read transaction of `reader`, ended on leaving the scope.
 class ReadTransaction {
@@ -113,7 +219,7 @@ public:
     ~ReadTransaction() { end(); }
     ReadTransaction(const ReadTransaction&) = delete;
     ReadTransaction& operator=(const ReadTransaction&) = delete;
-    // Changes whenever another connection has committed since the last look.
+    // The same in two transactions exactly when no other connection committed between them.
     qint64 version() const { return version_; }
 
 private:
@@ -128,27 +234,31 @@ private:
     qint64 version_ = 0;
 };
 
-DbError writeFailure(const QFile& out)
-{
-    if (out.error() == QFileDevice::ResourceError)
-        return DbError(QStringLiteral("磁盘已满，无法写入文件：") + out.fileName());
-    return DbError(QStringLiteral("无法写入文件：") + out.fileName());
-}
-
-// Reads the shop file's bytes through the engine's handle, writes them to `out`.
-void copyBytes(Database& reader, QFile& out, qint64 from, qint64 length, QByteArray& buffer)
+// The engine's handle of the file the reader has open.
+sqlite3_file* engineFile(Database& reader)
 {
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(reader.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
         !file->pMethods)
         throw DbError(QStringLiteral("无法读取数据库文件。"));
+    return file;
+}
+
+void readBytes(sqlite3_file* file, char* into, qint64 from, qint64 length)
+{
+    const int rc = file->pMethods->xRead(file, into, int(length), from);
+    if (rc != SQLITE_OK)
+        throw EngineError(nullptr, rc);
+}
+
+// Reads the shop file's bytes through the engine's handle, writes them to `out`.
+void copyBytes(Database& reader, QFile& out, qint64 from, qint64 length, QByteArray& buffer)
+{
+    sqlite3_file* file = engineFile(reader);
     for (qint64 at = from; at < from + length;) {
-        const int n = int(std::min<qint64>(buffer.size(), from + length - at));
-        const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
-        if (rc != SQLITE_OK)
-            throw EngineError(nullptr, rc);
-        if (!out.seek(at) || out.write(buffer.constData(), n) != n)
-            throw writeFailure(out);
+        const qint64 n = std::min<qint64>(buffer.size(), from + length - at);
+        readBytes(file, buffer.data(), at, n);
+        writeAt(out, at, buffer.constData(), n, backupNotDone());
         at += n;
     }
 }
@@ -159,6 +269,115 @@ qint64 databaseBytes(Database& reader)
     return reader.scalar(QStringLiteral("PRAGMA page_count")).toLongLong() *
            reader.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
 }
+
+// The copy of a shared file, in steps bounded in bytes and in time, each its own read
+// transaction. A block read in one state of the file is right for every later step
+// that sees the same state; once another till has saved, every block is read again
+// (in steps, as before), and written again only when its bytes changed. The copy is
+// whole when every block has been read in the state the last step sees: it then
+// holds that one state of the file.
+class SharedFileCopy {
+public:
+    SharedFileCopy(Database& reader, QFile& out, const std::function<void(qint64, qint64)>& report)
+        : reader_(reader), out_(out), report_(report), buffer_(int(kBlockBytes), Qt::Uninitialized)
+    {
+    }
+
+    void run()
+    {
+        qint64 version = -1;
+        for (;;) {
+            qint64 total = 0;
+            qint64 stepBytes = 0;
+            bool whole = false;
+            {
+                ReadTransaction state(reader_);
+                total = databaseBytes(reader_);
+                if (state.version() != version || blockCount(total) != qint64(hashes_.size()))
+                    newState(total, version == -1);
+                version = state.version();
+                stepBytes = step(total);
+                whole = seen_ == qint64(hashes_.size());
+            }
+            if (readHook())
+                readHook()(stepBytes);
+            if (whole) {
+                if (!out_.resize(total))
+                    throw writeFailure(out_.fileName(), out_.error() == QFileDevice::ResourceError, backupNotDone());
+                report_(total, total);
+                return;
+            }
+            report_(std::min(copiedOnce_, total), total);
+            if (readAgain_ > kRereadsBeforeGivingUp * total)
+                throw DbError(QStringLiteral("其他电脑一直在保存数据，备份没能取得账套某一时刻的完整内容，%1。"
+                                             "请在其他电脑暂停保存时再备份。")
+                                  .arg(backupNotDone()));
+        }
+    }
+
+private:
+    static qint64 blockCount(qint64 total) { return (total + kBlockBytes - 1) / kBlockBytes; }
+
+    // Another till saved (or this is the first step): no block is known to hold this state.
+    void newState(qint64 total, bool first)
+    {
+        const size_t blocks = size_t(blockCount(total));
+        hashes_.resize(blocks, 0);
+        copied_.resize(blocks, false);
+        seenIn_.assign(blocks, -1);
+        seen_ = 0;
+        if (!first)
+            ++generation_;
+        if (cursor_ >= blocks)
+            cursor_ = 0;
+    }
+
+    // Reads the next blocks not yet read in this state, up to the step's bytes and time.
+    qint64 step(qint64 total)
+    {
+        sqlite3_file* file = engineFile(reader_);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 bytes = 0;
+        const size_t blocks = hashes_.size();
+        while (seen_ < qint64(blocks) && bytes < kBytesPerStep && !(bytes > 0 && clock.elapsed() >= kStepMilliseconds)) {
+            if (seenIn_[cursor_] != generation_) {
+                const qint64 at = qint64(cursor_) * kBlockBytes;
+                const qint64 n = std::min(kBlockBytes, total - at);
+                readBytes(file, buffer_.data(), at, n);
+                const size_t hash = qHashBits(buffer_.constData(), size_t(n), size_t(n));
+                if (!copied_[cursor_] || hashes_[cursor_] != hash) {
+                    writeAt(out_, at, buffer_.constData(), n, backupNotDone());
+                    hashes_[cursor_] = hash;
+                }
+                if (copied_[cursor_]) {
+                    readAgain_ += n;
+                } else {
+                    copied_[cursor_] = true;
+                    copiedOnce_ += n;
+                }
+                seenIn_[cursor_] = generation_;
+                ++seen_;
+                bytes += n;
+            }
+            cursor_ = (cursor_ + 1) % blocks;
+        }
+        return bytes;
+    }
+
+    Database& reader_;
+    QFile& out_;
+    const std::function<void(qint64, qint64)>& report_;
+    QByteArray buffer_;
+    std::vector<size_t> hashes_;   // of the bytes each block holds in the copy
+    std::vector<bool> copied_;     // the block is in the copy (in some state)
+    std::vector<qint64> seenIn_;   // the state (generation) it was last read in
+    qint64 generation_ = 0;
+    qint64 seen_ = 0;              // blocks read in the current state
+    size_t cursor_ = 0;
+    qint64 copiedOnce_ = 0;        // bytes copied at least once: the progress shown
+    qint64 readAgain_ = 0;         // bytes read again after a save of another till
+};
 
 // Copies the shop's file as it lies to `temp` (a new file). False when the file
 // cannot be copied so: a write-ahead log that cannot be emptied into the file
@@ -180,55 +399,32 @@ bool copyFileAsItLies(Database& db, const QString& temp, const BackupProgress& p
     }
     QFile out(temp);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw writeFailure(out);
-    QByteArray buffer(int(kBytesPerStep), Qt::Uninitialized);
-    const auto report = [&progress, pageSize](qint64 done, qint64 total) {
+        throw writeFailure(temp, out.error() == QFileDevice::ResourceError, backupNotDone());
+    const std::function<void(qint64, qint64)> report = [&progress, pageSize](qint64 done, qint64 total) {
         if (progress)
             progress(done / pageSize, total / pageSize);
     };
-    if (logged) {
-        // A log reader never keeps a writer out: one transaction for the whole copy.
-        ReadTransaction state(*reader);
-        if (QFileInfo(db.path() + QStringLiteral("-wal")).size() > 0)
-            return false;  // a save came in between
-        const qint64 total = databaseBytes(*reader);
-        for (qint64 done = 0; done < total;) {
-            const qint64 step = std::min(kBytesPerStep, total - done);
-            copyBytes(*reader, out, done, step, buffer);
-            done += step;
-            if (done < total)
-                report(done, total);
-        }
-        if (!out.resize(total))
-            throw writeFailure(out);
-        report(total, total);
+    if (!logged) {
+        SharedFileCopy(*reader, out, report).run();
         return true;
     }
-    qint64 done = 0;
-    qint64 version = 0;
-    int startsOver = 0;
-    for (;;) {
-        qint64 total = 0;
-        {
-            ReadTransaction state(*reader);
-            if (done > 0 && state.version() != version) {  // another connection saved: start over
-                done = 0;
-                ++startsOver;
-            }
-            version = state.version();
-            total = databaseBytes(*reader);
-            const qint64 step = startsOver >= kStartsOverBeforeOneStep ? total - done : std::min(kBytesPerStep, total - done);
-            copyBytes(*reader, out, done, step, buffer);
-            done += step;
-        }
-        if (done >= total) {
-            if (!out.resize(total))
-                throw writeFailure(out);
-            report(total, total);
-            return true;
-        }
-        report(done, total);
+    // A log reader never keeps a writer out: one transaction for the whole copy.
+    QByteArray buffer(int(kBytesPerStep), Qt::Uninitialized);
+    ReadTransaction state(*reader);
+    if (QFileInfo(db.path() + QStringLiteral("-wal")).size() > 0)
+        return false;  // a save came in between
+    const qint64 total = databaseBytes(*reader);
+    for (qint64 done = 0; done < total;) {
+        const qint64 step = std::min(kBytesPerStep, total - done);
+        copyBytes(*reader, out, done, step, buffer);
+        done += step;
+        if (done < total)
+            report(done, total);
     }
+    if (!out.resize(total))
+        throw writeFailure(temp, out.error() == QFileDevice::ResourceError, backupNotDone());
+    report(total, total);
+    return true;
 }
 
 // Where the file cannot be copied as it lies, the engine copies it page by page
@@ -305,52 +501,73 @@ void copyThroughEngine(Database& db, Database& copy, const BackupProgress& progr
 // milliseconds, so that the windows keep painting.
 void checkAndSync(const QString& temp, const QString& key, const std::function<void()>& meanwhile)
 {
-    const auto work = [&temp, &key] {
-        {
-            // Opened as a single file with a rollback journal (a copy of a file with a
-            // write-ahead log says so in its header until then), and checked.
-            auto copy = Database::open(checkOptions(temp, key));
-            const QString check = copy->scalar(QStringLiteral("PRAGMA quick_check")).toString();
-            if (check != QLatin1String("ok"))
-                throw DbError(QStringLiteral("备份文件检查未通过：") + check);
-        }
-        if (!SyncToDisk(temp))
-            throw DbError(QStringLiteral("无法写入文件：") + temp);
-    };
-    if (!meanwhile) {
-        work();
-        return;
-    }
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool finished = false;
-    std::exception_ptr error;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        const std::lock_guard lock(mutex);
-        finished = true;
-        ended.notify_one();
-    });
-    try {
-        std::unique_lock lock(mutex);
-        while (!finished) {
-            lock.unlock();
-            meanwhile();
-            lock.lock();
-            ended.wait_for(lock, std::chrono::milliseconds(30), [&finished] { return finished; });
-        }
-    } catch (...) {
-        worker.join();
-        throw;
-    }
-    worker.join();
-    if (error)
-        std::rethrow_exception(error);
+    runAside(
+        [&temp, &key] {
+            {
+                // Opened as a single file with a rollback journal (a copy of a file with a
+                // write-ahead log says so in its header until then), and checked.
+                auto copy = Database::open(checkOptions(temp, key));
+                const QString check = copy->scalar(QStringLiteral("PRAGMA quick_check")).toString();
+                if (check != QLatin1String("ok"))
+                    throw DbError(QStringLiteral("备份文件检查未通过：") + check);
+            }
+            if (!SyncToDisk(temp))
+                throw writeFailure(temp, false, backupNotDone());
+        },
+        meanwhile);
 }
+
+// Copies the chosen backup to `target` (a new file) in steps, reporting how far it came.
+void copyInSteps(const QString& source, const QString& target, const std::function<void(qint64, qint64)>& report)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("无法读取备份文件：") + source);
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw writeFailure(target, out.error() == QFileDevice::ResourceError, restoreNotDone());
+    const qint64 total = in.size();
+    QByteArray buffer(int(std::min(kBytesPerStep, std::max<qint64>(total, 1))), Qt::Uninitialized);
+    for (qint64 done = 0; done < total;) {
+        const qint64 n = in.read(buffer.data(), std::min<qint64>(buffer.size(), total - done));
+        if (n <= 0)
+            throw DbError(QStringLiteral("无法读取备份文件：") + source);
+        writeAt(out, done, buffer.constData(), n, restoreNotDone());
+        done += n;
+        if (report)
+            report(done, total);
+    }
+}
+
+// The exclusive lock of a shared file, held by a connection of its own in an exclusive
+// transaction: it waits (the busy time-out) for a save of another till that runs, and
+// keeps every other till from reading or saving until it is released.
+class ExclusiveHold {
+public:
+    ExclusiveHold() = default;
+    ~ExclusiveHold() { release(); }
+    ExclusiveHold(const ExclusiveHold&) = delete;
+    ExclusiveHold& operator=(const ExclusiveHold&) = delete;
+
+    void take(const Database::Options& options)
+    {
+        db_ = Database::open(options);
+        db_->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    }
+    void release()
+    {
+        if (!db_)
+            return;
+        try {
+            db_->exec(QStringLiteral("ROLLBACK"));
+        } catch (const DbError&) {
+        }
+        db_.reset();
+    }
+
+private:
+    std::unique_ptr<Database> db_;
+};
 
 }  // namespace
 
@@ -395,11 +612,26 @@ void BackupDatabaseTo(Database& db, const QString& target, const BackupProgress&
             meanwhile = [&pages, &progress] { progress(pages, pages); };
         checkAndSync(temp, key, meanwhile);
         renameOver(temp, target);
-        SyncToDisk(info.absolutePath());  // the new name survives a power cut
+    } catch (const DbError& e) {
+        removeWithSidecars(temp);
+        // The engine tells a full disk while it writes the copy (the page copy, the check
+        // that writes the copy's header) as a disk fault of the database: the backup's
+        // disk is named instead.
+        if (!isDiskFullText(e.message()) && DiskIsFull(info.absolutePath()))
+            throw writeFailure(temp, true, backupNotDone());
+        throw;
     } catch (...) {
         removeWithSidecars(temp);
         throw;
     }
+    if (!SyncToDisk(info.absolutePath()))  // the new name survives a power cut
+        throw NotOnDiskError(notOnDiskText(QStringLiteral("备份文件 %1 已写好并检查无误").arg(target), info.absolutePath(),
+                                           QStringLiteral("这份备份")));
+}
+
+void SetBackupReadHook(std::function<void(qint64 bytesRead)> hook)
+{
+    readHook() = std::move(hook);
 }
 
 void UpgradeSchema(Database& db, const QString& backupCopyPath)
@@ -407,7 +639,13 @@ void UpgradeSchema(Database& db, const QString& backupCopyPath)
     if (backupCopyPath.isEmpty())
         UpgradeSchema(db);
     else
-        UpgradeSchema(db, [&backupCopyPath](Database& live) { BackupDatabaseTo(live, backupCopyPath); });
+        UpgradeSchema(db, [&backupCopyPath](Database& live) {
+            try {
+                BackupDatabaseTo(live, backupCopyPath);
+            } catch (const NotOnDiskError&) {
+                // The copy is there and whole; the upgrade need not wait for the disk.
+            }
+        });
 }
 
 QString CompanyBackupFolder(Database& db)
@@ -442,7 +680,8 @@ void CheckRestoreSource(const QString& file, const QString& key)
         throw DbError(QStringLiteral("账套版本比本程序支持的版本新。"));
 }
 
-void RestoreDatabaseFrom(const QString& source, const std::function<void(RestoreStep)>& reached)
+void RestoreDatabaseFrom(const QString& source, const std::function<void(RestoreStep)>& reached,
+                         const BackupProgress& progress)
 {
     const auto step = [&reached](RestoreStep s) {
         if (reached)
@@ -453,76 +692,127 @@ void RestoreDatabaseFrom(const QString& source, const std::function<void(Restore
     const QString live = options.path;
     const QString incoming = live + QStringLiteral(".restore");
     const QString previous = live + QStringLiteral(".bak");
+    const QString folder = QFileInfo(live).absolutePath();
 
     // Everything that can fail without touching the live file happens first.
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(live).canonicalFilePath())  // its log would be left behind
         throw DbError(QStringLiteral("不能用正在使用的数据库文件恢复：") + source);
+    if (!QFileInfo(source).isFile())
+        throw DbError(QStringLiteral("文件不存在：") + source);
+    qint64 copied = 0;
+    const std::function<void(qint64, qint64)> report = [&progress, &copied](qint64 done, qint64 total) {
+        copied = total;
+        if (progress)
+            progress(done, total);
+    };
+    std::function<void()> meanwhile;
+    if (progress)
+        meanwhile = [&progress, &copied] { progress(copied, copied); };
     removeWithSidecars(incoming);
-    if (!QFile::copy(source, incoming))
-        throw DbError(QStringLiteral("无法复制文件：") + source);
-    RestrictToOwner(incoming);  // a copy takes the permissions of the file it was made from
-    if (QFileInfo::exists(source + QStringLiteral("-wal"))) {  // a file copied while in use: its last work is there
-        QFile::copy(source + QStringLiteral("-wal"), incoming + QStringLiteral("-wal"));
-        RestrictToOwner(incoming + QStringLiteral("-wal"));
-    }
     try {
-        CheckRestoreSource(incoming, options.key);
-        // A copy from an older build is brought up to date before it replaces anything.
-        auto restored = Database::open(checkOptions(incoming, options.key));
-        UpgradeSchema(*restored);
+        copyInSteps(source, incoming, report);
+        if (QFileInfo::exists(source + QStringLiteral("-wal")))  // a file copied while in use: its last work is there
+            copyInSteps(source + QStringLiteral("-wal"), incoming + QStringLiteral("-wal"), {});
+        runAside(
+            [&incoming, &options] {
+                CheckRestoreSource(incoming, options.key);
+                // A copy from an older build is brought up to date before it replaces anything.
+                {
+                    auto restored = Database::open(checkOptions(incoming, options.key));
+                    UpgradeSchema(*restored);
+                }
+                // Nothing of the copy may be lost to a power cut once it has replaced the database.
+                if (!SyncToDisk(incoming))
+                    throw writeFailure(incoming, false, restoreNotDone());
+            },
+            meanwhile);
+    } catch (const DbError& e) {
+        removeWithSidecars(incoming);
+        if (!isDiskFullText(e.message()) && DiskIsFull(folder))
+            throw writeFailure(incoming, true, restoreNotDone());
+        throw;
     } catch (...) {
         removeWithSidecars(incoming);
         throw;
     }
-    // Nothing of the copy may be lost to a power cut once it has replaced the database.
-    if (!SyncToDisk(incoming)) {
-        removeWithSidecars(incoming);
-        throw DbError(QStringLiteral("无法写入文件：") + incoming);
-    }
     step(RestoreStep::CopyChecked);
 
-    module.closeDatabase();  // checkpoints and removes the -wal file
     const auto reopen = [&module, &options] { module.setDatabase(Database::open(options)); };
-    // A log still beside the database would be read into the restored file.
-    if (QFileInfo(live + QStringLiteral("-wal")).size() > 0) {
+    ExclusiveHold hold;
+    // Undoes what was done before the old file was touched: the old file is connected again.
+    const auto refused = [&](const QString& why) {
+        hold.release();
         removeWithSidecars(incoming);
-        reopen();
-        throw DbError(QStringLiteral("数据库文件仍在使用中，无法恢复。"));
+        if (!module.connected())
+            reopen();
+        return DbError(why);
+    };
+    if (options.shared) {
+        // No other till may save into the old file once the copy has taken its name (its
+        // save would be in neither file), and no journal of a save of the old file may lie
+        // beside the new one (the next open would play the old file's pages into it). The
+        // lock waits for a save that runs (meanwhile the windows paint); this till stays
+        // connected until it has the lock, so that a refusal leaves it as it was.
+        StopAllReads();
+        try {
+            runAside([&hold, &options] { hold.take(options); }, meanwhile);
+        } catch (const DbError& e) {
+            if ((e.code() & 0xff) == SQLITE_BUSY || (e.code() & 0xff) == SQLITE_LOCKED)
+                throw refused(QStringLiteral("另一台电脑正在保存数据，数据库文件一直被占用，账套没有恢复。"
+                                             "请等其他电脑保存完成（或退出程序）后再试。"));
+            throw refused(e.message());
+        }
+        if (QFileInfo::exists(live + QStringLiteral("-journal"))) {
+            throw refused(QStringLiteral("数据库文件旁有另一台电脑未完成保存留下的日志文件 %1，账套没有恢复。"
+                                         "请等其他电脑保存完成（或退出程序）后再试。")
+                              .arg(live + QStringLiteral("-journal")));
+        }
+        module.closeDatabase();
+    } else {
+        module.closeDatabase();  // checkpoints and removes the -wal file
+        // A log still beside the database would be read into the restored file.
+        if (QFileInfo(live + QStringLiteral("-wal")).size() > 0)
+            throw refused(QStringLiteral("数据库文件仍在使用中，无法恢复。"));
+        QFile::remove(live + QStringLiteral("-wal"));
+        QFile::remove(live + QStringLiteral("-shm"));
     }
-    QFile::remove(live + QStringLiteral("-wal"));
-    QFile::remove(live + QStringLiteral("-shm"));
     // The database keeps its name until the copy takes it over in one rename, so that
     // a crash at any moment leaves a database file there (the old or the restored one).
     removeWithSidecars(previous);
-    if (!keepUnderSecondName(live, previous)) {
-        removeWithSidecars(incoming);
-        reopen();
-        throw DbError(QStringLiteral("无法保留原数据库文件：") + previous);
-    }
+    if (!keepUnderSecondName(live, previous))
+        throw refused(QStringLiteral("无法保留原数据库文件：") + previous);
     step(RestoreStep::PreviousKept);
     try {
         renameOver(incoming, live);
     } catch (...) {
+        hold.release();
         removeWithSidecars(incoming);
         removeWithSidecars(previous);
         reopen();
         throw;
     }
-    SyncToDisk(QFileInfo(live).absolutePath());
+    const bool onDisk = SyncToDisk(folder);
     step(RestoreStep::Replaced);
     try {
         reopen();
     } catch (...) {
         // The restored file that does not open is dropped; the kept one takes its name back.
+        // A journal beside it is another till's (none of this restore's): it stays.
         module.closeDatabase();
-        QFile::remove(live + QStringLiteral("-wal"));
-        QFile::remove(live + QStringLiteral("-shm"));
-        QFile::remove(live + QStringLiteral("-journal"));
+        if (!options.shared) {
+            QFile::remove(live + QStringLiteral("-wal"));
+            QFile::remove(live + QStringLiteral("-shm"));
+        }
         renameOver(previous, live);
+        SyncToDisk(folder);
+        hold.release();
         reopen();
         throw;
     }
+    hold.release();
     removeWithSidecars(previous);
+    if (!onDisk)
+        throw NotOnDiskError(notOnDiskText(QStringLiteral("账套已恢复"), folder, QStringLiteral("恢复的数据")));
 }
 
 void CompactDatabase(Database& database, bool repair)

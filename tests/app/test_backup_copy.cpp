@@ -147,7 +147,7 @@ TEST_F(BackupCopyTest, AnotherTillSavesBetweenTheStepsOfABackupOfASharedFile)
     shop->exec(QStringLiteral("CREATE TABLE ledger (id INTEGER PRIMARY KEY, amount INTEGER)"));
     shop->exec(QStringLiteral("CREATE TABLE balance (total INTEGER)"));
     shop->exec(QStringLiteral("INSERT INTO balance VALUES (0)"));
-    grow(*shop, 12);
+    grow(*shop, 16);
     ASSERT_EQ(shop->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
     auto till = Database::open(fileOptions(shopFile, true, 0));
 
@@ -179,6 +179,79 @@ TEST_F(BackupCopyTest, AnotherTillSavesBetweenTheStepsOfABackupOfASharedFile)
     // The till can still save once the backup is over, and the shop is whole.
     EXPECT_NO_THROW(save());
     EXPECT_EQ(shop->scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+}
+
+// Other tills save between the reads of a backup of a shared file, also after the whole
+// file was read once, so that it must be read again: every read is still one bounded
+// step, never the rest of the file in one read transaction that a save would wait for.
+// Saves that stop leave a copy of one state holding each of them; saves that never stop
+// end the backup with the reason, the older backup left as it was.
+TEST_F(BackupCopyTest, EveryReadOfABackupOfASharedFileStaysOneBoundedStepWhileOtherTillsSave)
+{
+    const QString shopFile = home->file(QStringLiteral("data/shared.db"));
+    auto shop = Database::create(fileOptions(shopFile, true));
+    shop->exec(QStringLiteral("CREATE TABLE ledger (id INTEGER PRIMARY KEY, amount INTEGER)"));
+    shop->exec(QStringLiteral("CREATE TABLE balance (total INTEGER)"));
+    shop->exec(QStringLiteral("INSERT INTO balance VALUES (0)"));
+    grow(*shop, 16);
+    auto till = Database::open(fileOptions(shopFile, true, 0));
+    int saves = 0;
+    const auto save = [&] {
+        Transaction tx(*till);
+        ++saves;
+        till->exec(QStringLiteral("INSERT INTO ledger (amount) VALUES (?)"), {saves});
+        till->exec(QStringLiteral("UPDATE balance SET total = total + ?"), {saves});
+        till->exec(QStringLiteral("UPDATE filler SET b = randomblob(900) WHERE id = ?"), {saves * 997 % 16000 + 1});
+        tx.commit();
+    };
+    const QString target = backupFile(QStringLiteral("shared.bak"));
+    BackupDatabaseTo(*shop, target);
+    const qint64 fileBytes = QFileInfo(shopFile).size();
+
+    struct Case {
+        int savingReads;  // the reads after which another till saves (-1: every read)
+        bool finishes;
+    };
+    for (const Case c : {Case{8, true}, Case{-1, false}}) {
+        SCOPED_TRACE(c.savingReads);
+        const QByteArray older = contents(target);
+        QList<qint64> reads;
+        saves = 0;
+        till->exec(QStringLiteral("DELETE FROM ledger"));
+        till->exec(QStringLiteral("UPDATE balance SET total = 0"));
+        SetBackupReadHook([&](qint64 bytes) {
+            reads << bytes;
+            if (c.savingReads < 0 || reads.size() <= c.savingReads) {
+                EXPECT_NO_THROW(save()) << "read " << reads.size();
+            }
+        });
+        bool finished = false;
+        try {
+            BackupDatabaseTo(*shop, target);
+            finished = true;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("其他电脑一直在保存数据"))) << e.message().toStdString();
+        }
+        SetBackupReadHook({});
+        EXPECT_EQ(finished, c.finishes);
+        ASSERT_GT(reads.size(), 6);
+        for (qint64 bytes : reads)
+            EXPECT_LE(bytes, fileBytes / 3);
+        if (c.finishes) {
+            auto copy = Database::open(fileOptions(target, true));
+            EXPECT_EQ(copy->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+            EXPECT_EQ(copy->scalar(QStringLiteral("SELECT count(*) FROM ledger")).toInt(), saves);
+            EXPECT_EQ(copy->scalar(QStringLiteral("SELECT total FROM balance")).toLongLong(),
+                      copy->scalar(QStringLiteral("SELECT sum(amount) FROM ledger")).toLongLong());
+            EXPECT_EQ(copy->scalar(QStringLiteral("SELECT sum(length(b)) FROM filler")),
+                      shop->scalar(QStringLiteral("SELECT sum(length(b)) FROM filler")));
+            EXPECT_EQ(copy->scalar(QStringLiteral("SELECT hex(b) FROM filler WHERE id = 998")),
+                      shop->scalar(QStringLiteral("SELECT hex(b) FROM filler WHERE id = 998")));
+        } else {
+            EXPECT_EQ(contents(target), older);
+            EXPECT_EQ(filesIn(home->file(QStringLiteral("backup"))), QStringList{QStringLiteral("shared.bak")});
+        }
+    }
 }
 
 // A list still reading an older state keeps the shop's log from being emptied into
@@ -313,10 +386,11 @@ protected:
     }
     // A box that was modal, said what runs, and went up step by step to its end
     // while the windows kept turning their events.
-    static void expectShownAdvancing(const ProgressBoxWatch::Box& box)
+    static void expectShownAdvancing(const ProgressBoxWatch::Box& box,
+                                     const QString& label = QStringLiteral("正在备份数据库，请稍候…"))
     {
         EXPECT_TRUE(box.modal);
-        EXPECT_EQ(box.label, QStringLiteral("正在备份数据库，请稍候…"));
+        EXPECT_EQ(box.label, label);
         ASSERT_GE(box.values.size(), 3);
         for (int i = 1; i < box.values.size(); ++i)
             EXPECT_GT(box.values[i], box.values[i - 1]);
@@ -351,6 +425,23 @@ TEST_F(BackupProgressWindowTest, TheCopiesAtCloseShowTheirProgress)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("退出时备份数据吗（是-备份；否-不备份；取消-不退出）？")});
     EXPECT_TRUE(QFileInfo::exists(backupFile(QStringLiteral("20260115.bak"))));
     EXPECT_TRUE(QFileInfo::exists(backupFile(QStringLiteral("星期四.bak"))));
+}
+
+// 账套恢复 of a large shop shows the same box while the backup is copied and checked,
+// the windows turning their events meanwhile, and then says it is done.
+TEST_F(BackupProgressWindowTest, TheMenusRestoreShowsItsProgressThenSaysItIsDone)
+{
+    const QString backup = backupFile(QStringLiteral("restore.bak"));
+    BackupDatabaseTo(database(), backup);
+    database().exec(QStringLiteral("DELETE FROM filler"));
+    ProgressBoxWatch watch;
+    dialogs.answerFile(backup);
+    click(*window, QStringLiteral("XT_ZTHF"));
+    ASSERT_EQ(watch.boxes.size(), 1);
+    expectShownAdvancing(watch.boxes[0], QStringLiteral("正在恢复数据库，请稍候…"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("成功恢复数据！"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM filler")).toInt(), 12000);
+    EXPECT_EQ(window->findChild<QProgressDialog*>(QStringLiteral("BackupProgress")), nullptr);
 }
 
 }  // namespace zq::test

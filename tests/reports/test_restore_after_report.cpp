@@ -13,7 +13,11 @@
 
 #include <QDateEdit>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QTest>
 
 namespace zq {
@@ -64,6 +68,58 @@ TEST_F(RestoreAfterReportTest, ARestoreAfterAReportGoesThroughAndTheReportSeesTh
     profit = sumProfit();
     ASSERT_NE(profit, nullptr);
     EXPECT_EQ(profit->box(QStringLiteral("Edit5"))->text(), QStringLiteral("100.00"));
+}
+
+// The windows open at a restore would show the replaced shop: they are closed first,
+// each through its own close. A voucher with unsaved typing asks; kept open, it stops
+// the restore (nothing is replaced); let go, every window closes and the restore runs.
+TEST_F(RestoreAfterReportTest, ARestoreClosesTheOpenWindowsFirstAndAKeptOneStopsIt)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    QDir().mkpath(home->file(QStringLiteral("backup")));
+    const QString backup = home->file(QStringLiteral("backup/20260110.bak"));
+    sale("XS2026011001", 100);
+    BackupDatabaseTo(database(), backup);
+    sale("XS2026011002", 900);
+
+    QPointer<Tbblr> profit = sumProfit();
+    ASSERT_TRUE(profit);
+    QPointer<QWidget> voucher = test::OpenFromMenu(*main, QStringLiteral("YW_ZCD"));
+    ASSERT_TRUE(voucher);
+    test::showAndActivate(*main);
+    test::click(*voucher, QStringLiteral("SpeedButton1"));  // 新增
+    QLineEdit* item = test::child<QLineEdit>(*voucher, "ZCD_XM");
+    item->setFocus();
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("房租"));
+    QApplication::sendEvent(item, &typed);
+    QTest::keyClick(item, Qt::Key_Tab);
+    ASSERT_EQ(item->text(), QStringLiteral("房租"));
+
+    dialogs.answerFile(backup);
+    dialogs.answer(Answer::No);  // 当前还没有保存，是否关闭当前窗口？ — stay
+    test::click(*main, QStringLiteral("XT_ZTHF"));
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.saw(QStringLiteral("当前还没有保存，是否关闭当前窗口？")));
+    EXPECT_FALSE(dialogs.saw(QStringLiteral("成功恢复数据！")));
+    EXPECT_EQ(database().scalar(QStringLiteral("SELECT count(*) FROM xsd_zb")).toInt(), 2);
+    ASSERT_TRUE(voucher);
+    EXPECT_TRUE(voucher->isVisible());
+    EXPECT_EQ(item->text(), QStringLiteral("房租"));
+
+    dialogs.clear();
+    dialogs.answerFile(backup);
+    dialogs.answer(Answer::Yes);
+    test::click(*main, QStringLiteral("XT_ZTHF"));
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("成功恢复数据！"));
+    EXPECT_EQ(database().scalar(QStringLiteral("SELECT count(*) FROM xsd_zb")).toInt(), 1);
+    EXPECT_FALSE(voucher && voucher->isVisible());
+    EXPECT_FALSE(profit && profit->isVisible());
+    int open = 0;
+    for (QMdiSubWindow* frame : main->workArea()->subWindowList())
+        open += frame->isVisible() ? 1 : 0;
+    EXPECT_EQ(open, 0);
 }
 
 }  // namespace

@@ -8,12 +8,17 @@
 #include "shell/program_dir.h"
 #include "ui/dialogs.h"
 #include "ui/work_box.h"
+#include "windows/tform1.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 
 #include <algorithm>
+#include <optional>
 
 namespace zq {
 
@@ -35,15 +40,18 @@ public:
     ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
 };
 
-// A backup of a large shop takes seconds: a modal bar shows how far the copy has come,
-// and the windows behind it repaint between the steps of the copy and while the copy
-// is checked (the question just answered goes away). Nothing else can be used
-// meanwhile, and the bar has no cancel: the copy is short, and the older backup stays
-// whole until the new one replaces it.
+// A backup or restore of a large shop takes seconds: a modal bar shows how far the
+// copy has come, and the windows behind it repaint between the steps of the copy and
+// while the copy is checked (the question just answered goes away). Nothing else can
+// be used meanwhile, and the bar has no cancel: the copy is short, and the older file
+// stays whole until the new one replaces it.
 class BackupProgressBox : public ModalWorkBox {
 public:
-    explicit BackupProgressBox(QWidget* parent)
-        : ModalWorkBox(QStringLiteral("正在备份数据库，请稍候…"), QStringLiteral("BackupProgress"), kSteps, parent)
+    enum class Work { Backup, Restore };
+    explicit BackupProgressBox(QWidget* parent, Work work = Work::Backup)
+        : ModalWorkBox(work == Work::Backup ? QStringLiteral("正在备份数据库，请稍候…")
+                                            : QStringLiteral("正在恢复数据库，请稍候…"),
+                       QStringLiteral("BackupProgress"), kSteps, parent)
     {
         setAutoClose(false);
         setAutoReset(false);
@@ -65,6 +73,29 @@ private:
     static constexpr int kSteps = 1000;  // the bar's range: the pages of a large shop pass an int's
 };
 
+// A backup that took its name but may not survive a power cut: done, and said so.
+void tellNotOnDisk(QWidget* parent, const NotOnDiskError& e)
+{
+    dialogs().message(parent, kTip, e.message(), MsgIcon::Warning);
+}
+
+// The work area's windows show figures of the shop a restore replaces: each is closed
+// through its own close (a window holding unsaved typing asks first). False when one
+// stays open (its question was answered so): the restore then does not happen.
+bool closeWorkAreaWindows(QWidget* parent)
+{
+    auto* main = qobject_cast<Tform1*>(parent);
+    if (!main || !main->workArea())
+        return true;
+    for (QMdiSubWindow* frame : main->workArea()->subWindowList()) {
+        QPointer<QMdiSubWindow> open(frame);
+        if (open && open->isVisible() && !open->close())
+            return false;
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
 }  // namespace
 
 bool CloseBackupQuestion(QWidget* parent)
@@ -84,6 +115,8 @@ bool CloseBackupQuestion(QWidget* parent)
             BusyCursor busy;
             BackupProgressBox progress(parent);
             BackupDatabaseTo(db(), folder + QLatin1Char('/') + name, progress.callback());
+        } catch (const NotOnDiskError& e) {
+            tellNotOnDisk(parent, e);
         } catch (const DbError& e) {
             dialogs().message(parent, kTip, QStringLiteral("备份失败！") + reasonLine(e), MsgIcon::Error);
         }
@@ -99,6 +132,8 @@ void WeekdayBackup(QWidget* parent)
         BusyCursor busy;
         BackupProgressBox progress(parent);
         WeekdayBackupTo(db(), progress.callback());
+    } catch (const NotOnDiskError& e) {
+        tellNotOnDisk(parent, e);
     } catch (const DbError& e) {
         dialogs().message(parent, kTip, QStringLiteral("备份失败，请重试！") + reasonLine(e), MsgIcon::Error);
     }
@@ -120,6 +155,8 @@ void BackupMenuAction(QWidget* parent)
         BackupDatabaseTo(db(), named ? name : name + QStringLiteral(".bak"), progress.callback());
         progress.hide();
         dialogs().message(parent, kTip, QStringLiteral("备份成功！"));
+    } catch (const NotOnDiskError& e) {
+        tellNotOnDisk(parent, e);
     } catch (const DbError& e) {
         dialogs().message(parent, kTip, QStringLiteral("备份失败，请重试！") + reasonLine(e), MsgIcon::Error);
     }
@@ -131,9 +168,15 @@ void RestoreMenuAction(QWidget* parent)
                                             QStringLiteral("打开 (*.bak);;所有文件 (*)"));
     if (name.isEmpty())
         return;
+    if (!closeWorkAreaWindows(parent))
+        return;
+    std::optional<NotOnDiskError> notOnDisk;
     try {
         BusyCursor busy;
-        RestoreDatabaseFrom(name);
+        BackupProgressBox progress(parent, BackupProgressBox::Work::Restore);
+        RestoreDatabaseFrom(name, {}, progress.callback());
+    } catch (const NotOnDiskError& e) {
+        notOnDisk = e;
     } catch (const DbError& e) {
         dialogs().message(parent, kTip, QStringLiteral("恢复失败，请重试!") + reasonLine(e), MsgIcon::Error);
         return;
@@ -141,7 +184,10 @@ void RestoreMenuAction(QWidget* parent)
     // The heading names the restored shop at once, not at the next start.
     if (ShellHooks::instance().reloadCompanyLook)
         ShellHooks::instance().reloadCompanyLook();
-    dialogs().message(parent, kTip, QStringLiteral("成功恢复数据！"));
+    if (notOnDisk)
+        tellNotOnDisk(parent, *notOnDisk);
+    else
+        dialogs().message(parent, kTip, QStringLiteral("成功恢复数据！"));
 }
 
 void CompactMenuAction(QWidget* parent)
