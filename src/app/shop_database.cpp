@@ -42,11 +42,16 @@ bool OpensAsShop(const QString& file, const QString& key)
     }
 }
 
-bool MoveInto(const QString& from, const QString& to)
+// Renames `from` over `to`. A folder that did not reach the disk leaves the rename done
+// but open to a power cut: `notice` then says so, with what `done` names.
+bool MoveInto(const QString& from, const QString& to, const QString& done, QString* notice)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         return false;
-    SyncToDisk(QFileInfo(to).absolutePath());
+    const QString folder = QFileInfo(to).absolutePath();
+    if (!SyncToDisk(folder) && notice)
+        *notice = QStringLiteral("%1，但文件夹 %2 没能写入磁盘，停电或断电后这一步可能丢失，请尽快备份账套。")
+                      .arg(done, QDir::toNativeSeparators(folder));
     return true;
 }
 
@@ -57,7 +62,7 @@ QString LocalDatabasePath()
     return ResolvePath(QStringLiteral("data/data.db"));
 }
 
-QString RecoverInterruptedRestore(const QString& path, const QString& key)
+QString RecoverInterruptedRestore(const QString& path, const QString& key, QString* notice)
 {
     if (QFileInfo::exists(path))
         return {};
@@ -70,9 +75,11 @@ QString RecoverInterruptedRestore(const QString& path, const QString& key)
     // it never becomes the shop.
     if (!QFileInfo::exists(previous))
         return {};
-    if (QFileInfo::exists(incoming) && OpensAsShop(incoming, key) && MoveInto(incoming, path))
+    if (QFileInfo::exists(incoming) && OpensAsShop(incoming, key) &&
+        MoveInto(incoming, path, QStringLiteral("上次被中断的账套恢复已在启动时完成"), notice))
         return incoming;
-    if (OpensAsShop(previous, key) && MoveInto(previous, path))
+    if (OpensAsShop(previous, key) &&
+        MoveInto(previous, path, QStringLiteral("上次被中断的账套恢复已在启动时撤销，原数据库已放回"), notice))
         return previous;
     return {};
 }
@@ -108,7 +115,7 @@ void RestrictShopFiles()
         RestrictToOwner(path);
 }
 
-std::unique_ptr<Database> OpenShopDatabase()
+std::unique_ptr<Database> OpenShopDatabase(QString* notice)
 {
     Database::Options options;
     options.key = ReadSetting(settings::dbdz_dbmm);
@@ -117,14 +124,14 @@ std::unique_ptr<Database> OpenShopDatabase()
         // A file shared with other machines: opened as named, never created here.
         options.path = ResolvePath(ReadSetting(settings::dbdz_Tdbdz));
         options.shared = true;
-        RecoverInterruptedRestore(options.path, options.key);
+        RecoverInterruptedRestore(options.path, options.key, notice);
         db = Database::open(options);
         BringUpToDate(*db);
         RemoveRestoreLeftovers(options.path);
     } else {
         options.path = LocalDatabasePath();
         RestrictShopFiles();
-        RecoverInterruptedRestore(options.path, options.key);
+        RecoverInterruptedRestore(options.path, options.key, notice);
         if (QFileInfo::exists(options.path)) {
             db = Database::open(options);
             BringUpToDate(*db);

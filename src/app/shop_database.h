@@ -14,8 +14,9 @@ namespace zq {
 // folder, or with sfdz = "T" the shared file [dbdz] Tdbdz (never created). A
 // missing local file is made fresh only when its folder holds nothing of a
 // database; otherwise DbError says what was found. Throws DbError with the data
-// layer's text.
-std::unique_ptr<Database> OpenShopDatabase();
+// layer's text. `notice`, when given, gets what the operator must be told of a file that
+// opened (a cut-short restore finished whose folder did not reach the disk).
+std::unique_ptr<Database> OpenShopDatabase(QString* notice = nullptr);
 
 // The local database: data/data.db in the program folder.
 QString LocalDatabasePath();
@@ -25,8 +26,9 @@ QString LocalDatabasePath();
 // database is missing beside the kept one (a restore of an older build cut short
 // between its two renames), the copy is put in place when it opens with `key` as a
 // shop, else the kept database. A copy without the kept database is never put in
-// place. Returns what was put in place (empty when nothing was done).
-QString RecoverInterruptedRestore(const QString& path, const QString& key);
+// place. Returns what was put in place (empty when nothing was done); `notice` gets a
+// warning when the rename is done but its folder did not reach the disk.
+QString RecoverInterruptedRestore(const QString& path, const QString& key, QString* notice = nullptr);
 
 // Removes what a restore cut short leaves beside the database `path` (its copy
 // "<db>.restore" and the kept "<db>.bak", with their journals); called once the

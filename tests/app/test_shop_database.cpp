@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "fresh_database.h"
 #include "shop_database.h"
+#include "shell/owner_files.h"
 #include "settings_catalog.h"
 #include "support/fake_dialogs.h"
 #include "support/test_env.h"
@@ -146,6 +147,44 @@ TEST_F(ShopFileTest, MissingDatabaseBesideARestoreIsFinishedOrUndone)
     EXPECT_EQ(notesAtNextStart(), 2);
     // Once the shop has opened, the broken copy is of no use to anyone.
     EXPECT_FALSE(QFileInfo::exists(incoming));
+}
+
+// A cut-short restore finished (or undone) at a start whose folder did not reach the disk
+// says so: the shop is there, but the step may not survive a power cut.
+TEST_F(ShopFileTest, ARestoreFinishedAtStartWhoseFolderDidNotReachTheDiskSaysSo)
+{
+    const QString incoming = data(QStringLiteral("data.db.restore"));
+    const QString previous = data(QStringLiteral("data.db.bak"));
+    const QString folder = QFileInfo(incoming).absolutePath();
+    SetDiskFaultsForTests({[folder](const QString& path) { return QFileInfo(path).absoluteFilePath() == folder; }, {}});
+    struct Case {
+        bool withCopy;
+        int notes;
+        const char* said;
+    } cases[] = {{true, 1, "上次被中断的账套恢复已在启动时完成"}, {false, 2, "上次被中断的账套恢复已在启动时撤销"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        clearData();
+        if (c.withCopy)
+            put(restored(), incoming);
+        put(current(), previous);
+        dm().closeDatabase();
+        QString notice;
+        dm().setDatabase(OpenShopDatabase(&notice));
+        EXPECT_EQ(database().scalar(QStringLiteral("SELECT count(*) FROM notes")).toInt(), c.notes);
+        EXPECT_TRUE(notice.startsWith(QString::fromUtf8(c.said))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(folder))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QStringLiteral("没能写入磁盘"))) << notice.toStdString();
+    }
+    SetDiskFaultsForTests({});
+    // A folder that reached the disk: nothing to say.
+    clearData();
+    put(restored(), incoming);
+    put(current(), previous);
+    dm().closeDatabase();
+    QString notice;
+    dm().setDatabase(OpenShopDatabase(&notice));
+    EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
 }
 
 // A copy beside a missing database without the kept file never began replacing it (a

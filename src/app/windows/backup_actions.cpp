@@ -199,7 +199,7 @@ void CompactMenuAction(QWidget* parent)
         BusyCursor busy;
         CompactDatabase(db(), true);
     } catch (const DbError& e) {
-        dialogs().message(parent, QStringLiteral("提示："), QStringLiteral("帐套压缩修复失败，原因：") + e.message(),
+        dialogs().message(parent, HintColonCaption, QStringLiteral("帐套压缩修复失败，原因：") + e.message(),
                           MsgIcon::Warning);
         return;
     }

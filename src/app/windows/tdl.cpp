@@ -175,8 +175,11 @@ void Tdl::openDatabase()
 {
     dm().closeDatabase();
     try {
-        dm().setDatabase(OpenShopDatabase());
+        QString notice;
+        dm().setDatabase(OpenShopDatabase(&notice));
         openError_.clear();
+        if (!notice.isEmpty())
+            dialogs().message(this, ApplicationTitle(), notice, MsgIcon::Warning);
     } catch (const DbError& e) {
         openError_ = e.message();
         if (openError_.isEmpty())
