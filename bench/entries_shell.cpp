@@ -154,7 +154,11 @@ void AddShellEntries(Bench& b)
     // backed up: the longest a save waits. The backup copies in steps and lets the
     // file go between them, so a save waits at most about one step. Once as the file
     // lies on this disk, once read at 40 MB/s as from a slower share (the other till's
-    // own reads at full speed, as on its own machine).
+    // own reads at full speed, as on its own machine). On the slower share one read of
+    // the whole file takes about 12 s, and the copy is one state of the file only once a
+    // whole read saw no save: there the till saves as a busy counter does, a burst of
+    // saves every 100 ms for 3 s, then 15 s without one (under saves that never pause
+    // the backup gives up with its message and keeps the older backup).
     for (const bool slowed : {false, true}) {
         const QString name = slowed ? QStringLiteral("backup-slow-shared") : QStringLiteral("backup-shared");
         const QString shared = b.scratchFile(name + QStringLiteral(".db"));
@@ -182,7 +186,7 @@ void AddShellEntries(Bench& b)
             *source = Database::open(options);
             (*source)->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bench_saves (id INTEGER PRIMARY KEY, at REAL)"));
         };
-        e.program = [&b, shared, target, source, longestWait, saves](int) {
+        e.program = [&b, shared, target, source, longestWait, saves, slowed](int) {
             std::atomic<bool> stop{false};
             *longestWait = 0;
             *saves = 0;
@@ -207,6 +211,9 @@ void AddShellEntries(Bench& b)
                         *longestWait = std::max(*longestWait, waited.count());
                         ++*saves;
                         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                        if (slowed && *saves % 30 == 0)  // the burst is over: the counter is quiet
+                            for (int rest = 0; rest < 150 && !stop; ++rest)
+                                std::this_thread::sleep_for(std::chrono::milliseconds(100));
                     }
                 } catch (...) {
                     failed = std::current_exception();
