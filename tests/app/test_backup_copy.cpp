@@ -47,6 +47,18 @@ void grow(Database& db, int megabytes)
             {megabytes * 1000});
 }
 
+// A shared shop file of about 16 MB with a ledger whose balance row must always equal the
+// sum of its amounts: a copy holding half a save shows it.
+std::unique_ptr<Database> ledgerShop(const QString& path)
+{
+    auto shop = Database::create(fileOptions(path, true));
+    shop->exec(QStringLiteral("CREATE TABLE ledger (id INTEGER PRIMARY KEY, amount INTEGER)"));
+    shop->exec(QStringLiteral("CREATE TABLE balance (total INTEGER)"));
+    shop->exec(QStringLiteral("INSERT INTO balance VALUES (0)"));
+    grow(*shop, 16);
+    return shop;
+}
+
 QByteArray contents(const QString& path)
 {
     QFile f(path);
@@ -143,11 +155,7 @@ TEST_F(BackupCopyTest, ACopyOfTheLiveShopOpensWithTheKeyAndHoldsEveryRow)
 TEST_F(BackupCopyTest, AnotherTillSavesBetweenTheStepsOfABackupOfASharedFile)
 {
     const QString shopFile = home->file(QStringLiteral("data/shared.db"));
-    auto shop = Database::create(fileOptions(shopFile, true));
-    shop->exec(QStringLiteral("CREATE TABLE ledger (id INTEGER PRIMARY KEY, amount INTEGER)"));
-    shop->exec(QStringLiteral("CREATE TABLE balance (total INTEGER)"));
-    shop->exec(QStringLiteral("INSERT INTO balance VALUES (0)"));
-    grow(*shop, 16);
+    auto shop = ledgerShop(shopFile);
     ASSERT_EQ(shop->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
     auto till = Database::open(fileOptions(shopFile, true, 0));
 
@@ -189,11 +197,7 @@ TEST_F(BackupCopyTest, AnotherTillSavesBetweenTheStepsOfABackupOfASharedFile)
 TEST_F(BackupCopyTest, EveryReadOfABackupOfASharedFileStaysOneBoundedStepWhileOtherTillsSave)
 {
     const QString shopFile = home->file(QStringLiteral("data/shared.db"));
-    auto shop = Database::create(fileOptions(shopFile, true));
-    shop->exec(QStringLiteral("CREATE TABLE ledger (id INTEGER PRIMARY KEY, amount INTEGER)"));
-    shop->exec(QStringLiteral("CREATE TABLE balance (total INTEGER)"));
-    shop->exec(QStringLiteral("INSERT INTO balance VALUES (0)"));
-    grow(*shop, 16);
+    auto shop = ledgerShop(shopFile);
     auto till = Database::open(fileOptions(shopFile, true, 0));
     int saves = 0;
     const auto save = [&] {

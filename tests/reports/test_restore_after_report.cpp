@@ -33,6 +33,16 @@ protected:
                                        "VALUES (?, '2026-01-10', 'T', '999', '王五', ?, ?, 0, 0, 0)"),
                         {QString::fromLatin1(number), amount, amount});
     }
+    // A backup holding the sale of 100, taken before a sale of 900: its path.
+    QString backupOfOneSaleThenAnother()
+    {
+        QDir().mkpath(home->file(QStringLiteral("backup")));
+        const QString backup = home->file(QStringLiteral("backup/20260110.bak"));
+        sale("XS2026011001", 100);
+        BackupDatabaseTo(database(), backup);
+        sale("XS2026011002", 900);
+        return backup;
+    }
     Tbblr* sumProfit()
     {
         auto* profit = qobject_cast<Tbblr*>(test::OpenFromMenu(*main, QStringLiteral("BB_LR")));
@@ -48,11 +58,7 @@ protected:
 TEST_F(RestoreAfterReportTest, ARestoreAfterAReportGoesThroughAndTheReportSeesTheRestoredShop)
 {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    QDir().mkpath(home->file(QStringLiteral("backup")));
-    const QString backup = home->file(QStringLiteral("backup/20260110.bak"));
-    sale("XS2026011001", 100);
-    BackupDatabaseTo(database(), backup);
-    sale("XS2026011002", 900);
+    const QString backup = backupOfOneSaleThenAnother();
 
     Tbblr* profit = sumProfit();
     ASSERT_NE(profit, nullptr);
@@ -76,11 +82,7 @@ TEST_F(RestoreAfterReportTest, ARestoreAfterAReportGoesThroughAndTheReportSeesTh
 TEST_F(RestoreAfterReportTest, ARestoreClosesTheOpenWindowsFirstAndAKeptOneStopsIt)
 {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    QDir().mkpath(home->file(QStringLiteral("backup")));
-    const QString backup = home->file(QStringLiteral("backup/20260110.bak"));
-    sale("XS2026011001", 100);
-    BackupDatabaseTo(database(), backup);
-    sale("XS2026011002", 900);
+    const QString backup = backupOfOneSaleThenAnother();
 
     QPointer<Tbblr> profit = sumProfit();
     ASSERT_TRUE(profit);
