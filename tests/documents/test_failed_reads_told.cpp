@@ -7,6 +7,7 @@
 #include "windows/tformsp.h"
 #include "windows/tkc_kcdtb.h"
 #include "windows/txsd.h"
+#include "windows/txtd.h"
 
 #include "data_module.h"
 #include "fresh_database.h"
@@ -247,6 +248,26 @@ TEST_F(FailureToldAsItselfTest, ANewDocumentWhoseHandlerCannotBeReadSaysSo)
         << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(dialogs->texts().filter(QStringLiteral("读取员工资料失败！")).size(), 1)
         << dialogs->texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The sales windows read the store's factors as they are made; showing them the first
+// time does not read them again, so a store that cannot be read is told once.
+TEST_F(FailureToldAsItselfTest, OpeningASalesWindowWhoseStoreCannotBeReadSaysSoOnce)
+{
+    const std::function<std::unique_ptr<QWidget>()> windows[] = {[] { return std::make_unique<Txsd>(); },
+                                                                  [] { return std::make_unique<Txtd>(); }};
+    for (const auto& make : windows) {
+        dialogs->clear();
+        std::unique_ptr<QWidget> w;
+        {
+            BrokenTable broken(database(), QStringLiteral("bm_gsxx"));
+            w = make();
+            showAndActivate(*w);
+        }
+        SCOPED_TRACE(w->metaObject()->className());
+        EXPECT_EQ(dialogs->texts().filter(QStringLiteral("读取本店折扣失败！")).size(), 1)
+            << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    }
 }
 
 }  // namespace zq::test

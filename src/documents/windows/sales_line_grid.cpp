@@ -111,10 +111,20 @@ void SetSalesLineColumns(DataGrid& grid, const char* marginTitle)
         grid.setFooterSum(QString::fromLatin1(f));
 }
 
-void ApplySalesPriceRights(DataGrid& grid)
+void ApplySalesPriceRights(DataGrid& grid, bool tell)
 {
     const bool costs = SqlQxHasRight(QStringLiteral("10"));
-    const bool prices = RightInText(CurrentOperatorRightsOrTell(&grid), QStringLiteral("14"));
+    QString rights;
+    if (tell) {
+        rights = CurrentOperatorRightsOrTell(&grid);
+    } else {
+        try {
+            rights = OperatorRightsText(db(), dm().login.CurrentUserCode);
+        } catch (const std::exception&) {
+            // Not granted; the caller reads them again where it tells a failure.
+        }
+    }
+    const bool prices = RightInText(rights, QStringLiteral("14"));
     grid.setColumnHidden(QStringLiteral("JJ"), !costs);
     grid.setColumnHidden(QStringLiteral("ML"), !costs);
     for (const char* f : {"ZQDJ", "ZK", "DJ", "JE"}) {
@@ -123,14 +133,15 @@ void ApplySalesPriceRights(DataGrid& grid)
     }
 }
 
-Decimal ReadStoreSalesFactors(Decimal& amountPerPoint, QWidget* parent)
+Decimal ReadStoreSalesFactors(Decimal& amountPerPoint, QWidget* parent, bool tell)
 {
     try {
         const CompanyInfo info = ReadCompanyInfo(db());
         amountPerPoint = info.XJF.isNull() ? Decimal() : Decimal::fromVariant(info.XJF);
         return CustomerDiscountFactor(info.TZK, {});
     } catch (const std::exception& e) {
-        TellReadFailure(parent, QStringLiteral("本店折扣"), e);
+        if (tell)
+            TellReadFailure(parent, QStringLiteral("本店折扣"), e);
         return 1;
     }
 }

@@ -59,11 +59,11 @@ void RecomputeSalesRow(QWidget* owner, RecordSet& mx, int row, const QString& fi
 // `marginTitle` "毛利" or "扣出毛利".
 void SetSalesLineColumns(DataGrid& grid, const char* marginTitle);
 // Rights 10 (JJ, ML shown) and 14 (ZQDJ, ZK, DJ, JE typable; else read-only and shaded).
-void ApplySalesPriceRights(DataGrid& grid);
+void ApplySalesPriceRights(DataGrid& grid, bool tell = true);
 // The store's factor (bm_gsxx.TZK, 1 when empty) and, into `amountPerPoint`, the
 // store's amount per point (bm_gsxx.XJF; left as it was when the row cannot be read).
 // A row that cannot be read is said over `parent`: the prices then follow no discount.
-Decimal ReadStoreSalesFactors(Decimal& amountPerPoint, QWidget* parent = nullptr);
+Decimal ReadStoreSalesFactors(Decimal& amountPerPoint, QWidget* parent = nullptr, bool tell = true);
 // The factor of the customer of that code against the store's (the store's when none;
 // a customer that cannot be read is said over `parent`).
 Decimal CustomerFactorOfCode(const QString& code, const Decimal& storeFactor, QWidget* parent = nullptr);

@@ -79,8 +79,8 @@ Txsd::Txsd(QWidget* parent) : DocumentForm(SalesKind(), parent)
                                                       partnerCodeBox()->setText(code);
                                                       LookupCustomer(true);
                                                   }});
-    readStoreFactors();
-    applyRights();
+    readStoreFactors(false);
+    applyRights(false);
 }
 
 Txsd::~Txsd()
@@ -240,7 +240,7 @@ void Txsd::configureLineGrid(DataGrid& grid)
 
 // ---- rights and store factors ---------------------------------------------------------
 
-void Txsd::applyRights()
+void Txsd::applyRights(bool tell)
 {
     bool print = false, number = false;
     try {
@@ -249,15 +249,15 @@ void Txsd::applyRights()
     } catch (const std::exception&) {
         // Rights that cannot be read are not granted.
     }
-    ApplySalesPriceRights(*grid());
+    ApplySalesPriceRights(*grid(), tell);
     if (auto* printButton = findChild<QToolButton*>(QStringLiteral("SpeedButton6")))
         printButton->setEnabled(print);
     numberBox()->setReadOnly(!number);
 }
 
-void Txsd::readStoreFactors()
+void Txsd::readStoreFactors(bool tell)
 {
-    storeFactor_ = ReadStoreSalesFactors(amountPerPoint_, this);
+    storeFactor_ = ReadStoreSalesFactors(amountPerPoint_, this, tell);
     discountFactor_ = storeFactor_;
 }
 

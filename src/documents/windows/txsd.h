@@ -82,8 +82,10 @@ private:
     void showCustomer(bool priceColumn);
     QString shownCustomer_;  // the code whose name and account the boxes show
     void buildSalesControls();
-    void applyRights();
-    void readStoreFactors();
+    // `tell`: a read that fails is told (not while the window is made: its showing reads
+    // them again and tells it, once).
+    void applyRights(bool tell = true);
+    void readStoreFactors(bool tell = true);
     void fillLine(int row);
     void recompute(int row, const QString& field);
     void installLineChecks();

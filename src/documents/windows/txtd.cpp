@@ -92,8 +92,8 @@ Txtd::Txtd(QWidget* parent) : DocumentForm(SalesReturnKind(), parent)
     connect(SS, &QLineEdit::textChanged, this, [this] { refundChanged(); });
     connect(SS, &QLineEdit::editingFinished, this, [this] { refundFinished(); });
     finishSetup();
-    readStoreFactors();
-    applyRights();
+    readStoreFactors(false);
+    applyRights(false);
 }
 
 void Txtd::configureLineGrid(DataGrid& grid)
@@ -110,14 +110,14 @@ void Txtd::configureLineGrid(DataGrid& grid)
     });
 }
 
-void Txtd::applyRights()
+void Txtd::applyRights(bool tell)
 {
-    ApplySalesPriceRights(*grid());
+    ApplySalesPriceRights(*grid(), tell);
 }
 
-void Txtd::readStoreFactors()
+void Txtd::readStoreFactors(bool tell)
 {
-    storeFactor_ = ReadStoreSalesFactors(amountPerPoint_, this);
+    storeFactor_ = ReadStoreSalesFactors(amountPerPoint_, this, tell);
     discountFactor_ = storeFactor_;
 }
 

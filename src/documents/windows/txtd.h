@@ -42,8 +42,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void readStoreFactors();
-    void applyRights();
+    void readStoreFactors(bool tell = true);
+    // `tell`: a read that fails is told (not while the window is made: its showing reads
+    // them again and tells it, once).
+    void applyRights(bool tell = true);
     void fillLine(int row);
     void customerFactor();
     void showBoxes();
