@@ -270,4 +270,19 @@ TEST_F(FailureToldAsItselfTest, OpeningASalesWindowWhoseStoreCannotBeReadSaysSoO
     }
 }
 
+// A new sales return reads its default customer once: a customer that cannot be read is
+// told once, not once for the price column and again for the discount.
+TEST_F(FailureToldAsItselfTest, ANewSalesReturnWhoseCustomerCannotBeReadSaysSoOnce)
+{
+    Txtd w;
+    showAndActivate(w);
+    dialogs->clear();
+    {
+        BrokenTable broken(database(), QStringLiteral("bm_kh"));
+        click(w, QStringLiteral("SpeedButton2"));  // 新增
+    }
+    EXPECT_EQ(dialogs->texts().filter(QStringLiteral("读取客户")).size(), 1)
+        << dialogs->texts().join(QLatin1Char('|')).toStdString();
+}
+
 }  // namespace zq::test

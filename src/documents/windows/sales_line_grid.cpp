@@ -146,29 +146,20 @@ Decimal ReadStoreSalesFactors(Decimal& amountPerPoint, QWidget* parent, bool tel
     }
 }
 
-Decimal CustomerFactorOfCode(const QString& code, const Decimal& storeFactor, QWidget* parent)
+CustomerPricing CustomerPricingOfCode(const QString& code, const Decimal& storeFactor, QWidget* parent)
 {
+    CustomerPricing pricing{QStringLiteral("0"), storeFactor};
     try {
         const QList<QVariantMap> rows = FindCustomers(db(), code, true);
-        if (!rows.isEmpty())
-            return CustomerDiscountFactor(storeFactor.toDouble(), rows.first().value(QStringLiteral("ZK")));
+        if (!rows.isEmpty()) {
+            const QVariantMap& customer = rows.first();
+            pricing.column = PriceColumnOfLevel(customer.value(QStringLiteral("JG")).toString()).value_or(pricing.column);
+            pricing.factor = CustomerDiscountFactor(storeFactor.toDouble(), customer.value(QStringLiteral("ZK")));
+        }
     } catch (const std::exception& e) {
-        TellReadFailure(parent, QStringLiteral("客户折扣"), e);
+        TellReadFailure(parent, QStringLiteral("客户资料"), e);
     }
-    return storeFactor;
-}
-
-QString PriceColumnOfCustomer(const QString& code, QWidget* parent)
-{
-    QString column = QStringLiteral("0");
-    try {
-        const QList<QVariantMap> rows = FindCustomers(db(), code, true);
-        if (!rows.isEmpty())
-            column = PriceColumnOfLevel(rows.first().value(QStringLiteral("JG")).toString()).value_or(column);
-    } catch (const std::exception& e) {
-        TellReadFailure(parent, QStringLiteral("客户适用价格"), e);
-    }
-    return column;
+    return pricing;
 }
 
 std::optional<QString> LookupSalesCustomer(const SalesCustomerBoxes& boxes, bool exact)

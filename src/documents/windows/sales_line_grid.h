@@ -64,12 +64,14 @@ void ApplySalesPriceRights(DataGrid& grid, bool tell = true);
 // store's amount per point (bm_gsxx.XJF; left as it was when the row cannot be read).
 // A row that cannot be read is said over `parent`: the prices then follow no discount.
 Decimal ReadStoreSalesFactors(Decimal& amountPerPoint, QWidget* parent = nullptr, bool tell = true);
-// The factor of the customer of that code against the store's (the store's when none;
-// a customer that cannot be read is said over `parent`).
-Decimal CustomerFactorOfCode(const QString& code, const Decimal& storeFactor, QWidget* parent = nullptr);
-// The price column of the customer of that code ("0" when it has none; a customer that
-// cannot be read is said over `parent`).
-QString PriceColumnOfCustomer(const QString& code, QWidget* parent = nullptr);
+// The customer of that code, read once: its price column ("0" when it has none) and its
+// factor against the store's (the store's when none). A customer that cannot be read is
+// said once over `parent`, and gives "0" and the store's factor.
+struct CustomerPricing {
+    QString column;
+    Decimal factor;
+};
+CustomerPricing CustomerPricingOfCode(const QString& code, const Decimal& storeFactor, QWidget* parent = nullptr);
 // A stored figure as the boxes show it: money "0.00", or a plain decimal ("12", "9.5");
 // what cannot be read shows as 0.
 QString StoredMoneyText(const QVariant& value);

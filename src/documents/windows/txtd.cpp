@@ -143,7 +143,7 @@ void Txtd::customerFactor()
     // Each customer's own factor, never one inherited from the customer before.
     if (partnerNameBox()->text().isEmpty())
         return;
-    discountFactor_ = CustomerFactorOfCode(partnerCodeBox()->text(), storeFactor_, this);
+    discountFactor_ = CustomerPricingOfCode(partnerCodeBox()->text(), storeFactor_, this).factor;
 }
 
 void Txtd::choosePartner()
@@ -163,10 +163,13 @@ void Txtd::resetEntryState()
 
 void Txtd::newDocumentDefaults()
 {
-    ComboBox1->setCurrentText(PriceColumnOfCustomer(partnerCodeBox()->text(), this));
+    // The default customer read once: its price column and its factor.
+    const CustomerPricing pricing = CustomerPricingOfCode(partnerCodeBox()->text(), storeFactor_, this);
+    ComboBox1->setCurrentText(pricing.column);
     partnerNameBox()->setEnabled(partnerCodeBox()->text() == WalkInCustomerCode);
     partnerNameBox()->setReadOnly(partnerCodeBox()->text() != WalkInCustomerCode);
-    customerFactor();
+    if (!partnerNameBox()->text().isEmpty())  // each customer's own factor, as customerFactor() takes it
+        discountFactor_ = pricing.factor;
 }
 
 void Txtd::afterLoad()
