@@ -1,5 +1,6 @@
 #pragma once
 // The grid columns of the code-table windows, shared by their configurations.
+#include "customer_account.h"
 #include "master_data_form.h"
 #include "ui/data_grid.h"
 
@@ -24,9 +25,9 @@ inline QList<MasterColumn> SellingPriceColumns(bool withRetail)
     QList<MasterColumn> columns;
     if (withRetail)
         columns << TitledColumn(QStringLiteral("LSJ"), QStringLiteral("零售价"), MoneyNumberFormat);
-    const char* titles[] = {"售价一", "售价二", "售价三", "售价四", "售价五"};
-    for (int i = 0; i < 5; ++i)
-        columns << TitledColumn(QStringLiteral("SJ%1").arg(i + 1), QString::fromUtf8(titles[i]), MoneyNumberFormat);
+    // A customer's price level names the column it prices at: 售价一 is SJ1 ...
+    for (int i = 1; i <= 5; ++i)
+        columns << TitledColumn(QStringLiteral("SJ%1").arg(i), CustomerPriceLevels().at(i), MoneyNumberFormat);
     return columns;
 }
 

@@ -295,7 +295,7 @@ void TTJKH::Edit_BMExit()
 
 void TTJKH::ComboBox1Select()
 {
-    YXQZ->setEnabled(ComboBox1->currentText() != QStringLiteral("储值卡"));
+    YXQZ->setEnabled(ComboBox1->currentText() != StoredValueCardType);
 }
 
 void TTJKH::BitBtn1Click()
