@@ -232,26 +232,41 @@ TEST_F(FailureToldAsItselfTest, ANewSaleWhoseCustomerCannotBeReadSaysSoOnce)
     EXPECT_EQ(text(w, "E_zhqk"), QString());
 }
 
-// A new document whose handler cannot be read says that reading failed, not that the
-// shop has no employee with a name.
-TEST_F(FailureToldAsItselfTest, ANewDocumentWhoseHandlerCannotBeReadSaysSo)
+// A new document whose default handler or customer cannot be read says that reading
+// failed, once: not that the shop has no employee with a name, and not once for the price
+// column and again for the discount.
+TEST_F(FailureToldAsItselfTest, ANewDocumentWhoseDefaultsCannotBeReadSaysSoOnce)
 {
-    Txsd w;
-    showAndActivate(w);
-    dialogs->clear();
-    {
-        BrokenTable broken(database(), QStringLiteral("bm_yg"));
-        click(w, QStringLiteral("SpeedButton2"));  // 新增
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<DocumentForm>()> make;
+        const char* table;
+        const char* toldOnce;
+        const char* never;
+    };
+    const Case cases[] = {
+        {"销售出库单, handler", [] { return std::make_unique<Txsd>(); }, "bm_yg", "读取员工资料失败！",
+         "请在“基础资料-员工资料”"},
+        {"销售退货单, customer", [] { return std::make_unique<Txtd>(); }, "bm_kh", "读取客户", "读取客户折扣"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<DocumentForm> w = c.make();
+        showAndActivate(*w);
+        dialogs->clear();
+        {
+            BrokenTable broken(database(), QString::fromLatin1(c.table));
+            click(*w, QStringLiteral("SpeedButton2"));  // 新增
+        }
+        const QString told = dialogs->texts().join(QLatin1Char('|'));
+        EXPECT_EQ(dialogs->texts().filter(QString::fromUtf8(c.toldOnce)).size(), 1) << told.toStdString();
+        EXPECT_FALSE(told.contains(QString::fromUtf8(c.never))) << told.toStdString();
     }
-    ASSERT_FALSE(dialogs->shown().isEmpty());
-    EXPECT_EQ(dialogs->texts().filter(QStringLiteral("请在“基础资料-员工资料”")).size(), 0)
-        << dialogs->texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(dialogs->texts().filter(QStringLiteral("读取员工资料失败！")).size(), 1)
-        << dialogs->texts().join(QLatin1Char('|')).toStdString();
 }
 
-// The sales windows read the store's factors as they are made; showing them the first
-// time does not read them again, so a store that cannot be read is told once.
+// The sales windows read the store's factors and the rights as they are made, quietly,
+// and again each time they are shown, telling a failure: opening one on a store that
+// cannot be read says so once.
 TEST_F(FailureToldAsItselfTest, OpeningASalesWindowWhoseStoreCannotBeReadSaysSoOnce)
 {
     const std::function<std::unique_ptr<QWidget>()> windows[] = {[] { return std::make_unique<Txsd>(); },
@@ -268,21 +283,6 @@ TEST_F(FailureToldAsItselfTest, OpeningASalesWindowWhoseStoreCannotBeReadSaysSoO
         EXPECT_EQ(dialogs->texts().filter(QStringLiteral("读取本店折扣失败！")).size(), 1)
             << dialogs->texts().join(QLatin1Char('|')).toStdString();
     }
-}
-
-// A new sales return reads its default customer once: a customer that cannot be read is
-// told once, not once for the price column and again for the discount.
-TEST_F(FailureToldAsItselfTest, ANewSalesReturnWhoseCustomerCannotBeReadSaysSoOnce)
-{
-    Txtd w;
-    showAndActivate(w);
-    dialogs->clear();
-    {
-        BrokenTable broken(database(), QStringLiteral("bm_kh"));
-        click(w, QStringLiteral("SpeedButton2"));  // 新增
-    }
-    EXPECT_EQ(dialogs->texts().filter(QStringLiteral("读取客户")).size(), 1)
-        << dialogs->texts().join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace zq::test
