@@ -3,10 +3,16 @@
 // (ReadProgress::endSlice between them): a month first, then as many days as took
 // about `targetMs` in the part before. A part is [start, before) and the last one
 // [start, to], so the parts meet without a gap whatever texts the stored dates hold.
+#include "db/background_read.h"
+#include "db/value_kinds.h"
+
 #include <QDate>
 #include <QElapsedTimer>
+#include <QString>
+#include <QVariantList>
 
 #include <algorithm>
+#include <functional>
 
 namespace zq {
 
@@ -64,5 +70,46 @@ private:
     bool over_ = false;
     QElapsedTimer clock_;
 };
+
+// One part of a long range as a condition on a date column (written %D) and its two
+// bounds. A part ends before the next one's first day; the last one with the range's own
+// last day, so the parts together pick exactly what "BETWEEN from AND to" picks.
+struct DatePart {
+    QString condition;
+    QVariantList bounds;
+};
+
+inline DatePart PartOf(const QDate& start, const QDate& before, const QDate& to)
+{
+    if (before.isValid())
+        return {QStringLiteral("%D >= ? AND %D < ?"), {StoredDate(start), StoredDate(before)}};
+    return {QStringLiteral("%D >= ? AND %D <= ?"), {StoredDate(start), StoredDate(to)}};
+}
+
+// Reads from..to (from before to) part by part, each part a slice of the background read
+// (other tills may save between two of them): `read` gets each part, and `report` hears
+// the days read and the days in all after each (the progress bar itself when empty).
+inline void ReadInDateParts(const QDate& from, const QDate& to, ReadProgress& progress,
+                            const std::function<void(const DatePart&)>& read,
+                            const std::function<void(qint64 done, qint64 days)>& report = {})
+{
+    DateParts parts(from, to, ReadPartMs);
+    QDate start, before;
+    bool first = true;
+    while (parts.next(&start, &before)) {
+        if (!first)
+            progress.endSlice();
+        first = false;
+        read(PartOf(start, before, to));
+        const bool last = parts.isLast();
+        parts.done();
+        if (report)
+            report(parts.daysDone(), parts.days());
+        else
+            progress.report(parts.daysDone(), parts.days());
+        if (last)
+            break;
+    }
+}
 
 }  // namespace zq

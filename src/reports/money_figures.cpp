@@ -99,25 +99,9 @@ QString KindSums(CashKind kind, const QString& columns, const QString& dates)
              QLatin1String(k.condition), QString(dates).replace(QStringLiteral("%D"), QStringLiteral("RQ")));
 }
 
-// One date part of a long range: its condition on the date column %D and the two
-// bounds. A part ends before the next one's first day; the last one with the range's
-// own last day, so the parts together pick exactly what "BETWEEN from AND to" picks.
-struct DatePart {
-    QString condition;
-    QVariantList bounds;
-};
-
-DatePart PartOf(const QDate& start, const QDate& before, const QDate& to)
-{
-    if (before.isValid())
-        return {QStringLiteral("%D >= ? AND %D < ?"), {StoredDate(start), StoredDate(before)}};
-    return {QStringLiteral("%D >= ? AND %D <= ?"), {StoredDate(start), StoredDate(to)}};
-}
-
-// Reads from..to part by part: `read` gets each part; with a progress each part is a
-// slice of the background read (other tills may save between them) and `report` (or
-// else the progress itself) hears how far the range is. Without one, or for a range of one day, the range is one part.
-// Reversed bounds read nothing.
+// Reads from..to part by part (date_parts.h) when there is a progress to end slices
+// with; without one, or for a range of one day, the range is one part. Reversed bounds
+// read nothing.
 void ReadInParts(const QDate& from, const QDate& to, ReadProgress* progress, const std::function<void(const DatePart&)>& read,
                  const std::function<void(qint64 done, qint64 days)>& report = {})
 {
@@ -127,23 +111,7 @@ void ReadInParts(const QDate& from, const QDate& to, ReadProgress* progress, con
         read(PartOf(from, QDate(), to));
         return;
     }
-    DateParts parts(from, to, ReadPartMs);
-    QDate start, before;
-    bool first = true;
-    while (parts.next(&start, &before)) {
-        if (!first)
-            progress->endSlice();
-        first = false;
-        read(PartOf(start, before, to));
-        const bool last = parts.isLast();
-        parts.done();
-        if (report)
-            report(parts.daysDone(), parts.days());
-        else
-            progress->report(parts.daysDone(), parts.days());
-        if (last)
-            break;
-    }
+    ReadInDateParts(from, to, *progress, read, report);
 }
 
 }  // namespace

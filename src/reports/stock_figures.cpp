@@ -175,22 +175,12 @@ void StockMovement::calculateInParts(Database& db, const QDate& from, const QDat
         Calculate(db, from, to);
         return;
     }
-    // A part ends before the next one's first day, the last one with `to`: together
-    // they pick what "BETWEEN from AND to" picks.
-    DateParts parts(from, to, ReadPartMs);
-    QDate start, before;
-    while (parts.next(&start, &before)) {
-        if (before.isValid())
-            addLines(db, QStringLiteral("Z.RQ >= ? AND Z.RQ < ?"), {StoredDate(start), StoredDate(before)});
-        else
-            addLines(db, QStringLiteral("Z.RQ >= ? AND Z.RQ <= ?"), {StoredDate(start), StoredDate(to)});
-        const bool last = parts.isLast();
-        parts.done();
-        progress.report(parts.days() + parts.daysDone(), 3 * parts.days());
-        if (last)
-            break;
-        progress.endSlice();
-    }
+    ReadInDateParts(
+        from, to, progress,
+        [&](const DatePart& part) {
+            addLines(db, QString(part.condition).replace(QStringLiteral("%D"), QStringLiteral("Z.RQ")), part.bounds);
+        },
+        [&progress](qint64 done, qint64 days) { progress.report(days + done, 3 * days); });
     settleStocktaking();
 }
 

@@ -206,6 +206,9 @@ TEST_F(RestoreSharedTest, ARestoreBesideASaveOfAnotherProcessRefusesThenReplaces
         close(go[1]);
         char byte = 0;
         try {
+            // The save begins once the parent is connected again: its lock would keep the
+            // parent's opening out.
+            (void)!read(go[0], &byte, 1);
             auto till = tillInsideASave();
             (void)!write(ready[1], "r", 1);
             (void)!read(go[0], &byte, 1);
@@ -220,6 +223,7 @@ TEST_F(RestoreSharedTest, ARestoreBesideASaveOfAnotherProcessRefusesThenReplaces
     close(ready[1]);  // a child that ends early ends the parent's reads
     close(go[0]);
     dm().setDatabase(Database::open(options));
+    ASSERT_EQ(write(go[1], "s", 1), 1);
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     ASSERT_TRUE(journalCouldBePlayedBack(journal()));

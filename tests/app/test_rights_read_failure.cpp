@@ -77,4 +77,13 @@ TEST_F(RightsReadFailureTest, TheRightsEditorSaysTheEmployeesRightsCouldNotBeRea
         EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
 }
 
+// Opened while the employees cannot be read, the editor says that reading failed, not
+// that the shop has no employee with a name.
+TEST_F(RightsReadFailureTest, TheRightsEditorSaysTheEmployeesCouldNotBeRead)
+{
+    BrokenTable broken(database(), QStringLiteral("bm_yg"));
+    TGGQX editor;
+    expectToldOnce(QStringLiteral("员工资料"));
+}
+
 }  // namespace zq::test

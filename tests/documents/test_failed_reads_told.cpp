@@ -183,8 +183,9 @@ TEST_F(FailureToldAsItselfTest, ACustomerThatCannotBeReadLeavesThePreviousOneUnd
         ASSERT_EQ(text(*w, "KHMC"), QStringLiteral("张三"));
         ASSERT_EQ(text(*w, "E_zhye"), QStringLiteral("300.00"));
         auto* phone = w->findChild<QLineEdit*>(QStringLiteral("KHBZR"));
-        if (phone)
+        if (phone) {
             ASSERT_EQ(phone->text(), QStringLiteral("13800000001"));
+        }
 
         for (const auto& c : failures) {
             SCOPED_TRACE(c.name);
@@ -199,8 +200,9 @@ TEST_F(FailureToldAsItselfTest, ACustomerThatCannotBeReadLeavesThePreviousOneUnd
             EXPECT_EQ(text(*w, "KHBM"), QStringLiteral("0001"));
             EXPECT_EQ(text(*w, "KHMC"), QStringLiteral("张三"));
             EXPECT_EQ(text(*w, "E_zhye"), QStringLiteral("300.00"));
-            if (phone)
+            if (phone) {
                 EXPECT_EQ(phone->text(), QStringLiteral("13800000001"));
+            }
         }
 
         // Readable again, the new customer comes with its own figures.

@@ -67,8 +67,9 @@ QModelIndex ListedRow(QFileDialog& dialog, const QString& folder, const QString&
 TEST_F(ChineseDialogsTest, TheApplicationWorksInChineseWhateverTheSystemLanguage)
 {
     SCOPED_TRACE("system locale " + QLocale::system().name().toStdString());
-    if (qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("en")))
+    if (qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("en"))) {
         EXPECT_EQ(QLocale::system().language(), QLocale::English);  // the run really is an English machine's
+    }
     EXPECT_EQ(QLocale().language(), QLocale::Chinese);
     EXPECT_EQ(QLocale().territory(), QLocale::China);
 }

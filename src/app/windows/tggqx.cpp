@@ -92,8 +92,10 @@ bool TGGQX::fillEmployees()
             anyName = anyName || !employee.MC.isEmpty();
             YG_1->addItem(employee.MC, employee.BM);
         }
-    } catch (const DbError&) {
-        anyName = false;
+    } catch (const DbError& e) {
+        // A list that cannot be read is told as that, not as a shop without employees.
+        TellReadFailure(this, QStringLiteral("员工资料"), e);
+        return true;
     }
     return anyName;
 }

@@ -42,7 +42,8 @@ protected:
 
 private:
     void FormCreate();
-    // Fills the employee list; false when no employee has a name.
+    // Fills the employee list; false when no employee has a name (a list that cannot be
+    // read is told, and is not that).
     bool fillEmployees();
     // The employees changed elsewhere: the list is read again, the chosen one kept.
     void employeesChanged();

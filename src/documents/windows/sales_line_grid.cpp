@@ -146,18 +146,22 @@ Decimal ReadStoreSalesFactors(Decimal& amountPerPoint, QWidget* parent, bool tel
     }
 }
 
-CustomerPricing CustomerPricingOfCode(const QString& code, const Decimal& storeFactor, QWidget* parent)
+std::optional<CustomerPricing> ReadCustomerPricing(const QString& code, const Decimal& storeFactor, QWidget* parent,
+                                                   const QString& what)
 {
-    CustomerPricing pricing{QStringLiteral("0"), storeFactor};
+    CustomerPricing pricing{QStringLiteral("0"), storeFactor, {}, {}};
     try {
         const QList<QVariantMap> rows = FindCustomers(db(), code, true);
         if (!rows.isEmpty()) {
             const QVariantMap& customer = rows.first();
             pricing.column = PriceColumnOfLevel(customer.value(QStringLiteral("JG")).toString()).value_or(pricing.column);
             pricing.factor = CustomerDiscountFactor(storeFactor.toDouble(), customer.value(QStringLiteral("ZK")));
+            pricing.balance = Decimal::fromVariant(customer.value(QStringLiteral("ZHYE")));
+            pricing.arrears = Decimal::fromVariant(customer.value(QStringLiteral("ZHQK")));
         }
     } catch (const std::exception& e) {
-        TellReadFailure(parent, QStringLiteral("客户资料"), e);
+        TellReadFailure(parent, what, e);
+        return std::nullopt;
     }
     return pricing;
 }

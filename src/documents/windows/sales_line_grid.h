@@ -64,14 +64,17 @@ void ApplySalesPriceRights(DataGrid& grid, bool tell = true);
 // store's amount per point (bm_gsxx.XJF; left as it was when the row cannot be read).
 // A row that cannot be read is said over `parent`: the prices then follow no discount.
 Decimal ReadStoreSalesFactors(Decimal& amountPerPoint, QWidget* parent = nullptr, bool tell = true);
-// The customer of that code, read once: its price column ("0" when it has none) and its
-// factor against the store's (the store's when none). A customer that cannot be read is
-// said once over `parent`, and gives "0" and the store's factor.
+// The customer of that code, read once: its price column ("0" when it has none), its
+// factor against the store's (the store's when none) and its account (0 when none).
+// Nothing when it cannot be read: that is said once over `parent` as "读取<what>失败！".
 struct CustomerPricing {
     QString column;
     Decimal factor;
+    Decimal balance;
+    Decimal arrears;
 };
-CustomerPricing CustomerPricingOfCode(const QString& code, const Decimal& storeFactor, QWidget* parent = nullptr);
+std::optional<CustomerPricing> ReadCustomerPricing(const QString& code, const Decimal& storeFactor, QWidget* parent,
+                                                   const QString& what);
 // A stored figure as the boxes show it: money "0.00", or a plain decimal ("12", "9.5");
 // what cannot be read shows as 0.
 QString StoredMoneyText(const QVariant& value);

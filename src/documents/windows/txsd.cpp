@@ -291,38 +291,26 @@ void Txsd::showCustomer(bool priceColumn)
     const bool named = !partnerNameBox()->text().isEmpty();
     if (!named && !priceColumn)
         return;
-    std::optional<QVariantMap> customer;
     discountFactor_ = storeFactor_;
-    try {
-        const QList<QVariantMap> rows = FindCustomers(db(), partnerCodeBox()->text(), true);
-        if (!rows.isEmpty())
-            customer = rows.first();
-    } catch (const std::exception& e) {
-        // An account that could not be read shows no figure (not "nothing owed"); the
-        // reason is said.
+    const auto pricing = ReadCustomerPricing(partnerCodeBox()->text(), storeFactor_, this,
+                                             priceColumn ? QStringLiteral("客户适用价格") : QStringLiteral("客户账户"));
+    if (!pricing) {
+        // An account that could not be read shows no figure (not "nothing owed").
         if (priceColumn)
             ComboBox1->setCurrentText(QStringLiteral("0"));
         if (named) {
             E_zhye->clear();
             E_zhqk->clear();
         }
-        TellReadFailure(this, priceColumn ? QStringLiteral("客户适用价格") : QStringLiteral("客户账户"), e);
         return;
     }
-    if (priceColumn) {
-        const auto column = customer ? PriceColumnOfLevel(customer->value(QStringLiteral("JG")).toString()) : std::nullopt;
-        ComboBox1->setCurrentText(column.value_or(QStringLiteral("0")));
-    }
+    if (priceColumn)
+        ComboBox1->setCurrentText(pricing->column);
     if (!named)
         return;
-    Decimal balance, arrears;
-    if (customer) {
-        discountFactor_ = CustomerDiscountFactor(storeFactor_.toDouble(), customer->value(QStringLiteral("ZK")));
-        balance = Decimal::fromVariant(customer->value(QStringLiteral("ZHYE")));
-        arrears = Decimal::fromVariant(customer->value(QStringLiteral("ZHQK")));
-    }
-    E_zhye->setText(FormatMoney(balance));
-    E_zhqk->setText(FormatMoney(arrears));
+    discountFactor_ = pricing->factor;
+    E_zhye->setText(FormatMoney(pricing->balance));
+    E_zhqk->setText(FormatMoney(pricing->arrears));
 }
 
 void Txsd::choosePartner()

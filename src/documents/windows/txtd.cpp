@@ -143,7 +143,8 @@ void Txtd::customerFactor()
     // Each customer's own factor, never one inherited from the customer before.
     if (partnerNameBox()->text().isEmpty())
         return;
-    discountFactor_ = CustomerPricingOfCode(partnerCodeBox()->text(), storeFactor_, this).factor;
+    const auto pricing = ReadCustomerPricing(partnerCodeBox()->text(), storeFactor_, this, QStringLiteral("客户折扣"));
+    discountFactor_ = pricing ? pricing->factor : storeFactor_;
 }
 
 void Txtd::choosePartner()
@@ -164,12 +165,12 @@ void Txtd::resetEntryState()
 void Txtd::newDocumentDefaults()
 {
     // The default customer read once: its price column and its factor.
-    const CustomerPricing pricing = CustomerPricingOfCode(partnerCodeBox()->text(), storeFactor_, this);
-    ComboBox1->setCurrentText(pricing.column);
+    const auto pricing = ReadCustomerPricing(partnerCodeBox()->text(), storeFactor_, this, QStringLiteral("客户资料"));
+    ComboBox1->setCurrentText(pricing ? pricing->column : QStringLiteral("0"));
     partnerNameBox()->setEnabled(partnerCodeBox()->text() == WalkInCustomerCode);
     partnerNameBox()->setReadOnly(partnerCodeBox()->text() != WalkInCustomerCode);
     if (!partnerNameBox()->text().isEmpty())  // each customer's own factor, as customerFactor() takes it
-        discountFactor_ = pricing.factor;
+        discountFactor_ = pricing ? pricing->factor : storeFactor_;
 }
 
 void Txtd::afterLoad()
